@@ -1,0 +1,28 @@
+# Entry points. Each installs what is missing first (as root, via apt).
+.PHONY: all deps build test demo bench fuzz soak clean
+
+BUILD ?= build
+JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+
+all: build
+
+deps:
+	@./scripts/setup-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: deps
+	@./scripts/run-tests.sh
+
+demo: build
+	@./scripts/demo.sh $(BUILD)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build-bench -j $(JOBS)
+	@./scripts/bench.sh build-bench
+
+clean:
+	rm -rf build build-asan build-bench build-fuzz build-*.configure.log

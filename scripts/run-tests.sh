@@ -1,0 +1,40 @@
+#!/bin/sh
+# Builds and runs every test twice: a plain build (including the tests
+# inside Scilab) and an AddressSanitizer + UndefinedBehaviorSanitizer
+# build. Ends with the line "N passed, N failed".
+set -u
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+passed=0
+failed=0
+status=0
+
+run_suite() {  # build-dir label cmake-args...
+  dir=$1; label=$2; shift 2
+  echo "== $label build"
+  if ! cmake -S "$top" -B "$top/$dir" "$@" >"$top/$dir.configure.log" 2>&1; then
+    cat "$top/$dir.configure.log"; failed=$((failed + 1)); status=1; return
+  fi
+  if ! cmake --build "$top/$dir" -j "$jobs"; then
+    failed=$((failed + 1)); status=1; return
+  fi
+  log="$top/$dir/ctest.log"
+  ctest --test-dir "$top/$dir" --output-on-failure -j "$jobs" $CTEST_ARGS 2>&1 | tee "$log"
+  summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  if [ -z "$summary" ]; then
+    failed=$((failed + 1)); status=1; return
+  fi
+  nfail=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
+  ntot=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/')
+  passed=$((passed + ntot - nfail))
+  failed=$((failed + nfail))
+  [ "$nfail" = "0" ] || status=1
+}
+
+CTEST_ARGS=""
+run_suite build "plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CTEST_ARGS="-LE scilab"
+run_suite build-asan "sanitizer" -DCMAKE_BUILD_TYPE=Debug -DTAMRI_SANITIZE=ON -DTAMRI_SCILAB=OFF
+
+echo "$passed passed, $failed failed"
+exit $status

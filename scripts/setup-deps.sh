@@ -1,0 +1,30 @@
+#!/bin/sh
+# Installs what building, testing and the demo need, through apt when run
+# as root; otherwise names the packages to install and fails.
+set -u
+
+need=""
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
+
+for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev \
+           scilab-cli clang libclang-rt-14-dev valgrind libxml2-utils pkg-config; do
+  have_pkg "$pkg" || need="$need $pkg"
+done
+
+[ -z "$need" ] && exit 0
+
+if [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then
+  echo "setup: installing$need"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null 2>&1 || true
+  # shellcheck disable=SC2086
+  apt-get install -y -qq $need >/dev/null || {
+    echo "setup: apt-get install failed for:$need" >&2
+    exit 1
+  }
+  exit 0
+fi
+
+echo "setup: missing packages:$need" >&2
+echo "setup: install them with: sudo apt-get install$need" >&2
+exit 1

@@ -1,0 +1,18 @@
+// The main iteration of the solver, internal to the library.
+#ifndef TAMRI_ITERATE_H
+#define TAMRI_ITERATE_H
+
+#include "cobyla.h"
+
+// Runs one minimisation on the arrays that cobyla() cut from its
+// workspace; stores the number of evaluations through max_evals and
+// returns the cobyla_result of the run.
+int cobyla_iterate(int n, int m, int mp, double *x, double rho_initial,
+                   double rho_final, int verbosity, int *max_evals,
+                   double *cur_values, double *simplex, double *simplex_inv,
+                   double *vertex_values, double *lin_grad, double *face_dist,
+                   double *edge_len, double *proj_dist, double *step,
+                   double *lp_work, int *active_set, cobyla_eval_fn eval_fn,
+                   void *user_data);
+
+#endif
