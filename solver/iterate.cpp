@@ -1,10 +1,143 @@
+// The main iteration: set-up, the loop over the named steps, and the exit
+// sequence through which every run ends.
 #include "iterate.h"
-// Placeholder until the iteration lands.
-int cobyla_iterate(int, int, int, double *, double, double, int, int *max_evals,
-                   double *, double *, double *, double *, double *, double *,
-                   double *, double *, double *, double *, int *, cobyla_eval_fn,
-                   void *)
+
+#include <cmath>
+
+#include "report.h"
+#include "sciprint.h"
+#include "state.h"
+
+namespace {
+
+void set_up(solver_state &s, double rho_initial)
 {
-    *max_evals = 0;
-    return 0;
+    s.rho = rho_initial;
+    s.parmu = 0.0;
+    s.nfvals = 0;
+    s.result = COBYLA_NORMAL_RETURN;
+    s.trial_pending = false;
+    s.simplex_ok = false;
+    s.drop_index = s.n + 1;
+    s.full_step = 0;
+    s.pred_cv_reduction = 0.0;
+    s.pred_merit_reduction = 0.0;
+    s.min_face_dist = 0.0;
+    s.max_edge_len = 0.0;
+    // No value is known before the first evaluation: a callback that
+    // writes nothing, or a stop at the very first call, shows NaN rather
+    // than leftover memory.
+    s.f = std::nan("");
+    s.maxcv = std::nan("");
+    for (int k = 0; k < s.m + 2; ++k)
+        s.cur_values[k] = 0.0;
+    vertex_value(s, s.m, s.n) = std::nan("");
+    vertex_value(s, s.m + 1, s.n) = std::nan("");
+
+    if (s.verbosity >= 2)
+        sciprint("cobyla: the initial value of RHO is %12.6E and PARMU is set to zero.\n",
+                 s.rho);
+
+    const double inv_rho = 1.0 / s.rho;
+    for (int i = 0; i < s.n; ++i) {
+        simplex_at(s, i, s.n) = s.x[i];
+        for (int j = 0; j < s.n; ++j) {
+            simplex_at(s, i, j) = 0.0;
+            simplex_inv_at(s, i, j) = 0.0;
+        }
+        simplex_at(s, i, i) = s.rho;
+        simplex_inv_at(s, i, i) = inv_rho;
+    }
+}
+
+const char *outcome_line(int result)
+{
+    switch (result) {
+    case COBYLA_NORMAL_RETURN:
+        return "cobyla: normal return.\n";
+    case COBYLA_EVAL_LIMIT:
+        return "cobyla: maximum number of function evaluations reach.\n";
+    case COBYLA_ROUNDING_DAMAGE:
+        return "cobyla: rounding errors are becoming damaging.\n";
+    default:
+        return "cobyla: user requested end of minimization.\n";
+    }
+}
+
+int exit_sequence(solver_state &s, int *max_evals)
+{
+    if (s.verbosity >= 1)
+        sciprint("%s", outcome_line(s.result));
+    // A normal end after a full linear-programming step returns that last
+    // trial point; every other end returns the pole.
+    if (!(s.result == COBYLA_NORMAL_RETURN && s.full_step == 1)) {
+        const double *pole = simplex_col(s, s.n);
+        for (int i = 0; i < s.n; ++i)
+            s.x[i] = pole[i];
+        s.f = vertex_value(s, s.m, s.n);
+        s.maxcv = vertex_value(s, s.m + 1, s.n);
+    }
+    if (s.verbosity >= 1)
+        report_point(s.nfvals, s.f, s.maxcv, s.n, s.x);
+    *max_evals = s.nfvals;
+    return s.result;
+}
+
+next_step run_step(solver_state &s, next_step step)
+{
+    switch (step) {
+    case next_step::evaluate:
+        return evaluation_step(s);
+    case next_step::optimal_vertex:
+        return optimal_vertex_step(s);
+    case next_step::geometry:
+        return geometry_step(s);
+    case next_step::trust_region:
+        return trust_region_step(s);
+    case next_step::trial_acceptance:
+        return trial_acceptance_step(s);
+    case next_step::radius_reduction:
+        return radius_reduction_step(s);
+    case next_step::finish:
+        break;
+    }
+    return next_step::finish;
+}
+
+}  // namespace
+
+int cobyla_iterate(int n, int m, int /*mp*/, double *x, double rho_initial,
+                   double rho_final, int verbosity, int *max_evals,
+                   double *cur_values, double *simplex, double *simplex_inv,
+                   double *vertex_values, double *lin_grad, double *face_dist,
+                   double *edge_len, double *proj_dist, double *step,
+                   double *lp_work, int *active_set, cobyla_eval_fn eval_fn,
+                   void *user_data)
+{
+    solver_state s{};
+    s.n = n;
+    s.m = m;
+    s.x = x;
+    s.rho_final = rho_final;
+    s.verbosity = verbosity;
+    s.max_evals = *max_evals;
+    s.eval_fn = eval_fn;
+    s.user_data = user_data;
+    s.cur_values = cur_values;
+    s.simplex = simplex;
+    s.simplex_inv = simplex_inv;
+    s.vertex_values = vertex_values;
+    s.lin_grad = lin_grad;
+    s.face_dist = face_dist;
+    s.edge_len = edge_len;
+    s.proj_dist = proj_dist;
+    s.step = step;
+    s.lp_work = lp_work;
+    s.active_set = active_set;
+
+    set_up(s, rho_initial);
+    next_step step_now = next_step::evaluate;
+    while (step_now != next_step::finish)
+        step_now = run_step(s, step_now);
+    return exit_sequence(s, max_evals);
 }

@@ -1,0 +1,120 @@
+// The evaluation step, through which every call of the callback passes,
+// and the construction of the initial simplex.
+#include "report.h"
+#include "state.h"
+
+namespace {
+
+// Evaluations 1..n+1: the start point, then the pole moved by rho along
+// each coordinate in turn. A vertex with a strictly lower objective (or an
+// unordered one) takes over the pole at once.
+next_step initial_simplex_logic(solver_state &s)
+{
+    const int n = s.n;
+    if (s.drop_index <= n) {
+        const int j = s.drop_index - 1;
+        if (vertex_value(s, s.m, n) <= s.f) {
+            // Copy, not subtract rho: x must sit on the pole exactly.
+            s.x[j] = simplex_at(s, j, n);
+        } else {
+            simplex_at(s, j, n) = s.x[j];
+            for (int k = 0; k < s.m + 2; ++k) {
+                vertex_value(s, k, j) = vertex_value(s, k, n);
+                vertex_value(s, k, n) = s.cur_values[k];
+            }
+            for (int k = 0; k <= j; ++k) {
+                simplex_at(s, j, k) = -s.rho;
+                double sum = 0.0;
+                for (int i = k; i <= j; ++i)
+                    sum += simplex_inv_at(s, i, k);
+                simplex_inv_at(s, j, k) = -sum;
+            }
+        }
+    }
+    if (s.nfvals <= n) {
+        s.drop_index = s.nfvals;
+        s.x[s.drop_index - 1] += s.rho;
+        return next_step::evaluate;
+    }
+    s.trial_pending = true;
+    return next_step::optimal_vertex;
+}
+
+}  // namespace
+
+next_step evaluation_step(solver_state &s)
+{
+    if (s.nfvals >= s.max_evals && s.nfvals > 0) {
+        s.result = COBYLA_EVAL_LIMIT;
+        return next_step::finish;
+    }
+    ++s.nfvals;
+    if (s.eval_fn(s.n, s.m, s.x, &s.f, s.cur_values, s.user_data) != 0) {
+        s.result = COBYLA_USER_STOP;
+        return next_step::finish;
+    }
+
+    double maxcv = 0.0;
+    for (int k = 0; k < s.m; ++k) {
+        const double t = -s.cur_values[k];
+        if (!(maxcv >= t))
+            maxcv = t;
+    }
+    s.maxcv = maxcv;
+
+    // Widened so that extreme verbosity values cannot overflow.
+    if (static_cast<long long>(s.nfvals) == static_cast<long long>(s.verbosity) - 1 ||
+        s.verbosity == 3)
+        report_point(s.nfvals, s.f, s.maxcv, s.n, s.x);
+
+    s.cur_values[s.m] = s.f;
+    s.cur_values[s.m + 1] = s.maxcv;
+
+    if (s.trial_pending)
+        return next_step::trial_acceptance;
+
+    double *column = vertex_col(s, s.drop_index - 1);
+    for (int k = 0; k < s.m + 2; ++k)
+        column[k] = s.cur_values[k];
+
+    if (s.nfvals > s.n + 1) {
+        // The point came from a geometry step: the simplex is whole again.
+        s.trial_pending = true;
+        return next_step::optimal_vertex;
+    }
+    return initial_simplex_logic(s);
+}
+
+void replace_vertex(solver_state &s, int j, const double *d, double *scratch)
+{
+    const int n = s.n;
+    double *column = simplex_col(s, j);
+    double divisor = 0.0;
+    for (int i = 0; i < n; ++i) {
+        column[i] = d[i];
+        divisor += simplex_inv_at(s, j, i) * d[i];
+    }
+    for (int i = 0; i < n; ++i)
+        simplex_inv_at(s, j, i) = simplex_inv_at(s, j, i) / divisor;
+
+    // scratch[r] = row r of the inverse times d, every row summed in
+    // ascending i; walking the columns keeps the access contiguous.
+    for (int r = 0; r < n; ++r)
+        scratch[r] = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double *inv_col = simplex_inv_col(s, i);
+        const double di = d[i];
+        for (int r = 0; r < n; ++r)
+            scratch[r] += inv_col[r] * di;
+    }
+    // Row j's own product above was taken after its division; it is not
+    // used.
+    for (int i = 0; i < n; ++i) {
+        double *inv_col = simplex_inv_col(s, i);
+        const double pivot = inv_col[j];
+        for (int r = 0; r < n; ++r) {
+            if (r != j)
+                inv_col[r] = inv_col[r] - scratch[r] * pivot;
+        }
+    }
+}

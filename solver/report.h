@@ -1,0 +1,9 @@
+// Progress messages shared by the steps of the iteration.
+#ifndef TAMRI_REPORT_H
+#define TAMRI_REPORT_H
+
+// "cobyla: NFVALS = ..., F = ..., MAXCV = ..." followed by the X block of
+// the n coordinates in v.
+void report_point(int nfvals, double f, double maxcv, int n, const double *v);
+
+#endif

@@ -1,0 +1,121 @@
+// The state that the steps of one run share, and the steps themselves.
+//
+// Storage is column-major. Indices in code are 0-based: vertex n is the
+// pole, row m of a value column is the objective and row m + 1 the
+// maximum constraint violation. drop_index keeps the 1-based vertex
+// number (0 meaning "none"), as the selection rules are stated that way.
+#ifndef TAMRI_STATE_H
+#define TAMRI_STATE_H
+
+#include <cstddef>
+
+#include "cobyla.h"
+
+struct solver_state {
+    // Problem and caller's settings.
+    int n;
+    int m;
+    double *x;
+    double rho_final;
+    int verbosity;
+    int max_evals;  // the limit as passed in
+    cobyla_eval_fn eval_fn;
+    void *user_data;
+
+    // Arrays cut from the workspace.
+    double *cur_values;     // m + 2
+    double *simplex;        // n x (n + 1)
+    double *simplex_inv;    // n x n
+    double *vertex_values;  // (m + 2) x (n + 1)
+    double *lin_grad;       // n x (m + 1)
+    double *face_dist;      // n
+    double *edge_len;       // n
+    double *proj_dist;      // n
+    double *step;           // n
+    double *lp_work;        // n*n + 3n + 2m + 2
+    int *active_set;        // m + 1
+
+    // Scalars and flags of the run.
+    double rho;
+    double parmu;
+    int nfvals;
+    double f;
+    double maxcv;
+    int drop_index;
+    bool trial_pending;
+    bool simplex_ok;
+    int full_step;
+    int result;
+    double min_face_dist;
+    double max_edge_len;
+    // Predictions of the trust-region step, read after the trial
+    // point's evaluation.
+    double pred_cv_reduction;
+    double pred_merit_reduction;
+};
+
+// Element accessors (0-based).
+inline double &simplex_at(const solver_state &s, int i, int j)
+{
+    return s.simplex[i + static_cast<std::ptrdiff_t>(j) * s.n];
+}
+inline double &simplex_inv_at(const solver_state &s, int i, int j)
+{
+    return s.simplex_inv[i + static_cast<std::ptrdiff_t>(j) * s.n];
+}
+inline double &vertex_value(const solver_state &s, int k, int j)
+{
+    return s.vertex_values[k + static_cast<std::ptrdiff_t>(j) * (s.m + 2)];
+}
+inline double &lin_grad_at(const solver_state &s, int i, int k)
+{
+    return s.lin_grad[i + static_cast<std::ptrdiff_t>(k) * s.n];
+}
+// Column j of a matrix with n rows.
+inline double *simplex_col(const solver_state &s, int j)
+{
+    return s.simplex + static_cast<std::ptrdiff_t>(j) * s.n;
+}
+inline double *simplex_inv_col(const solver_state &s, int j)
+{
+    return s.simplex_inv + static_cast<std::ptrdiff_t>(j) * s.n;
+}
+inline double *vertex_col(const solver_state &s, int j)
+{
+    return s.vertex_values + static_cast<std::ptrdiff_t>(j) * (s.m + 2);
+}
+inline double *lin_grad_col(const solver_state &s, int k)
+{
+    return s.lin_grad + static_cast<std::ptrdiff_t>(k) * s.n;
+}
+
+// Merit of vertex j under the current penalty.
+inline double vertex_merit(const solver_state &s, int j)
+{
+    return s.parmu * vertex_value(s, s.m + 1, j) + vertex_value(s, s.m, j);
+}
+
+// The steps of the iteration. Each runs once and names the step to run
+// next.
+enum class next_step {
+    evaluate,
+    optimal_vertex,
+    geometry,
+    trust_region,
+    trial_acceptance,
+    radius_reduction,
+    finish,
+};
+
+next_step evaluation_step(solver_state &s);
+next_step optimal_vertex_step(solver_state &s);
+next_step geometry_step(solver_state &s);
+next_step trust_region_step(solver_state &s);
+next_step trial_acceptance_step(solver_state &s);
+next_step radius_reduction_step(solver_state &s);
+
+// Puts offset d into column j (0-based) of the simplex and updates its
+// inverse by a rank-one correction. scratch holds n doubles.
+void replace_vertex(solver_state &s, int j, const double *d, double *scratch);
+
+#endif

@@ -1,0 +1,137 @@
+// The entry point's contract: dimension checks, evaluation limit, stop
+// requests and what each leaves in x, the count and the console.
+#include <climits>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace {
+
+void sum_of_squares(const double *x, double *f, double *con)
+{
+    *f = x[0] * x[0] + x[1] * x[1];
+    con[0] = 10.0 - x[0];
+}
+
+struct driver_case {
+    const char *name;
+    int n, m, limit, stop_at;
+    int code, evals;
+    bool x_is_start;  // x holds the start point on return
+};
+
+void PrintTo(const driver_case &c, std::ostream *os) { *os << c.name; }
+
+class DriverCases : public ::testing::TestWithParam<driver_case> {};
+
+TEST_P(DriverCases, CodeCountAndPoint)
+{
+    const driver_case &c = GetParam();
+    harness::recorder r;
+    r.fn = sum_of_squares;
+    r.stop_at = c.stop_at;
+    const std::vector<double> start = {1.0, 2.0, 3.0};
+    auto out = harness::run(r, c.n, c.m, start, 0.5, 1e-6, 0, c.limit);
+    EXPECT_EQ(out.code, c.code);
+    EXPECT_EQ(out.evals, c.evals);
+    EXPECT_EQ(r.calls, c.evals);
+    EXPECT_EQ(out.console, "");
+    if (c.x_is_start) {
+        EXPECT_EQ(out.x, start);
+    }
+}
+
+const driver_case driver_cases[] = {
+    {"n0_negative_m", 0, -5, 100, 0, COBYLA_NORMAL_RETURN, 0, true},
+    {"negative_n", -1, 0, 100, 0, COBYLA_BAD_DIMENSIONS, 0, true},
+    {"negative_m", 3, -1, 100, 0, COBYLA_BAD_DIMENSIONS, 0, true},
+    {"limit_zero", 2, 1, 0, 0, COBYLA_EVAL_LIMIT, 1, true},
+    {"limit_negative", 2, 1, -7, 0, COBYLA_EVAL_LIMIT, 1, true},
+    {"limit_one", 2, 1, 1, 0, COBYLA_EVAL_LIMIT, 1, true},
+    // The third evaluation moves the second coordinate, never a better
+    // pole for this objective, so the pole is still the start point.
+    {"limit_n_plus_1", 2, 1, 3, 0, COBYLA_EVAL_LIMIT, 3, true},
+    {"stop_first", 2, 1, 100, 1, COBYLA_USER_STOP, 1, true},
+    {"stop_second", 2, 1, 100, 2, COBYLA_USER_STOP, 2, true},
+    {"stop_late", 2, 1, 100, 9, COBYLA_USER_STOP, 9, false},
+    {"limit_nine", 2, 1, 9, 0, COBYLA_EVAL_LIMIT, 9, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Driver, DriverCases, ::testing::ValuesIn(driver_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Driver, EarlyExitMessagesOnlyFromLevelOne)
+{
+    struct message_case {
+        int n, m, verbosity;
+        const char *text;
+    } cases[] = {
+        {0, -3, 0, ""},
+        {0, -3, -4, ""},
+        {0, -3, 1, "cobyla: N==0.\n"},
+        {0, 2, 5, "cobyla: N==0.\n"},
+        {3, -1, 0, ""},
+        {3, -1, 1, "cobyla: N<0 or M<0.\n"},
+        {-2, 4, 2, "cobyla: N<0 or M<0.\n"},
+    };
+    for (const auto &c : cases) {
+        harness::recorder r;
+        r.fn = sum_of_squares;
+        auto out = harness::run(r, c.n, c.m, {1, 2, 3}, 0.5, 1e-6, c.verbosity, 10);
+        EXPECT_EQ(out.console, c.text) << "n=" << c.n << " m=" << c.m << " v=" << c.verbosity;
+    }
+}
+
+TEST(Driver, UnrepresentableOrUnallocatableWorkspaceIsRefused)
+{
+    struct size_case {
+        int n, m;
+    } cases[] = {
+        {INT_MAX, 0},        // 3n^2 doubles: more bytes than an address space
+        {1, INT_MAX},        // m + 2 overflows the row count
+        {1, INT_MAX - 1},
+        {100000, 100000},    // representable, but hundreds of gigabytes
+        {INT_MAX, INT_MAX},
+    };
+    for (const auto &c : cases) {
+        harness::recorder r;
+        r.fn = sum_of_squares;
+        auto out = harness::run(r, c.n, c.m, {1, 2, 3}, 0.5, 1e-6, 1, 10);
+        EXPECT_EQ(out.code, COBYLA_OUT_OF_MEMORY) << c.n << " " << c.m;
+        EXPECT_EQ(out.evals, 0);
+        EXPECT_EQ(r.calls, 0);
+        EXPECT_EQ(out.console, "cobyla: memory allocation error.\n");
+    }
+}
+
+TEST(Driver, StopRequestReturnsPoleAndCountsTheStoppingCall)
+{
+    // From (1, 2) with rho 0.5 the second evaluation, (1.5, 2), is worse:
+    // the pole stays the start point, and the stopped point is not returned.
+    harness::recorder r;
+    r.fn = sum_of_squares;
+    r.stop_at = 2;
+    auto out = harness::run(r, 2, 1, {1.0, 2.0}, 0.5, 1e-6, 1, 100);
+    EXPECT_EQ(out.code, COBYLA_USER_STOP);
+    EXPECT_EQ(out.x, (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(out.console,
+              "cobyla: user requested end of minimization.\n"
+              "cobyla: NFVALS =    2, F = 5.000000E+00, MAXCV = 0.000000E+00\n"
+              "cobyla: X = 1.000000E+00   2.000000E+00\n");
+}
+
+TEST(Driver, StopAtFirstEvaluationReportsNoValues)
+{
+    harness::recorder r;
+    r.fn = sum_of_squares;
+    r.stop_at = 1;
+    auto out = harness::run(r, 2, 1, {1.0, 2.0}, 0.5, 1e-6, 1, 100);
+    EXPECT_EQ(out.code, COBYLA_USER_STOP);
+    EXPECT_EQ(out.console,
+              "cobyla: user requested end of minimization.\n"
+              "cobyla: NFVALS =    1, F =          NAN, MAXCV =          NAN\n"
+              "cobyla: X = 1.000000E+00   2.000000E+00\n");
+}
+
+}  // namespace
