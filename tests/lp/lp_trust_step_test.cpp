@@ -213,10 +213,21 @@ struct worked_example {
     double rho;
     std::vector<double> step;
     int full_step;
+    double tol = 0.0;  // 0: the step is exact
 };
+
+// x1 of the "objective row displaced" example below: the move from
+// (1.5, 1) along (1, 1) would reach the circle of radius 4 after
+// t = (sqrt(127) - 5)/4 and is cut to the fraction 1/(2.5 + t).
+double stage2_displaced_x1()
+{
+    const double t = (std::sqrt(127.0) - 5.0) / 4.0;
+    return 1.5 + t / (2.5 + t);
+}
 
 TEST(LpTrustStep, WorkedExamples)
 {
+    const double displaced_x1 = stage2_displaced_x1();
     const std::vector<worked_example> examples = {
         // No constraints: the step runs along the objective row to the
         // boundary, or stays at zero when there is no gradient.
@@ -238,6 +249,40 @@ TEST(LpTrustStep, WorkedExamples)
          {1, 1.5, 0}, 10.0, {1, 0}, 0},
         {"dependent row replaces, objective against it", 2, 2, {1, 0, 2, 0, -1, 0},
          {1, 1.5, 0}, 10.0, {1, 0}, 0},
+        // d >= 1e-20 is negligible beside the distance to the boundary:
+        // stage 2 starts from d = 0 without a move, and the objective
+        // pulling back finds no row that can give way.
+        {"negligible violation", 1, 1, {1, -1}, {1e-20, 0}, 1.0, {0}, 0},
+        // x1 >= 1 and x2 >= 1 enter in turn; at (0.5, 0.5) the row
+        // 0.5*x1 >= 0.75 lies in the span of the first active column
+        // alone, so the replacement pivot on the last column is exactly 0.
+        {"zero replacement pivot", 2, 3, {1, 0, 0, 1, 0.5, 0, 0, 0},
+         {1, 1, 0.75, 0}, 10.0, {0.5, 0.5}, 0},
+        // Stage 1 ends at d = 0.5; the objective pulling the same way
+        // replaces the constraint row, whose slack then grows.
+        {"objective replaces the constraint row", 1, 1, {1, 1}, {0.5, 0}, 1.0, {1}, 1},
+        // The replacement example's stage 2 with the objective along the
+        // free axis: row 1 stays active, x1 stays at 1.
+        {"replacement, then objective along the free axis", 2, 2, {1, 0, 2, 0, 0, 1},
+         {1, 1.5, 0}, 10.0, {1, std::sqrt(99.0)}, 1, 1e-14},
+        // max x2 subject to x1 + x2 <= 0.5 in the unit disc: the move up
+        // stops at (0, 0.5), the row enters and is exchanged in front of
+        // the objective row, and the step slides along it to the circle.
+        {"constraint enters in stage 2", 2, 1, {-1, -1, 0, 1}, {-0.5, 0}, 1.0,
+         {(1 - std::sqrt(7.0)) / 4, (1 + std::sqrt(7.0)) / 4}, 1, 1e-15},
+        // Equal right-hand sides: row 1 enters first, row 2 joins at once,
+        // and row 1 leaves at once with a negative multiplier. The
+        // direction keeps only its part along row 2's gradient, (-1, 0),
+        // down to zero residual at (-2, 0); stage 2 cannot move.
+        {"row leaves in stage 1", 2, 2, {-2, 2, -1, 0, 2, 0}, {2, 2, 0}, 4.0, {-2, 0}, 0},
+        // max x1 subject to x2 >= 1 and x1 - x2 <= 0.5, radius 4. At
+        // (1.5, 1) row 1 enters dependent on row 2 and the objective; the
+        // objective row, last, gives way and row 1 takes multiplier 1 (the
+        // ratio of row 2). The move along (1, 1) to the circle (length t)
+        // stops where that multiplier, falling as 1 - (2.5 + t) * frac,
+        // reaches 0; row 1 leaves and the step rises along x2 to the circle.
+        {"stage-2 replacement displaces the objective row", 2, 2, {-1, 1, 0, 1, 1, 0},
+         {-0.5, 1, 0}, 4.0, {displaced_x1, std::sqrt(16 - displaced_x1 * displaced_x1)}, 1, 1e-12},
     };
     for (const worked_example &ex : examples) {
         SCOPED_TRACE(ex.name);
@@ -250,27 +295,14 @@ TEST(LpTrustStep, WorkedExamples)
         const lp_answer a = solve(p);
         EXPECT_EQ(ex.full_step, a.full_step);
         ASSERT_EQ(ex.step.size(), a.step.size());
-        for (size_t i = 0; i < ex.step.size(); ++i)
-            EXPECT_EQ(ex.step[i], a.step[i]) << "component " << i + 1;
+        for (size_t i = 0; i < ex.step.size(); ++i) {
+            if (ex.tol == 0.0)
+                EXPECT_EQ(ex.step[i], a.step[i]) << "component " << i + 1;
+            else
+                EXPECT_NEAR(ex.step[i], a.step[i], ex.tol) << "component " << i + 1;
+        }
         check_properties(p, a);
     }
-}
-
-// After the replacement example's stage 1 the objective pushes along the
-// free axis: the constraint row stays active and the step runs to the
-// boundary with its first component unchanged.
-TEST(LpTrustStep, ReplacementThenObjectiveAlongFreeAxis)
-{
-    lp_problem p;
-    p.n = 2;
-    p.m = 2;
-    p.lin_grad = {1, 0, 2, 0, 0, 1};
-    p.rhs = {1, 1.5, 0};
-    p.rho = 10.0;
-    const lp_answer a = solve(p);
-    EXPECT_EQ(1, a.full_step);
-    EXPECT_EQ(1.0, a.step[0]);
-    EXPECT_NEAR(std::sqrt(99.0), a.step[1], 1e-14);
 }
 
 // --- seeded random problems -------------------------------------------
