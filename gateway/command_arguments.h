@@ -1,0 +1,23 @@
+// Reading the cobyla command's numeric arguments from the host.
+#ifndef TAMRI_COMMAND_ARGUMENTS_H
+#define TAMRI_COMMAND_ARGUMENTS_H
+
+namespace gateway {
+
+// The real matrix at position: its shape and the host's storage of its
+// values. false after printing the host's error record.
+bool read_real_argument(int position, int *rows, int *cols, double **values);
+
+// The first value (column-major) of the real matrix at position. false
+// after printing the host's error record, or after raising an error for
+// an empty matrix, which has no value to take.
+bool read_first_value(const char *fname, int position, double *value);
+
+// The radii the solver can work with: rho_initial finite and > 0,
+// rho_final finite and >= 0. false after raising an error naming the bad
+// one.
+bool check_radii(const char *fname, double rho_initial, double rho_final);
+
+}  // namespace gateway
+
+#endif
