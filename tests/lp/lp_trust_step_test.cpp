@@ -232,6 +232,7 @@ TEST(LpTrustStep, WorkedExamples)
         // No constraints: the step runs along the objective row to the
         // boundary, or stays at zero when there is no gradient.
         {"no constraints, axis gradient", 2, 0, {0, 2}, {0}, 3.0, {0, 3}, 1},
+        {"no constraints, oblique gradient", 2, 0, {3, 4}, {0}, 5.0, {3, 4}, 1, 1e-15},
         {"no constraints, zero gradient", 3, 0, {0, 0, 0}, {0}, 1.0, {0, 0, 0}, 0},
         // d >= 0.5 with the objective pulling back: stage 1 stops at zero
         // residual, stage 2 finds no row that can give way.
