@@ -1,0 +1,249 @@
+// Cost of the solver's own work per evaluation, against the arithmetic that
+// the iteration cannot avoid.
+//
+// Every evaluation after the initial simplex is followed by an optimal-vertex
+// step, which checks the inverse of the simplex (an n x n by n x n product,
+// n^3 multiply-adds) and rebuilds the m+1 linear models ((m+1) n^2
+// multiply-adds). The reference loop below does exactly these multiply-adds,
+// each entry summed in ascending order as the iteration must, over
+// contiguous memory; the solver's time per evaluation, over a whole run
+// with a callback that costs next to nothing, is divided by it. The figure
+// reported at the end is that ratio at n = 100.
+//
+// The three benchmarks of one n run one after another, so the ratio compares
+// timings taken under the same load of the (shared) machine.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cobyla.h"
+
+namespace {
+
+const int kSizes[] = {10, 30, 100, 200};
+const double kRhoInitial = 0.5;
+const double kRhoFinal = 1e-3;
+const int kEvalLimit = 1000000;
+
+// Linear objective, one disc constraint per pair of variables: the optimum
+// is x = -1/sqrt(2) everywhere, f = -n/sqrt(2). Costs O(n) per call.
+int cheap_eval(int n, int m, double *x, double *f, double *con, void *)
+{
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += x[i];
+    *f = sum;
+    for (int k = 0; k < m; ++k) {
+        const double a = x[2 * k], b = x[2 * k + 1];
+        con[k] = 1.0 - a * a - b * b;
+    }
+    return 0;
+}
+
+// One whole run from the origin; returns the evaluations it made.
+int solve_once(int n, int limit, int *result)
+{
+    std::vector<double> x(n, 0.0);
+    int evals = limit;
+    *result = cobyla(n, n / 2, x.data(), kRhoInitial, kRhoFinal, 0, &evals,
+                     cheap_eval, nullptr);
+    benchmark::DoNotOptimize(x.data());
+    return evals;
+}
+
+void BM_solver_run(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    long long evals = 0;
+    int runs = 0, result = 0;
+    for (auto _ : state) {
+        evals += solve_once(n, kEvalLimit, &result);
+        ++runs;
+    }
+    state.counters["evals"] = benchmark::Counter(double(evals) / runs);
+    state.counters["result"] = result;
+    state.counters["t_eval"] = benchmark::Counter(
+        double(evals), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The initial simplex (n+1 evaluations) and the first iteration only, so
+// that the cost of the iteration proper can be told apart from the build.
+void BM_initial_build(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    long long evals = 0;
+    int runs = 0, result = 0;
+    for (auto _ : state) {
+        evals += solve_once(n, n + 1, &result);
+        ++runs;
+    }
+    state.counters["evals"] = benchmark::Counter(double(evals) / runs);
+}
+
+// The mandated multiply-adds of one evaluation: product = inv * offsets
+// (n^3), then grad(:, k) = inv' * diff(:, k) for k = 1..m+1 ((m+1) n^2).
+struct reference_data {
+    int n, m;
+    std::vector<double> inv, offsets, product, diff, grad;
+    reference_data(int n_, int m_)
+        : n(n_), m(m_), inv(size_t(n_) * n_), offsets(size_t(n_) * n_),
+          product(size_t(n_) * n_), diff(size_t(n_) * (m_ + 1)),
+          grad(size_t(n_) * (m_ + 1))
+    {
+        // Well-scaled values, no denormals.
+        for (size_t i = 0; i < inv.size(); ++i) {
+            inv[i] = 0.5 + std::sin(double(i)) * 0.25;
+            offsets[i] = 0.5 + std::cos(double(i)) * 0.25;
+        }
+        for (size_t i = 0; i < diff.size(); ++i)
+            diff[i] = 1.0 + std::sin(0.5 * double(i));
+    }
+};
+
+void reference_work(reference_data &d)
+{
+    const int n = d.n;
+    const std::ptrdiff_t nn = n;
+    for (int j = 0; j < n; ++j) {
+        double *p = d.product.data() + j * nn;
+        for (int i = 0; i < n; ++i)
+            p[i] = (i == j) ? -1.0 : 0.0;
+        const double *offset = d.offsets.data() + j * nn;
+        for (int k = 0; k < n; ++k) {
+            const double *inv_col = d.inv.data() + k * nn;
+            const double ok = offset[k];
+            for (int i = 0; i < n; ++i)
+                p[i] += inv_col[i] * ok;
+        }
+    }
+    for (int k = 0; k <= d.m; ++k) {
+        const double *dk = d.diff.data() + k * nn;
+        double *g = d.grad.data() + k * nn;
+        for (int i = 0; i < n; ++i) {
+            const double *inv_col = d.inv.data() + i * nn;
+            double t = 0.0;
+            for (int j = 0; j < n; ++j)
+                t += dk[j] * inv_col[j];
+            g[i] = t;
+        }
+    }
+}
+
+void BM_reference(benchmark::State &state)
+{
+    const int n = static_cast<int>(state.range(0));
+    reference_data d(n, n / 2);
+    for (auto _ : state) {
+        reference_work(d);
+        benchmark::DoNotOptimize(d.product.data());
+        benchmark::DoNotOptimize(d.grad.data());
+        benchmark::ClobberMemory();
+    }
+    const double madds = double(n) * n * n + double(n / 2 + 1) * n * n;
+    state.counters["madds"] = madds;
+}
+
+// Keeps the fastest repetition of every benchmark (the least disturbed by
+// other load) and prints the ratios once all have run.
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const int n = std::stoi(run.run_name.args);
+            const double seconds = run.real_accumulated_time / double(run.iterations);
+            double evals = 1.0;
+            auto it = run.counters.find("evals");
+            if (it != run.counters.end())
+                evals = it->second.value;
+            auto &slot = best_[name][n];
+            if (slot.seconds == 0.0 || seconds < slot.seconds)
+                slot = {seconds, evals};
+        }
+    }
+
+    // Returns the ratio at n = 100, or a negative value when it is missing.
+    double print_summary() const
+    {
+        const auto runs = best_.find("BM_solver_run");
+        const auto builds = best_.find("BM_initial_build");
+        const auto refs = best_.find("BM_reference");
+        if (runs == best_.end() || refs == best_.end())
+            return -1.0;
+        std::printf("\nsolver overhead: time per evaluation of a whole run / time of the\n"
+                    "n^3 + (m+1) n^2 multiply-adds of one evaluation (reference loop)\n\n");
+        std::printf("%5s %5s %8s %13s %13s %13s %8s %10s %8s\n", "n", "m", "evals",
+                    "run us/eval", "iter us/eval", "ref us", "ratio", "iter ratio",
+                    "growth");
+        double ratio_100 = -1.0, prev_n = 0.0, prev_t = 0.0;
+        for (const auto &entry : runs->second) {
+            const int n = entry.first;
+            const auto ref = refs->second.find(n);
+            if (ref == refs->second.end())
+                continue;
+            const double t_eval = entry.second.seconds / entry.second.evals;
+            const double t_ref = ref->second.seconds;
+            // The iteration alone: the whole run less the build and the first
+            // iteration, per evaluation made after them.
+            double t_iter = NAN;
+            if (builds != best_.end()) {
+                const auto b = builds->second.find(n);
+                if (b != builds->second.end() && entry.second.evals > b->second.evals)
+                    t_iter = (entry.second.seconds - b->second.seconds) /
+                             (entry.second.evals - b->second.evals);
+            }
+            const double ratio = t_eval / t_ref;
+            char growth[32] = "-";
+            if (prev_n > 0.0)
+                std::snprintf(growth, sizeof growth, "n^%.2f",
+                              std::log(t_eval / prev_t) / std::log(n / prev_n));
+            std::printf("%5d %5d %8.0f %13.3f %13.3f %13.3f %8.3f %10.3f %8s\n", n, n / 2,
+                        entry.second.evals, t_eval * 1e6, t_iter * 1e6, t_ref * 1e6, ratio,
+                        t_iter / t_ref, growth);
+            if (n == 100)
+                ratio_100 = ratio;
+            prev_n = n;
+            prev_t = t_eval;
+        }
+        return ratio_100;
+    }
+
+private:
+    struct timing {
+        double seconds = 0.0;
+        double evals = 1.0;
+    };
+    std::map<std::string, std::map<int, timing>> best_;
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    for (int n : kSizes) {
+        benchmark::RegisterBenchmark("BM_solver_run", BM_solver_run)
+            ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+        benchmark::RegisterBenchmark("BM_initial_build", BM_initial_build)
+            ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+        benchmark::RegisterBenchmark("BM_reference", BM_reference)
+            ->Arg(n)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ratio = reporter.print_summary();
+    if (ratio >= 0.0)
+        std::printf("\nsolver-flops-ratio: %.3f\n", ratio);
+    benchmark::Shutdown();
+    return 0;
+}
