@@ -1,0 +1,64 @@
+# What `cmake --install` puts in the prefix for C and C++ users of the
+# solver: the libraries tamrisol and tamricon (its sciprint outside the
+# interpreter), the headers cobyla.h and cobyla.hpp, a CMake package
+# (find_package(tamrisol) -> tamrisol::tamrisol) and a pkg-config file.
+# Everything is in the component "tamrisol".
+include(CMakePackageConfigHelpers)
+
+set(TAMRISOL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tamrisol)
+set(TAMRISOL_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# Installed, tamrisol finds tamricon beside itself, wherever the prefix is.
+set_property(TARGET tamrisol PROPERTY INSTALL_RPATH "$ORIGIN")
+
+# tamrisol links tamricon, so both go in the export set. console.h (the
+# capture interface for our tests) is not installed: tamricon's include
+# directory is kept for the build tree only.
+get_target_property(tamricon_includes tamricon INTERFACE_INCLUDE_DIRECTORIES)
+set_property(TARGET tamricon PROPERTY INTERFACE_INCLUDE_DIRECTORIES
+  "$<BUILD_INTERFACE:${tamricon_includes}>")
+
+install(TARGETS tamrisol tamricon EXPORT tamrisolTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tamrisol
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tamrisol
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tamrisol)
+install(FILES
+  ${PROJECT_SOURCE_DIR}/solver/cobyla.h
+  ${PROJECT_SOURCE_DIR}/solver/cobyla.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT tamrisol)
+
+install(EXPORT tamrisolTargets
+  NAMESPACE tamrisol::
+  FILE tamrisolTargets.cmake
+  DESTINATION ${TAMRISOL_CMAKE_DIR} COMPONENT tamrisol)
+configure_package_config_file(
+  ${CMAKE_CURRENT_LIST_DIR}/tamrisolConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/cmake/tamrisolConfig.cmake
+  INSTALL_DESTINATION ${TAMRISOL_CMAKE_DIR})
+# The soname carries the major version, so any equal major is compatible.
+write_basic_package_version_file(
+  ${PROJECT_BINARY_DIR}/cmake/tamrisolConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${PROJECT_BINARY_DIR}/cmake/tamrisolConfig.cmake
+  ${PROJECT_BINARY_DIR}/cmake/tamrisolConfigVersion.cmake
+  DESTINATION ${TAMRISOL_CMAKE_DIR} COMPONENT tamrisol)
+
+# The .pc file locates the prefix from its own place (pcfiledir), so it
+# stays right under `cmake --install --prefix` and when the tree is moved.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(TAMRISOL_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+  set(TAMRISOL_PC_LIBDIR "${CMAKE_INSTALL_FULL_LIBDIR}")
+  set(TAMRISOL_PC_INCLUDEDIR "${CMAKE_INSTALL_FULL_INCLUDEDIR}")
+else()
+  file(RELATIVE_PATH pc_to_prefix /prefix/${TAMRISOL_PKGCONFIG_DIR} /prefix)
+  string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+  set(TAMRISOL_PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
+  set(TAMRISOL_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+  set(TAMRISOL_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tamrisol.pc.in
+  ${PROJECT_BINARY_DIR}/cmake/tamrisol.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/cmake/tamrisol.pc
+  DESTINATION ${TAMRISOL_PKGCONFIG_DIR} COMPONENT tamrisol)

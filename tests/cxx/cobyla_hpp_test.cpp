@@ -1,0 +1,199 @@
+// The C++ layer over cobyla(): the result it builds, the options it
+// forwards, and how an exception from the callable ends the run.
+#include "cobyla.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console.h"
+#include "counting_new.h"
+
+namespace {
+
+// Minimises x1*x2 on the unit disc (two variables, one constraint).
+void disc_product(const double *x, double &f, double *con)
+{
+    f = x[0] * x[1];
+    con[0] = 1.0 - x[0] * x[0] - x[1] * x[1];
+}
+
+TEST(CobylaHpp, DefaultOptions)
+{
+    const cobyla::options opts;
+    EXPECT_EQ(opts.rho_initial, 0.5);
+    EXPECT_EQ(opts.rho_final, 1e-6);
+    EXPECT_EQ(opts.verbosity, 0);
+    EXPECT_EQ(opts.max_evals, 2000);
+}
+
+TEST(CobylaHpp, ResultTexts)
+{
+    struct row {
+        int code;
+        const char *text;
+    };
+    const row rows[] = {
+        {cobyla::COBYLA_BAD_DIMENSIONS, "N<0 or M<0"},
+        {cobyla::COBYLA_OUT_OF_MEMORY, "Memory allocation failed"},
+        {cobyla::COBYLA_NORMAL_RETURN, "Normal return from cobyla"},
+        {cobyla::COBYLA_EVAL_LIMIT, "Maximum number of function evaluations reached"},
+        {cobyla::COBYLA_ROUNDING_DAMAGE, "Rounding errors are becoming damaging"},
+        {cobyla::COBYLA_USER_STOP, "User requested end of minimization"},
+        {4, "Unknown result code"},
+        {-3, "Unknown result code"},
+    };
+    for (const row &r : rows)
+        EXPECT_STREQ(cobyla::result_text(r.code), r.text) << "code " << r.code;
+}
+
+// Runs that end before or at a known evaluation, whatever the iteration
+// does afterwards: each checks every field of the result.
+TEST(CobylaHpp, ResultOfShortRuns)
+{
+    struct row {
+        const char *name;
+        std::vector<double> start;
+        int constraints;
+        int max_evals;
+        int stop_at;  // evaluation whose callable asks to stop (0: never)
+        cobyla::cobyla_result code;
+        int evaluations;
+    };
+    const row rows[] = {
+        {"no variables", {}, 1, 100, 0, cobyla::COBYLA_NORMAL_RETURN, 0},
+        {"negative m", {0.3, 0.2}, -1, 100, 0, cobyla::COBYLA_BAD_DIMENSIONS, 0},
+        {"zero limit", {0.3, 0.2}, 1, 0, 0, cobyla::COBYLA_EVAL_LIMIT, 1},
+        {"stop at first", {0.3, 0.2}, 1, 100, 1, cobyla::COBYLA_USER_STOP, 1},
+        {"stop at third", {0.3, 0.2}, 1, 100, 3, cobyla::COBYLA_USER_STOP, 3},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        cobyla::options opts;
+        opts.max_evals = r.max_evals;
+        int calls = 0;
+        const cobyla::result res = cobyla::minimize(
+            r.start,
+            [&](const double *x, double &f, double *con) {
+                disc_product(x, f, con);
+                return ++calls == r.stop_at;
+            },
+            r.constraints, opts);
+        EXPECT_EQ(res.code, r.code);
+        EXPECT_STREQ(res.text, cobyla::result_text(r.code));
+        EXPECT_EQ(res.evaluations, r.evaluations);
+        EXPECT_EQ(calls, r.evaluations);
+        // From this start each first step raises x1*x2, so the start
+        // stays the best vertex while the simplex is being built.
+        EXPECT_EQ(res.x, r.start);
+    }
+}
+
+// The layer must change nothing numerically: the same problem through
+// the C interface gives the same point, count, code and messages.
+TEST(CobylaHpp, SameRunAsTheCInterface)
+{
+    cobyla::options opts;
+    opts.rho_initial = 0.3;
+    opts.rho_final = 1e-4;
+    opts.verbosity = 2;
+    opts.max_evals = 60;
+    const std::vector<double> start = {0.7, 0.4};
+
+    console::capture_begin();
+    const cobyla::result res = cobyla::minimize(start, disc_product, 1, opts);
+    const std::string cxx_console = console::capture_end();
+
+    std::vector<double> x = start;
+    int evals = opts.max_evals;
+    auto c_eval = [](int, int, double *px, double *f, double *con, void *) {
+        disc_product(px, *f, con);
+        return 0;
+    };
+    console::capture_begin();
+    const int code = cobyla::c_api::cobyla(2, 1, x.data(), opts.rho_initial, opts.rho_final,
+                                           opts.verbosity, &evals, c_eval, nullptr);
+    const std::string c_console = console::capture_end();
+
+    EXPECT_EQ(res.code, code);
+    EXPECT_EQ(res.evaluations, evals);
+    EXPECT_EQ(res.x, x);  // bit for bit
+    EXPECT_EQ(cxx_console, c_console);
+    EXPECT_FALSE(c_console.empty());
+}
+
+TEST(CobylaHpp, DefaultVerbosityPrintsNothing)
+{
+    console::capture_begin();
+    cobyla::minimize({0.7, 0.4}, disc_product, 1);
+    EXPECT_EQ(console::capture_end(), "");
+}
+
+struct simulation_failed {
+    int at_call;
+};
+
+// An exception ends the run at the evaluation that threw (no further
+// call) and comes back out of minimize() with its own type and contents.
+TEST(CobylaHpp, ExceptionStopsTheRunAndIsRethrown)
+{
+    for (int throw_at : {1, 2, 3}) {
+        SCOPED_TRACE(throw_at);
+        int calls = 0;
+        auto failing = [&](const double *x, double &f, double *con) {
+            if (++calls == throw_at)
+                throw simulation_failed{calls};
+            disc_product(x, f, con);
+        };
+        try {
+            cobyla::minimize({0.3, 0.2}, failing, 1);
+            ADD_FAILURE() << "no exception";
+        } catch (const simulation_failed &e) {
+            EXPECT_EQ(e.at_call, throw_at);
+        }
+        EXPECT_EQ(calls, throw_at);
+    }
+}
+
+TEST(CobylaHpp, StandardExceptionKeepsItsMessage)
+{
+    int calls = 0;
+    auto failing = [&](const double *, double &, double *) {
+        ++calls;
+        throw std::range_error("model diverged");
+    };
+    try {
+        cobyla::minimize({1.0, 2.0, 3.0}, failing, 0);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::range_error &e) {
+        EXPECT_STREQ(e.what(), "model diverged");
+    }
+    EXPECT_EQ(calls, 1);
+}
+
+// A large capture would not fit the small buffer of a std::function;
+// the layer reaches the callable through a pointer instead.
+TEST(CobylaHpp, NoAllocationPerEvaluation)
+{
+    double weights[32];
+    for (double &w : weights)
+        w = 1.0;
+    long at_first_call = -1, at_last_call = -1;
+    auto weighted = [weights, &at_first_call, &at_last_call](const double *x, double &f,
+                                                             double *con) {
+        const long now = counting_new::allocations();
+        if (at_first_call < 0)
+            at_first_call = now;
+        at_last_call = now;
+        f = weights[0] * x[0] * x[1];
+        con[0] = weights[31] - x[0] * x[0] - x[1] * x[1];
+    };
+    cobyla::options opts;
+    opts.max_evals = 50;
+    const cobyla::result res = cobyla::minimize({0.7, 0.4}, weighted, 1, opts);
+    ASSERT_GE(res.evaluations, 3);
+    EXPECT_EQ(at_last_call, at_first_call);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Uses an installed tamrisol: minimises x1*x2 on the unit disc through
+// cobyla.hpp, with the solver's final report on stdout, and checks that
+// an exception from the callable comes back out. Exits 0 when all is well.
+#include <cobyla.hpp>
+
+#include <cstdio>
+
+int main()
+{
+    int calls = 0;
+    cobyla::options opts;
+    opts.verbosity = 1;
+    const cobyla::result r = cobyla::minimize(
+        {1.0, 1.0},
+        [&calls](const double *x, double &f, double *con) {
+            ++calls;
+            f = x[0] * x[1];
+            con[0] = 1.0 - x[0] * x[0] - x[1] * x[1];
+        },
+        1, opts);
+    std::printf("consumer: %s, %d evaluations, x = (%.6f, %.6f)\n", r.text,
+                r.evaluations, r.x[0], r.x[1]);
+    if (r.code < 0 || r.evaluations != calls || r.evaluations < 3)
+        return 1;
+
+    try {
+        cobyla::minimize({0.0}, [](const double *, double &, double *) { throw 42; }, 0);
+        std::printf("consumer: the exception was lost\n");
+        return 1;
+    } catch (int e) {
+        if (e != 42)
+            return 1;
+    }
+    std::printf("consumer: ok\n");
+    return 0;
+}

@@ -1,0 +1,82 @@
+# Steps of the installed-package test, run with cmake -P:
+#   STEP=install       install the component "tamrisol" into WORK_DIR/prefix
+#   STEP=find_package  build the consumer project with find_package(tamrisol)
+#   STEP=pkg_config    compile the consumer with the flags of pkg-config
+# and run the consumer, which must find the installed libraries (never the
+# build tree) and print the solver's report.
+# Inputs: BUILD_DIR, WORK_DIR, SOURCE_DIR, CXX_COMPILER, GENERATOR, LIBDIR.
+cmake_minimum_required(VERSION 3.18)
+
+set(prefix ${WORK_DIR}/prefix)
+
+function(run_or_fail what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
+  endif()
+  set(last_output "${out}" PARENT_SCOPE)
+endfunction()
+
+# Runs the consumer and checks where its tamri libraries come from.
+function(check_consumer exe)
+  run_or_fail("running ${exe}" ${exe})
+  message(STATUS "${last_output}")
+  if(NOT last_output MATCHES "cobyla: NFVALS =" OR NOT last_output MATCHES "consumer: ok")
+    message(FATAL_ERROR "unexpected output of ${exe}:\n${last_output}")
+  endif()
+  run_or_fail("ldd ${exe}" ldd ${exe})
+  string(REGEX MATCHALL "libtamri[a-z]*\\.so[.0-9]* => [^ \n]*" found "${last_output}")
+  list(LENGTH found count)
+  if(NOT count EQUAL 2)
+    message(FATAL_ERROR "expected libtamrisol and libtamricon in:\n${last_output}")
+  endif()
+  get_filename_component(real_prefix "${prefix}" REALPATH)
+  foreach(line IN LISTS found)
+    string(REGEX REPLACE ".* => " "" path "${line}")
+    get_filename_component(path "${path}" REALPATH)
+    string(FIND "${path}" "${real_prefix}/" at)
+    if(NOT at EQUAL 0)
+      message(FATAL_ERROR "${exe} loads ${path}, outside ${prefix}")
+    endif()
+  endforeach()
+endfunction()
+
+if(STEP STREQUAL "install")
+  file(REMOVE_RECURSE ${WORK_DIR})
+  run_or_fail("install" ${CMAKE_COMMAND} --install ${BUILD_DIR}
+    --prefix ${prefix} --component tamrisol)
+
+elseif(STEP STREQUAL "find_package")
+  set(build ${WORK_DIR}/find_package)
+  file(REMOVE_RECURSE ${build})
+  run_or_fail("configuring the consumer" ${CMAKE_COMMAND}
+    -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+  file(STRINGS ${build}/CMakeCache.txt found_dir REGEX "^tamrisol_DIR:")
+  if(NOT found_dir MATCHES "=${prefix}/")
+    message(FATAL_ERROR "find_package found another tamrisol: ${found_dir}")
+  endif()
+  run_or_fail("building the consumer" ${CMAKE_COMMAND} --build ${build})
+  check_consumer(${build}/consumer)
+
+elseif(STEP STREQUAL "pkg_config")
+  find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
+  set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+  run_or_fail("pkg-config" ${PKG_CONFIG} --cflags --libs tamrisol)
+  separate_arguments(flags UNIX_COMMAND "${last_output}")
+  run_or_fail("pkg-config libdir" ${PKG_CONFIG} --variable=libdir tamrisol)
+  string(STRIP "${last_output}" libdir)
+  get_filename_component(libdir "${libdir}" REALPATH)
+  set(build ${WORK_DIR}/pkg_config)
+  file(REMOVE_RECURSE ${build})
+  file(MAKE_DIRECTORY ${build})
+  run_or_fail("compiling the consumer" ${CXX_COMPILER} -std=c++17 -Wall -Wextra -Werror
+    ${SOURCE_DIR}/main.cpp ${flags} -Wl,-rpath,${libdir} -o ${build}/consumer)
+  check_consumer(${build}/consumer)
+
+else()
+  message(FATAL_ERROR "unknown STEP '${STEP}'")
+endif()
