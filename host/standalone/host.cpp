@@ -45,6 +45,7 @@ void collect(const Frame &frame, int lhs, CallResult &result)
         if (found != frame.positions.end())
             result.arguments_after.push_back(found->second->value);
     }
+    result.lhsvar.assign(std::begin(intersci_.LhsVar), std::end(intersci_.LhsVar));
     result.rhs_after = com_.Rhs;
     result.nbvars_after = intersci_.Nbvars;
     if (live_state().context.command_name != nullptr)

@@ -85,6 +85,7 @@ struct CallResult {
     int error_code = 0;         // the first one raised
     std::string error_message;  // its message ("" for error_)
     std::vector<Value> outputs; // outputs 1.. that LhsVar names, none on error
+    std::vector<int> lhsvar;    // LhsVar(1..3) as the command left them
     std::string console;        // everything printed during the call
     std::vector<Value> arguments_after;  // the arguments as the call left them
     int rhs_after = 0;          // Rhs and Nbvars when the entry returned

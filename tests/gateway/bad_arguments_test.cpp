@@ -100,6 +100,7 @@ TEST_P(AllocationFailure, ReportsAndSetsNoOutput)
               (ran ? "size_x = 2 res = 1\nx_opt[0] = 1.000000\nx_opt[1] = 2.000000\n" : "") +
                   failed);
     EXPECT_TRUE(r.outputs.empty());
+    EXPECT_EQ(r.lhsvar, (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(r.arguments_after.at(0), Value::row({1, 2}));
 }
 

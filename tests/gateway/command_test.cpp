@@ -66,6 +66,8 @@ TEST_F(Command, MakesAndNamesOnlyTheOutputsRequested)
                                         Value::scalar(1)};
         EXPECT_EQ(r.outputs, std::vector<Value>(all.begin(), all.begin() + lhs))
             << "lhs " << lhs;
+        const std::vector<int> named = {8, lhs >= 2 ? 9 : 0, lhs >= 3 ? 10 : 0};
+        EXPECT_EQ(r.lhsvar, named) << "lhs " << lhs;
     }
 }
 

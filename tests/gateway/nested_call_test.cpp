@@ -14,7 +14,7 @@ protected:
     {
         auto count = std::make_shared<int>(0);
         return Value::fn(Function{1, 3, [=](const std::vector<Value> &in) {
-            inner_results->push_back(cobyla(args(Value::row({5}), inner, 0, 0)));
+            inner_results->push_back(cobyla(args(Value::row({5, 6}), inner, 0, 0)));
             if (++*count == fail_at)
                 return Outcome::failure("outer fails");
             const std::vector<double> &x = in.at(0).values;
