@@ -6,7 +6,7 @@ set -u
 need=""
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
 
-for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev \
+for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox \
            scilab-cli clang libclang-rt-14-dev valgrind libxml2-utils pkg-config; do
   have_pkg "$pkg" || need="$need $pkg"
 done

@@ -1,0 +1,103 @@
+#!/bin/sh
+# Runs every benchmark and prints its figures; `make bench` calls it after a
+# Release build, as scripts/bench.sh <build-dir>. Three sets of figures:
+#   1. solver overhead (Google Benchmark): time per evaluation of whole runs
+#      against the multiply-adds each evaluation needs;
+#   2. evaluations to a published optimum in Scilab 6.1, cobyla against
+#      fminsearch, and the plot doc/error-vs-evaluations.png;
+#   3. interpreter overhead per evaluation in Scilab 6.1, console in a file
+#      and in /dev/null.
+# Ends with the lines bridge-overhead-ratio, evals-ratio-vs-fminsearch and
+# solver-flops-ratio. Results and logs stay in <build-dir>/bench-out.
+set -u
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-build-bench}
+case $build in /*) ;; *) build=$top/$build ;; esac
+out=$build/bench-out
+rm -rf "$out"
+mkdir -p "$out"
+status=0
+
+solver_ratio=n/a
+evals_ratio=n/a
+bridge_ratio=n/a
+
+echo "== 1. solver overhead"
+bin=$build/bench/bench_solver_overhead
+if [ -x "$bin" ]; then
+  "$bin" --benchmark_color=false | tee "$out/solver.txt"
+  solver_ratio=$(sed -n 's/^solver-flops-ratio: //p' "$out/solver.txt")
+else
+  echo "bench_solver_overhead not built (Google Benchmark missing?)"
+  status=1
+fi
+
+lib=$build/host/scilab/libtamri_scilab.so
+scilab=$(command -v scilab-cli || true)
+
+# Runs Scilab code with the toolbox loaded; stdout (the console) goes to $1.
+# A Scilab error lands in $out/scilab-error.txt.
+run_scilab() {  # console-target code
+  target=$1
+  shift
+  TAMRI_SCILAB_LIB=$lib "$scilab" -nwni -quit -e "
+    bench_dir = '$top/bench'; out_dir = '$out';
+    try
+      exec('$top/loader.sce', -1);
+      $1
+    catch
+      mputl(lasterror(), out_dir + '/scilab-error.txt');
+    end" >"$target" 2>>"$out/scilab-stderr.log" </dev/null
+  if [ -s "$out/scilab-error.txt" ]; then
+    echo "Scilab error:"; cat "$out/scilab-error.txt"; rm -f "$out/scilab-error.txt"
+    status=1
+  fi
+}
+
+if [ -z "$scilab" ] || [ ! -f "$lib" ]; then
+  echo "Scilab 6.1 (scilab-cli) or the module $lib is missing: Scilab benchmarks skipped"
+  status=1
+else
+  echo
+  echo "== 2. evaluations to a published optimum (Scilab 6.1, cobyla against fminsearch)"
+  run_scilab /dev/null "exec(bench_dir + '/evals_vs_fminsearch.sce', -1);"
+  if [ -f "$out/table.txt" ]; then
+    cat "$out/table.txt"
+    echo
+    echo "definitions checked at the published optimal points:"
+    cat "$out/checks.txt"
+    evals_ratio=$(sed -n 's/^evals-ratio-vs-fminsearch: //p' "$out/table.txt")
+    if command -v gnuplot >/dev/null 2>&1; then
+      mkdir -p "$top/doc"
+      if gnuplot -e "dir='$out'; png='$top/doc/error-vs-evaluations.png'" \
+          "$top/bench/error_plot.gp" 2>"$out/gnuplot.log"; then
+        echo "plot: doc/error-vs-evaluations.png"
+      else
+        cat "$out/gnuplot.log"; status=1
+      fi
+    else
+      echo "gnuplot missing: no plot"
+    fi
+  fi
+
+  echo
+  echo "== 3. interpreter overhead per evaluation (Scilab 6.1)"
+  for where in file devnull; do
+    if [ $where = file ]; then console=$out/bridge-console.log; else console=/dev/null; fi
+    run_scilab "$console" \
+      "out_file = out_dir + '/bridge-$where.txt'; exec(bench_dir + '/bridge_overhead.sce', -1);"
+    if [ -f "$out/bridge-$where.txt" ]; then
+      echo "console to $where: $(cat "$out/bridge-$where.txt")"
+    fi
+  done
+  # The larger of the two ratios is the figure.
+  bridge_ratio=$(cat "$out"/bridge-file.txt "$out"/bridge-devnull.txt 2>/dev/null |
+    sed -n 's/.* ratio \([0-9.]*\).*/\1/p' | sort -g | tail -n 1)
+  [ -n "$bridge_ratio" ] || bridge_ratio=n/a
+fi
+
+echo
+echo "bridge-overhead-ratio: $bridge_ratio"
+echo "evals-ratio-vs-fminsearch: $evals_ratio"
+echo "solver-flops-ratio: $solver_ratio"
+exit $status
