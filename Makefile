@@ -24,5 +24,11 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	@./scripts/bench.sh build-bench
 
+# Long fuzz campaign (scripts/fuzz.sh): FUZZ_SECONDS per target, the
+# targets side by side; FUZZ_ARGS e.g. "-f 4" (workers) or "--merge".
+FUZZ_SECONDS ?= 1200
+fuzz: deps
+	@./scripts/fuzz.sh -d build-fuzz -t $(FUZZ_SECONDS) $(FUZZ_ARGS)
+
 clean:
 	rm -rf build build-asan build-bench build-fuzz build-*.configure.log
