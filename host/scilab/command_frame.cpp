@@ -136,7 +136,9 @@ void close(command_frame &frame)
         }
     }
     settle();
-    if (frame.failed)
+    // An aborted run ends in the abort itself (see run_command), not in
+    // an error.
+    if (frame.failed && !frame.aborted)
         raise(frame);
 
     release_all(frame);

@@ -1,0 +1,34 @@
+#!/bin/sh
+# The demo session: scilab-cli loads the toolbox that the build in
+# <build-dir> made and solves published constrained problems, printing
+# for each the result code, the evaluations used, the point and the
+# objective against its published optimum.
+#   scripts/demo.sh <build-dir>
+set -u
+top=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -ge 1 ] || { echo "usage: $0 <build-dir>" >&2; exit 2; }
+build=$(cd "$1" 2>/dev/null && pwd) || { echo "demo: no build directory $1" >&2; exit 1; }
+
+module="$build/host/scilab/libtamri_scilab.so"
+if [ ! -f "$module" ]; then
+    echo "demo: $module was not built (scilab-cli and its headers are needed)" >&2
+    exit 1
+fi
+scilab=$(command -v scilab-cli) || { echo "demo: scilab-cli not found" >&2; exit 1; }
+
+# The C function of the last problem, compiled as Scilab users do with
+# ilib_for_link, only faster: a plain shared library.
+clib="$build/demo/libtamri_hs100.so"
+mkdir -p "$build/demo"
+cc -O2 -shared -fPIC -o "$clib" "$top/demos/hs100.c" || exit 1
+
+echo "scilab-cli -nwni: exec loader.sce, then scripts/demo.sce"
+echo "(cobyla prints two DEBUG lines per evaluation of a Scilab function; they are"
+echo " counted here instead of shown)"
+TAMRI_TOOLBOX_ROOT="$top" TAMRI_SCILAB_LIB="$module" TAMRI_DEMO_CLIB="$clib" \
+    "$scilab" -nwni -nb -quit -f "$top/scripts/demo.sce" </dev/null 2>&1 |
+    awk '/^DEBUG: / { debug++; next }
+         debug { printf "(%d DEBUG lines)\n", debug; debug = 0 }
+         { print }
+         END { if (debug) printf "(%d DEBUG lines)\n", debug }'
+exit 0
