@@ -123,6 +123,19 @@ function varargout = any_outputs(varargin)
 endfunction
 assert_checkequal(cobyla(x0, any_outputs, 1, 0.5, 1e-6, 0, 2000), x_ref);
 
+// A function of a library, loaded on its first use, works the same.
+libdir = TMPDIR + "/tamri_testlib";
+mkdir(libdir);
+mputl(["function [f, c, stop] = library_circle(x)"
+       "    f = x(1) * x(2);"
+       "    c = 1 - x(1) * x(1) - x(2) * x(2);"
+       "    stop = 0;"
+       "endfunction"], libdir + "/library_circle.sci");
+genlib("tamri_testlib", libdir, %t, %f);
+tamri_testlib = lib(libdir);
+assert_checkequal(type(library_circle), 13);
+assert_checkequal(cobyla(x0, library_circle, 1, 0.5, 1e-6, 0, 2000), x_ref);
+
 // Outputs larger than needed: the objective is the first value, the
 // constraints the first m values (column-major).
 function [f, c, stop] = large_outputs(x)
