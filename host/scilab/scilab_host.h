@@ -10,6 +10,7 @@
 #ifndef TAMRI_SCILAB_HOST_H
 #define TAMRI_SCILAB_HOST_H
 
+#include <cstdarg>
 #include <map>
 #include <string>
 
@@ -35,7 +36,8 @@ struct command_frame {
     std::map<int, slot> slots;
 
     // Console text printed since the last host call: it goes to the
-    // console at the next call, unless error_ makes it the error message.
+    // console at the next call, or becomes the error's message (when
+    // error_ follows it, or the command ends without its outputs).
     std::string held;
     bool failed = false;
     int error_code = 0;
