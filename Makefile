@@ -30,5 +30,10 @@ FUZZ_SECONDS ?= 1200
 fuzz: deps
 	@./scripts/fuzz.sh -d build-fuzz -t $(FUZZ_SECONDS) $(FUZZ_ARGS)
 
+# Soak in Scilab (scripts/soak.sh): 10^4 calls of the command, resident
+# memory before and after; TAMRI_SOAK_CALLS=N for another count.
+soak: build
+	@./scripts/soak.sh $(BUILD)
+
 clean:
 	rm -rf build build-asan build-bench build-fuzz build-*.configure.log
