@@ -130,7 +130,7 @@ for i = 1:np
 
     // The definition against its published optimum.
     [chk_err, chk_cv] = final_errors(p, p.xopt);
-    check_lines($+1) = msprintf("%-10s f(xopt) vs fopt %.1e, violation at xopt %.1e", ..
+    check_lines($+1) = msprintf("%-12s f(xopt) vs fopt %.1e, violation at xopt %.1e", ..
                                 p.name, chk_err, chk_cv);
 
     reset_history(budget);
@@ -154,7 +154,7 @@ for i = 1:np
 
     counts(i, :) = [evals_to(ec, tols(1)) evals_to(ef, tols(1)) ..
                     evals_to(ec, tols(2)) evals_to(ef, tols(2))];
-    lines_out($+1) = msprintf("%-10s %3d %3d | %7s %7s | %7s %7s | %5d %5d | %9.2e %9.2e | %9.2e %9.2e", ..
+    lines_out($+1) = msprintf("%-12s %3d %3d | %7s %7s | %7s %7s | %5d %5d | %9.2e %9.2e | %9.2e %9.2e", ..
         p.name, p.n, p.m, ..
         count_text(counts(i, 1), budget), count_text(counts(i, 2), budget), ..
         count_text(counts(i, 3), budget), count_text(counts(i, 4), budget), ..
@@ -174,6 +174,12 @@ endfunction
 
 [g6, u6] = geomean_ratio(counts(:, 1), counts(:, 2), budget);
 [g4, u4] = geomean_ratio(counts(:, 3), counts(:, 4), budget);
+ms = zeros(np, 1);
+for i = 1:np
+    ms(i) = P(i).m;
+end
+con = find(ms > 0);
+[gc, uc] = geomean_ratio(counts(con, 1), counts(con, 2), budget);
 cobyla_feasible = sum(counts(:, 1) < %inf);
 fmin_feasible = sum(counts(:, 2) < %inf);
 
@@ -183,9 +189,9 @@ header = [
     "evaluations to reach the published optimum (relative error and violation both <= tol)"
     "final: the returned point; err = |f - fopt| / max(1, |fopt|), viol = max(0, -c)"
     ""
-    msprintf("%-10s %3s %3s | %15s | %15s | %11s | %19s | %19s", "problem", "n", "m", ..
+    msprintf("%-12s %3s %3s | %15s | %15s | %11s | %19s | %19s", "problem", "n", "m", ..
              "tol 1e-6", "tol 1e-4", "evals made", "final err", "final viol")
-    msprintf("%-10s %3s %3s | %7s %7s | %7s %7s | %5s %5s | %9s %9s | %9s %9s", "", "", "", ..
+    msprintf("%-12s %3s %3s | %7s %7s | %7s %7s | %5s %5s | %9s %9s | %9s %9s", "", "", "", ..
              "cobyla", "fminsr", "cobyla", "fminsr", "cob", "fmin", "cobyla", "fminsr", ..
              "cobyla", "fminsr")
 ];
@@ -194,6 +200,7 @@ summary = [
              cobyla_feasible, np, fmin_feasible, np)
     msprintf("geometric mean of evaluation ratios cobyla/fminsearch: %.4f at 1e-6 (%d problems), %.4f at 1e-4 (%d problems)", ..
              g6, u6, g4, u4)
+    msprintf("constrained problems only: %.4f at 1e-6 (%d problems)", gc, uc)
     msprintf("evals-ratio-vs-fminsearch: %.4f", g6)
 ];
 mputl([header; lines_out; ""; summary], out_dir + "/table.txt");

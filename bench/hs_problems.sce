@@ -148,9 +148,13 @@ function c = hs113_c(x)
 endfunction
 
 // Unconstrained: Rosenbrock's valley (Hock-Schittkowski 1 without its
-// bound) and a badly scaled quadratic.
+// bound), the same with a tenth of its curvature, and a badly scaled
+// quadratic.
 function f = rosen_f(x)
     f = 100*(x(2) - x(1)^2)^2 + (1 - x(1))^2;
+endfunction
+function f = rosen10_f(x)
+    f = 10*(x(2) - x(1)^2)^2 + (1 - x(1))^2;
 endfunction
 function f = quad_f(x)
     f = 10*(x(1) + 1)^2 + x(2)^2;
@@ -193,5 +197,6 @@ function P = bench_problems()
                            [2.171996 2.363683 8.773926 5.095984 0.9906548 1.430574 ..
                             1.321644 9.828726 8.280092 8.375927], hs113_f, hs113_c, 8);
     P($+1) = bench_problem("Rosenbrock", [-1.2 1], 0, [1 1], rosen_f, no_c, 0);
+    P($+1) = bench_problem("Rosenbrock10", [-1.2 1], 0, [1 1], rosen10_f, no_c, 0);
     P($+1) = bench_problem("Quadratic", [1 1], 0, [-1 0], quad_f, no_c, 0);
 endfunction

@@ -10,8 +10,9 @@
 // with a callback that costs next to nothing, is divided by it. The figure
 // reported at the end is that ratio at n = 100.
 //
-// The three benchmarks of one n run one after another, so the ratio compares
-// timings taken under the same load of the (shared) machine.
+// The three benchmarks of one n run one after another, each repeated, and
+// the fastest repetition of each is used, so that the ratio compares
+// timings taken under much the same load of the (shared) machine.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,6 +20,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "cobyla.h"
 
@@ -151,6 +154,13 @@ void BM_reference(benchmark::State &state)
 // other load) and prints the ratios once all have run.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
+    // Colour only on a terminal (a reporter of one's own does not get
+    // the --benchmark_color setting).
+    ratio_reporter()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
+    {
+    }
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -228,13 +238,20 @@ private:
 
 int main(int argc, char **argv)
 {
+    // Repetitions, of which the reporter keeps the fastest, take out most
+    // of the noise of a shared machine; a run at n = 200 takes long enough
+    // on its own.
     for (int n : kSizes) {
+        const int reps = n >= 200 ? 1 : 3;
         benchmark::RegisterBenchmark("BM_solver_run", BM_solver_run)
-            ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+            ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)
+            ->Repetitions(reps);
         benchmark::RegisterBenchmark("BM_initial_build", BM_initial_build)
-            ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+            ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)
+            ->Repetitions(3);
         benchmark::RegisterBenchmark("BM_reference", BM_reference)
-            ->Arg(n)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.5);
+            ->Arg(n)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2)
+            ->Repetitions(5);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
