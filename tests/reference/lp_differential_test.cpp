@@ -92,10 +92,20 @@ lp_input make_lp(uint64_t seed)
         }
     }
     in.rho = r.chance(0.3) ? std::ldexp(1.0, r.integer(-6, 3)) : r.uniform(1e-3, 10);
-    const int rhs_kind = r.integer(0, 4);
+    const int rhs_kind = r.integer(0, 5);
     for (int k = 0; k <= m; ++k) {
         double b;
         switch (rhs_kind) {
+        case 5: {
+            // The row's boundary touches the trust region, give or take an
+            // ulp: moves that end at the boundary and at a row together.
+            double norm_sq = 0.0;
+            for (int i = 0; i < n; ++i) norm_sq += in.lin_grad[k * n + i] * in.lin_grad[k * n + i];
+            static const double nudge[] = {0.0, 1.1102230246251565e-16, -1.1102230246251565e-16,
+                                           2.220446049250313e-16, -2.220446049250313e-16};
+            b = -in.rho * std::sqrt(norm_sq) * (1.0 + nudge[r.integer(0, 4)]);
+            break;
+        }
         case 0: b = r.uniform(-1, 1) * in.rho; break;        // mild violations
         case 1: b = -r.uniform(0, 1); break;                 // pole feasible
         case 2: b = r.uniform(-1, 3) * in.rho * 3; break;    // violations beyond rho
@@ -192,6 +202,58 @@ TEST(LpAgreesWithReference, CornerInputs)
                 expect_agreement(in, what, &failures);
             }
         }
+    }
+}
+
+// Stage 1 ends with one step component at v; stage 2 then leaves that
+// component out of the remaining room, or not, by the single-precision
+// threshold rho * 1e-6f. The values sit on and around it, on both sides of
+// the double-precision 1e-6.
+TEST(LpAgreesWithReference, RoomThresholdWindow)
+{
+    int failures = 0;
+    for (double rho : {1.0, 0.5, 3.0, 0.1}) {
+        const double threshold = rho * 9.999999974752427e-07;
+        const double values[] = {threshold, std::nextafter(threshold, 0.0),
+                                 threshold * (1.0 + 1e-9), rho * 1e-6,
+                                 std::nextafter(rho * 1e-6, 0.0)};
+        for (double v : values) {
+            for (int objective = 0; objective < 3; ++objective) {
+                lp_input in;
+                in.n = 2;
+                in.m = 1;
+                in.rho = rho;
+                const double g_obj[3][2] = {{0.0, 1.0}, {1.0, 1.0}, {-1.0, 0.5}};
+                in.lin_grad = {1.0, 0.0, g_obj[objective][0], g_obj[objective][1]};
+                in.cur_values = {v, -1.0, 0.0};
+                char what[64];
+                std::snprintf(what, sizeof what, "window rho=%g v=%.17g objective %d", rho, v,
+                              objective);
+                expect_agreement(in, what, &failures);
+            }
+        }
+    }
+}
+
+// The objective moves to x1 = 0.5, where the row -x1 - delta*x2 >= -0.5
+// stops it; the next direction runs almost along that row, so |cross| is
+// about 0.577*delta/1e-6 times the single-precision threshold of root. The
+// deltas sweep through the window where it lies between root * 1e-6f and
+// root * 1e-6, and past both ends.
+TEST(LpAgreesWithReference, CrossThresholdWindow)
+{
+    int failures = 0;
+    for (int s = -40; s <= 10; ++s) {
+        const double delta = 1.7320508075688772e-06 * (1.0 + s * 1e-10);
+        lp_input in;
+        in.n = 2;
+        in.m = 1;
+        in.rho = 1.0;
+        in.lin_grad = {-1.0, -delta, 1.0, 0.0};
+        in.cur_values = {-0.5, 0.0, 0.0};
+        char what[64];
+        std::snprintf(what, sizeof what, "cross window delta=%.17g", delta);
+        expect_agreement(in, what, &failures);
     }
 }
 

@@ -43,15 +43,28 @@ namespace {
 
 const char *const kObjectiveNames[obj_kinds] = {
     "quadratic", "product", "sines", "piecewise", "constant", "linear",
-    "rosenbrock"};
+    "rosenbrock", "noisy"};
 const char *const kConstraintNames[con_kinds] = {
     "linear", "ball", "product", "sine", "piecewise", "constant", "duplicate",
-    "bound"};
+    "bound", "noise"};
 
 // Multiples of 1/4 make many values, and so many comparisons, tie exactly.
 double on_grid(rng &r, double lo, double hi)
 {
     return std::floor(r.uniform(lo, hi) * 4.0) / 4.0;
+}
+
+// Uniform in [0, 1), a fixed function of the bits of x and of salt.
+double hash_noise(const double *x, int n, uint64_t salt)
+{
+    uint64_t h = salt * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
+    for (int i = 0; i < n; ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, &x[i], sizeof bits);
+        rng mixer(h ^ bits);
+        h = mixer.next();
+    }
+    return static_cast<double>(h >> 11) * (1.0 / 9007199254740992.0);
 }
 
 double plateau(double v)
@@ -102,6 +115,8 @@ double objective_value(const problem &p, const double *x)
             f += 100.0 * a * a + (1.0 - x[i]) * (1.0 - x[i]);
         }
         return f;
+    case obj_noisy:
+        return -x[p.pick[0] % n] + p.offset[0] * hash_noise(x, n, 0);
     case obj_kinds:
         break;
     }
@@ -139,6 +154,8 @@ double constraint_value(const problem &p, int k, const double *x)
         return w[0] * constraint_value(p, p.pick[k], x);
     case con_bound:
         return x[a] - p.offset[k];
+    case con_noise:
+        return hash_noise(x, n, static_cast<uint64_t>(k)) - p.offset[k];
     case con_kinds:
         break;
     }
@@ -189,6 +206,8 @@ objective_kind pick_objective(rng &r, family fam)
         return smooth[r.integer(0, 4)];
     case fam_degenerate:
         return degenerate[r.integer(0, 4)];
+    case fam_rough:
+        return r.chance(0.8) ? obj_noisy : obj_linear;
     default:
         return static_cast<objective_kind>(r.integer(0, obj_kinds - 1));
     }
@@ -206,6 +225,8 @@ constraint_kind pick_constraint(rng &r, family fam)
         return smooth[r.integer(0, 4)];
     case fam_degenerate:
         return degenerate[r.integer(0, 4)];
+    case fam_rough:
+        return r.chance(0.8) ? con_noise : con_linear;
     default:
         return static_cast<constraint_kind>(r.integer(0, con_kinds - 1));
     }
@@ -218,7 +239,7 @@ problem make_problem(uint64_t seed, family fam)
     rng r(seed * 0x2545F4914F6CDD1Dull + static_cast<uint64_t>(fam) * 0x9E37ull + 1);
     problem p;
     p.seed = seed;
-    p.n = r.integer(1, kMaxN);
+    p.n = fam == fam_rough ? r.integer(5, kMaxN) : r.integer(1, kMaxN);
     p.m = r.integer(0, kMaxM);
     const bool grid = fam == fam_degenerate || (fam == fam_mixed && r.chance(0.3));
 
@@ -240,6 +261,11 @@ problem make_problem(uint64_t seed, family fam)
     case obj_quadratic: p.offset[0] = r.uniform(-0.3, 0.3); break;
     case obj_piecewise: p.offset[0] = grid ? 0.25 * r.integer(0, 4) : r.uniform(0, 1); break;
     case obj_constant: p.offset[0] = r.chance(0.5) ? 0.0 : on_grid(r, -3, 3); break;
+    case obj_noisy: {
+        static const double scale[] = {1e-3, 1e-2, 0.1, 1.0};
+        p.offset[0] = scale[r.integer(0, 3)];
+        break;
+    }
     default: p.offset[0] = r.uniform(-1, 1); break;
     }
 
@@ -263,6 +289,7 @@ problem make_problem(uint64_t seed, family fam)
             p.coef[k][0] = r.chance(0.5) ? 1.0 : 2.0;
             break;
         case con_bound: p.offset[k] = grid ? on_grid(r, -3, 0) : r.uniform(-3, 0); break;
+        case con_noise: p.offset[k] = r.uniform(0.3, 0.7); break;
         case con_kinds: break;
         }
     }
@@ -270,11 +297,16 @@ problem make_problem(uint64_t seed, family fam)
     for (int i = 0; i < p.n; ++i)
         p.start[i] = grid ? 0.5 * r.integer(-4, 4) : r.uniform(-2, 2);
 
-    static const double binary_radii[] = {0.0625, 0.125, 0.25, 0.5, 1.0, 2.0};
-    p.rho_initial = grid && r.chance(0.5) ? binary_radii[r.integer(0, 5)]
+    // Radii of 3 times a power of two, halved, meet 1.5 times a final
+    // radius of a power of two exactly.
+    static const double binary_radii[] = {0.0625, 0.125, 0.25, 0.5, 1.0,
+                                          2.0,    0.75,  1.5,  3.0};
+    p.rho_initial = grid && r.chance(0.5) ? binary_radii[r.integer(0, 8)]
                                           : r.uniform(0.05, 3.0);
     double u = r.unit();
-    if (u < 0.08)
+    if (grid && u < 0.3)
+        p.rho_final = std::ldexp(0.25, -r.integer(0, 12));
+    else if (u < 0.08)
         p.rho_final = p.rho_initial;
     else if (u < 0.16)
         p.rho_final = p.rho_initial * r.uniform(1.0, 3.0);

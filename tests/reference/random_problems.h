@@ -31,6 +31,7 @@ enum objective_kind {
     obj_constant,
     obj_linear,
     obj_rosenbrock,
+    obj_noisy,  // a linear slope under hash noise of the point's bits
     obj_kinds
 };
 
@@ -43,6 +44,7 @@ enum constraint_kind {
     con_constant,
     con_duplicate,
     con_bound,
+    con_noise,  // hash noise of the point's bits
     con_kinds
 };
 
@@ -52,6 +54,7 @@ enum family {
     fam_degenerate,  // piecewise-linear with ties, constants, duplicates
     fam_nonfinite,   // values that are sometimes NaN or infinite
     fam_ends,        // stop requests, tiny and exact limits, unwritten values
+    fam_rough,       // noise that wears the simplex down to rounding damage
     fam_mixed        // anything
 };
 

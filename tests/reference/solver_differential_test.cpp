@@ -51,6 +51,13 @@ TEST(SolverAgreesWithReference, StopsLimitsAndUnwrittenValues)
     expect_agreement(difftest::fam_ends, 1, 900);
 }
 
+// Noisy values: long runs whose simplex decays until the accuracy test of
+// its inverse ends some of them.
+TEST(SolverAgreesWithReference, NoisyValuesAndRoundingDamage)
+{
+    expect_agreement(difftest::fam_rough, 1, 300);
+}
+
 TEST(SolverAgreesWithReference, MixedProblems)
 {
     expect_agreement(difftest::fam_mixed, 1, 700);
