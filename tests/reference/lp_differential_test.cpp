@@ -257,4 +257,38 @@ TEST(LpAgreesWithReference, CrossThresholdWindow)
     }
 }
 
+// Small cases worked out by hand, so that agreement is not agreement on a
+// shared misreading: both routines must give these steps.
+TEST(LpAgreesWithReference, HandWorkedCases)
+{
+    struct worked {
+        const char *what;
+        int n, m;
+        double rho;
+        std::vector<double> lin_grad, b, step;
+        int full_step;
+    };
+    const worked cases[] = {
+        {"no constraints, objective (3, 4)", 2, 0, 2.0, {3, 4}, {0, 0}, {1.2, 1.6}, 1},
+        {"no constraints, zero objective", 2, 0, 1.0, {0, 0}, {0, 0}, {0, 0}, 0},
+        {"stage 1 stops at zero residual, then no row gives way", 1, 1, 1.0,
+         {1, -1}, {0.5, 0, 0}, {0.5}, 0},
+        {"stage 1 runs to the boundary", 1, 1, 1.0, {1, -1}, {2, 0, 0}, {1}, 1},
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const worked &w : cases) {
+        lp_input in;
+        in.n = w.n;
+        in.m = w.m;
+        in.rho = w.rho;
+        in.lin_grad = w.lin_grad;
+        in.cur_values = w.b;
+        for (lp_fn lp : {lp_fn(::lp_trust_step), lp_fn(reference::lp_trust_step)}) {
+            lp_output out = solve(lp, in, nan);
+            EXPECT_EQ(w.full_step, out.full_step) << w.what;
+            for (int i = 0; i < w.n; ++i) EXPECT_DOUBLE_EQ(w.step[i], out.step[i]) << w.what;
+        }
+    }
+}
+
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "cobyla.h"
+#include "console.h"
 #include "random_problems.h"
 #include "reference_cobyla.h"
 
@@ -82,6 +84,56 @@ TEST(SolverAgreesWithReference, DriverEdges)
             difftest::run_trace ref = difftest::run(reference::cobyla, p);
             EXPECT_EQ("", difftest::compare(lib, ref, p.n)) << difftest::describe(p);
         }
+    }
+}
+
+// Runs worked out by hand, so that agreement is not agreement on a shared
+// misreading.
+int minus_sum(int n, int, double *x, double *f, double *, void *user_data)
+{
+    std::vector<double> *points = static_cast<std::vector<double> *>(user_data);
+    points->insert(points->end(), x, x + n);
+    *f = 0.0;
+    for (int i = 0; i < n; ++i) *f -= x[i];
+    return 0;
+}
+
+int zero_objective(int, int, double *, double *f, double *, void *)
+{
+    *f = 0.0;
+    return 0;
+}
+
+TEST(SolverAgreesWithReference, HandWorkedRuns)
+{
+    for (difftest::solver_fn solver : {difftest::solver_fn(::cobyla),
+                                       difftest::solver_fn(reference::cobyla)}) {
+        // Both new vertices of the initial simplex become the pole in turn.
+        std::vector<double> points;
+        double x[2] = {0.0, 0.0};
+        int count = 3;
+        EXPECT_EQ(COBYLA_EVAL_LIMIT,
+                  solver(2, 0, x, 1.0, 0.1, 0, &count, minus_sum, &points));
+        EXPECT_EQ(3, count);
+        EXPECT_EQ((std::vector<double>{0, 0, 1, 0, 1, 1}), points);
+        EXPECT_EQ(1.0, x[0]);
+        EXPECT_EQ(1.0, x[1]);
+
+        // The report of the first evaluation at level 2, six coordinates.
+        double y[6] = {1, 2, 3, 4, 5, 6};
+        count = 1;
+        console::capture_begin();
+        solver(6, 0, y, 0.5, 0.1, 2, &count, zero_objective, nullptr);
+        const std::string report =
+            "cobyla: NFVALS =    1, F = 0.000000E+00, MAXCV = 0.000000E+00\n"
+            "cobyla: X = 1.000000E+00   2.000000E+00   3.000000E+00   4.000000E+00\n"
+            "cobyla:     5.000000E+00   6.000000E+00\n";
+        EXPECT_EQ("cobyla: the initial value of RHO is 5.000000E-01 and PARMU is "
+                  "set to zero.\n" +
+                      report +
+                      "cobyla: maximum number of function evaluations reach.\n" +
+                      report,
+                  console::capture_end());
     }
 }
 
