@@ -12,7 +12,7 @@
 
 namespace difftest {
 
-// splitmix64: small, fast and fully specified.
+// splitmix64: small, fast and the same everywhere.
 struct rng {
     uint64_t state;
     explicit rng(uint64_t seed) : state(seed) {}
