@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "dot_kernels.h"
 #include "lp_linalg.h"
 
 namespace {
@@ -171,16 +172,32 @@ bool stall_guard(lp_run &r)
 double gather_outside_active(lp_run &r)
 {
     double acc = 0.0;
-    for (int k = static_cast<int>(r.n); k > r.n_active; --k) {
-        const double s = lp_dot_or_zero(basis_column(r, k), r.trial_step, r.n);
-        if (acc == 0.0) {
-            acc = s;
-            continue;
+    int k = static_cast<int>(r.n);
+    while (k > r.n_active) {
+        // The products of the next columns k, k-1, ... are formed together:
+        // the rotation at column k touches only columns k and k+1, so the
+        // later columns are still as they were when their turn comes.
+        const int group = (k - r.n_active) >= 4 ? 4 : 1;
+        double s[4] = {0.0, 0.0, 0.0, 0.0}, a[4] = {0.0, 0.0, 0.0, 0.0};
+        if (group == 4) {
+            const double *cols[4] = {basis_column(r, k), basis_column(r, k - 1),
+                                     basis_column(r, k - 2), basis_column(r, k - 3)};
+            dot4_abs_add(cols, r.trial_step, r.n, s, a);
+        } else {
+            s[0] = lp_dot_abs(basis_column(r, k), r.trial_step, r.n, &a[0]);
         }
-        const double t = std::sqrt(s * s + acc * acc);
-        lp_plane_rotation(basis_column(r, k), basis_column(r, k + 1), s / t,
-                          acc / t, r.n);
-        acc = t;
+        for (int b = 0; b < group; ++b, --k) {
+            const double sk =
+                lp_is_significant(s[b], a[b], lp_noise_lo, lp_noise_hi) ? s[b] : 0.0;
+            if (acc == 0.0) {
+                acc = sk;
+                continue;
+            }
+            const double t = std::sqrt(sk * sk + acc * acc);
+            lp_plane_rotation(basis_column(r, k), basis_column(r, k + 1), sk / t,
+                              acc / t, r.n);
+            acc = t;
+        }
     }
     return acc;
 }
@@ -386,20 +403,32 @@ void trial_multipliers_and_slacks(lp_run &r)
 
     form_trial_step(r);  // undo the scratch use above
 
-    for (int k = r.n_active + 1; k <= r.n_rows; ++k) {
-        const int j = row_at(r, k);
-        const double *g = row_grad(r, j);
-        const double b = r.rhs[j - 1];
-        double s = r.max_resid - b;
-        double a = std::fabs(b) + r.max_resid;
-        for (std::ptrdiff_t i = 0; i < r.n; ++i) {
-            const double term = g[i] * r.trial_step[i];
-            s = s + term;
-            a = a + std::fabs(term);
+    // Slacks of the inactive rows, four rows a pass.
+    for (int k = r.n_active + 1; k <= r.n_rows;) {
+        const int group = (r.n_rows - k + 1) >= 4 ? 4 : 1;
+        const double *g[4];
+        double s[4], a[4];
+        for (int q = 0; q < group; ++q) {
+            const int j = row_at(r, k + q);
+            const double b = r.rhs[j - 1];
+            g[q] = row_grad(r, j);
+            s[q] = r.max_resid - b;
+            a[q] = std::fabs(b) + r.max_resid;
         }
-        if (!lp_is_significant(s, a, lp_slack_noise_lo, lp_slack_noise_hi))
-            s = 0.0;
-        trial_mult_at(r, k) = s;
+        if (group == 4) {
+            dot4_abs_add(g, r.trial_step, r.n, s, a);
+        } else {
+            for (std::ptrdiff_t i = 0; i < r.n; ++i) {
+                const double term = g[0][i] * r.trial_step[i];
+                s[0] = s[0] + term;
+                a[0] = a[0] + std::fabs(term);
+            }
+        }
+        for (int q = 0; q < group; ++q, ++k) {
+            if (!lp_is_significant(s[q], a[q], lp_slack_noise_lo, lp_slack_noise_hi))
+                s[q] = 0.0;
+            trial_mult_at(r, k) = s[q];
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // an unacceptable simplex.
 #include <cmath>
 
+#include "dot_kernels.h"
 #include "state.h"
 
 namespace {
@@ -67,7 +68,13 @@ double inverse_error(const solver_state &s)
         for (int i = 0; i < n; ++i)
             p[i] = (i == j) ? -1.0 : 0.0;
         const double *offset = simplex_col(s, j);
-        for (int k = 0; k < n; ++k) {
+        int k = 0;
+        for (; k + 4 <= n; k += 4) {
+            const double *cols[4] = {simplex_inv_col(s, k), simplex_inv_col(s, k + 1),
+                                     simplex_inv_col(s, k + 2), simplex_inv_col(s, k + 3)};
+            axpy4_add(p, cols, offset + k, n);
+        }
+        for (; k < n; ++k) {
             const double *inv_col = simplex_inv_col(s, k);
             const double ok = offset[k];
             for (int i = 0; i < n; ++i)
@@ -98,7 +105,16 @@ void build_linear_models(solver_state &s)
         for (int j = 0; j < n; ++j)
             diff[j] = vertex_value(s, k, j) + s.cur_values[k];
         double *grad = lin_grad_col(s, k);
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const double *cols[4] = {simplex_inv_col(s, i), simplex_inv_col(s, i + 1),
+                                     simplex_inv_col(s, i + 2), simplex_inv_col(s, i + 3)};
+            double t[4] = {0.0, 0.0, 0.0, 0.0};
+            dot4_add(cols, diff, n, t);
+            for (int b = 0; b < 4; ++b)
+                grad[i + b] = (k < m) ? t[b] : -t[b];
+        }
+        for (; i < n; ++i) {
             const double *inv_col = simplex_inv_col(s, i);
             double t = 0.0;
             for (int j = 0; j < n; ++j)
