@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
+#include "format_text.h"
 #include "scilab_host.h"
 
 namespace scilab_host {
@@ -45,17 +45,7 @@ std::string record_text(const host_error_record &record, int last_only)
 
 std::string format(const char *fmt, va_list args)
 {
-    va_list again;
-    va_copy(again, args);
-    const int len = std::vsnprintf(nullptr, 0, fmt, args);
-    std::string text;
-    if (len > 0) {
-        std::vector<char> buffer(static_cast<std::size_t>(len) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), fmt, again);
-        text.assign(buffer.data(), static_cast<std::size_t>(len));
-    }
-    va_end(again);
-    return text;
+    return format_text(fmt, args);
 }
 
 std::string format(const char *fmt, ...)

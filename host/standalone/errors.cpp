@@ -2,28 +2,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "format_text.h"
 #include "host_state.h"
 
 using namespace standalone::detail;
 
 namespace {
-
-std::string formatted(const char *fmt, va_list args)
-{
-    va_list again;
-    va_copy(again, args);
-    const int len = std::vsnprintf(nullptr, 0, fmt, args);
-    std::string text;
-    if (len > 0) {
-        std::vector<char> buffer(static_cast<std::size_t>(len) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), fmt, again);
-        text.assign(buffer.data(), static_cast<std::size_t>(len));
-    }
-    va_end(again);
-    return text;
-}
 
 // The interpreter's wording for a count outside min..max.
 int check_count(const char *what, char *fname, int *min, int *max,
@@ -51,7 +36,7 @@ HOST_EXPORT int Scierror(int code, const char *fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    const std::string message = formatted(fmt, args);
+    const std::string message = format_text(fmt, args);
     va_end(args);
     raise(code, message);
     return static_cast<int>(message.size());
