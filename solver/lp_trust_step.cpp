@@ -48,6 +48,7 @@ struct lp_run {
     double max_resid;    // stage 1: greatest residual; stage 2: the allowance
     double prev_max_resid;
     int stall_count;
+    long long stage_iterations;
     double best_measure;
     int active_at_best;
     double boundary_len;
@@ -468,12 +469,24 @@ enum class stage_outcome {
     ended,             // a degenerate situation or the stall guard
 };
 
+// A stage whose measure improves at every iteration by amounts at the
+// bottom of the double range (subnormal data) would keep resetting the
+// stall guard for practically ever. Well-posed stages need about
+// n + m + 1 iterations and have never come near four times that, so a
+// stage is ended like a stalled one after far more than that.
+long long iteration_limit(const lp_run &r)
+{
+    return 64LL * (static_cast<long long>(r.n) + r.m + 1);
+}
+
 stage_outcome run_stage(lp_run &r)
 {
     r.best_measure = 0.0;
     r.stall_count = 0;
+    r.stage_iterations = 0;
+    const long long limit = iteration_limit(r);
     for (;;) {
-        if (!stall_guard(r))
+        if (!stall_guard(r) || ++r.stage_iterations > limit)
             return stage_outcome::ended;
 
         if (r.pivot_pos > r.n_active) {
