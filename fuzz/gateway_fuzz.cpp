@@ -184,6 +184,11 @@ int compiled_calls = 0;
 int compiled_n = -1;  // n and m of the running command's compiled run
 int compiled_m = -1;
 
+// A compiled function writes all m constraint values: past this m (the
+// arguments make any m up to 2^31 - 1 possible) it asks to stop at its
+// first call, so that a huge m costs one evaluation, not a long run.
+constexpr int large_m = 100000;
+
 void check_compiled_call(int n, int m, void *user_data)
 {
     ++compiled_calls;
@@ -207,7 +212,7 @@ int compiled_disc(int n, int m, double *x, double *f, double *con, void *user_da
     }
     for (int k = 0; k < m; ++k)
         con[k] = double(k + 1) - r;
-    return compiled_calls > evaluation_cap;
+    return compiled_calls > evaluation_cap || m > large_m;
 }
 
 int compiled_stop_third(int n, int m, double *x, double *f, double *con, void *user_data)
@@ -222,7 +227,7 @@ int compiled_nan(int n, int m, double *, double *f, double *con, void *user_data
     *f = std::nan("");
     for (int k = 0; k < m; ++k)
         con[k] = (k % 2) ? INFINITY : std::nan("");
-    return compiled_calls > evaluation_cap;
+    return compiled_calls > evaluation_cap || m > large_m;
 }
 
 Value compiled_name(fuzz::byte_reader &in)

@@ -14,6 +14,10 @@
 #   --fresh     start from the repository's seeds alone
 #   --merge     afterwards, minimise the campaign's corpus together with
 #               the seeds back into fuzz/corpus/<target>
+#   --allow-timeouts  report inputs that hit the per-input timeout, but do
+#               not fail for them (for the short campaign while a known
+#               hang, fuzz/findings, is open); runs through libFuzzer's
+#               fork mode, which goes on after a timeout
 #   TARGET      fuzz_cobyla, fuzz_gateway (default: both)
 #
 # Ends with one line per target: executions, coverage (edges and
@@ -28,6 +32,7 @@ work=""
 forks=1
 fresh=0
 merge=0
+allow_timeouts=0
 targets=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -37,6 +42,7 @@ while [ $# -gt 0 ]; do
     -f) forks=$2; shift 2 ;;
     --fresh) fresh=1; shift ;;
     --merge) merge=1; shift ;;
+    --allow-timeouts) allow_timeouts=1; shift ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets="$targets $1"; shift ;;
   esac
@@ -69,8 +75,12 @@ for t in $targets; do
   fi
 done
 
-# The sanitizers stop at the first report; libFuzzer saves the input.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
+# The sanitizers stop at the first report; libFuzzer saves the input. A
+# workspace that cannot be allocated must fail as malloc fails in a plain
+# build (the solver then returns its out-of-memory result), not end the
+# campaign: hence allocator_may_return_null and no malloc limit of
+# libFuzzer's own (the RSS limit still catches memory that is used).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 
 pids=""
@@ -80,9 +90,13 @@ for t in $targets; do
   mkdir -p "$w/corpus" "$w/crashes"
   seeds="$top/fuzz/corpus/$t"
   mkdir -p "$seeds"
+  # With workers, a finding is saved and the campaign goes on.
   fork_args=""
-  [ "$forks" -gt 1 ] && fork_args="-fork=$forks"
-  "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
+  if [ "$forks" -gt 1 ] || [ "$allow_timeouts" = 1 ]; then
+    fork_args="-fork=$forks -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1"
+  fi
+  "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+      -malloc_limit_mb=1000000000 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$w/crashes/" $fork_args \
       "$w/corpus" "$seeds" >"$w/log" 2>&1 &
   pids="$pids $!"
@@ -92,8 +106,17 @@ status=0
 set -- $pids
 for t in $targets; do
   w="$work/$t"
-  wait "$1" || { status=1; echo "== $t found a fault:"; tail -n 60 "$w/log"; ls "$w/crashes"; }
+  wait "$1" || status=1
   shift
+  # Slow units are only noted; crashes, leaks, timeouts and OOMs are faults.
+  faults=$(ls "$w/crashes" | grep -v '^slow-unit-')
+  hard=$(echo "$faults" | grep -v -e '^timeout-' -e '^$')
+  if [ -n "$faults" ]; then
+    echo "== $t found faults (inputs in $w/crashes):"
+    grep -E 'ERROR|SUMMARY|check failed' "$w/log" | sort | uniq -c | sort -rn | head -n 20
+    echo "$faults"
+    if [ -n "$hard" ] || [ "$allow_timeouts" = 0 ]; then status=1; fi
+  fi
 done
 
 for t in $targets; do
@@ -111,7 +134,7 @@ for t in $targets; do
   cov=$(echo "$last" | sed -nE 's/.*cov: ([0-9]+).*/\1/p')
   ft=$(echo "$last" | sed -nE 's/.*ft: ([0-9]+).*/\1/p')
   corp=$(ls "$w/corpus" | wc -l)
-  found=$(ls "$w/crashes" | wc -l)
+  found=$(ls "$w/crashes" | grep -v -c '^slow-unit-')
   echo "$t: ${seconds}s, $execs executions, coverage $cov edges / $ft features, corpus $corp inputs, $found findings"
 done
 exit $status
