@@ -15,9 +15,8 @@
 #   --merge     afterwards, minimise the campaign's corpus together with
 #               the seeds back into fuzz/corpus/<target>
 #   --allow-timeouts  report inputs that hit the per-input timeout, but do
-#               not fail for them (for the short campaign while a known
-#               hang, fuzz/findings, is open); runs through libFuzzer's
-#               fork mode, which goes on after a timeout
+#               not fail for them (while a known hang is open); runs
+#               through libFuzzer's fork mode, which goes on after one
 #   TARGET      fuzz_cobyla, fuzz_gateway (default: both)
 #
 # Ends with one line per target: executions, coverage (edges and
