@@ -315,6 +315,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<Value> args;
     for (int p = 1; p <= argc; ++p)
         args.push_back(argument(in, p));
+    // The solver's memory grows with m, as it must: an m of many millions
+    // would only measure the machine. Such an m becomes one of 10^5 and a
+    // little more (still far beyond what the functions return).
+    if (argc >= 3 && args[2].kind == Value::Kind::real && !args[2].values.empty()) {
+        double &m = args[2].values[0];
+        if (m > 1e5 && m < 2147483648.0)
+            m = 1e5 + std::fmod(m, 100.0);
+    }
 
     standalone::Host host;
     if (!host.load_interface(TAMRIGATE_LIBRARY, "tamrigate_", {"cobyla"}).empty())

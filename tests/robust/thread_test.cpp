@@ -14,7 +14,7 @@ namespace {
 TEST(Threads, ConcurrentRunsMatchSerialRunsBitForBit)
 {
     constexpr int threads = 8;
-    constexpr int rounds = 12;
+    constexpr int rounds = 40;
     const std::vector<robust::problem> all = robust::problems();
     ASSERT_GE(all.size(), static_cast<std::size_t>(threads));
 
