@@ -4,7 +4,9 @@
 // every position.
 //
 // Input layout (byte_reader.h; a missing byte reads as 0):
-//   argument count  1 byte: b % 16 below 10 gives 0..9, otherwise 7
+//   argument count  1 byte: b % 16 below 10 gives 0..9, otherwise 7;
+//                   b / 16 of 12 to 15 makes the host's 5th, 3rd, 2nd or
+//                   1st variable allocation of the command fail
 //   output count    1 byte: {1, 2, 3, 3, 3, 0, 4, 2}[b % 8]
 //   per argument    a kind byte: below 8 the kind that position expects
 //                   (a real vector, a function or a compiled name, m, the
@@ -22,7 +24,8 @@
 // arguments or outputs is refused before any argument is read; a command
 // either gives no outputs or exactly the ones asked for, output 1 being a
 // column of the start's size, output 2 a result code -2..3 and output 3
-// a count within the limit; argument 1 is left as it was; a compiled
+// a count within the limit; argument 1 is left as it was (also when the
+// host runs out of memory for a variable); a compiled
 // function sees its own n and m and a context whose stack_pos is 8.
 #include <dlfcn.h>
 
@@ -309,8 +312,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     fuzz::byte_reader in(data, size);
-    const unsigned count_byte = in.byte() % 16;
+    const unsigned first = in.byte();
+    const unsigned count_byte = first % 16;
     const int argc = count_byte < 10 ? int(count_byte) : 7;
+    const int failing_allocation = std::vector<int>{5, 3, 2, 1}[(first / 16) % 4];
+    const bool fail_an_allocation = first / 16 >= 12;
     const int lhs = std::vector<int>{1, 2, 3, 3, 3, 0, 4, 2}[in.byte() % 8];
     std::vector<Value> args;
     for (int p = 1; p <= argc; ++p)
@@ -333,6 +339,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     live_host = &host;
     compiled_calls = 0;
     compiled_n = compiled_m = -1;
+
+    if (fail_an_allocation)
+        host.fail_allocation(failing_allocation);
 
     const std::vector<Value> given = args;
     const CallResult r = host.call("cobyla", args, lhs);
