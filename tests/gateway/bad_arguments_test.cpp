@@ -13,6 +13,8 @@ struct BadCase {
     const char *message;
 };
 
+void PrintTo(const BadCase &c, std::ostream *os) { *os << c.name; }
+
 class BadArgument : public GatewayTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadArgument, RaisesWithoutRunningTheSolver)

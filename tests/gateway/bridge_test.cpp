@@ -10,6 +10,8 @@ struct InputsCase {
     std::vector<Value> received;  // for the starting point (1, 2)
 };
 
+void PrintTo(const InputsCase &c, std::ostream *os) { *os << c.inputs << " inputs"; }
+
 class DeclaredInputs : public GatewayTest, public ::testing::WithParamInterface<InputsCase> {};
 
 TEST_P(DeclaredInputs, FunctionReceivesPointThenEmptyPlaceholders)
@@ -63,6 +65,8 @@ struct StopCase {
     double res;
     double evals;
 };
+
+void PrintTo(const StopCase &c, std::ostream *os) { *os << c.name; }
 
 class StopRequest : public GatewayTest, public ::testing::WithParamInterface<StopCase> {};
 

@@ -32,6 +32,8 @@ struct ShapeCase {
     Value x0;
 };
 
+void PrintTo(const ShapeCase &c, std::ostream *os) { *os << c.name; }
+
 class StartingPointShape : public GatewayTest,
                            public ::testing::WithParamInterface<ShapeCase> {};
 
@@ -77,6 +79,8 @@ struct CountCase {
     int lhs;
     const char *message;
 };
+
+void PrintTo(const CountCase &c, std::ostream *os) { *os << c.name; }
 
 class CountCheck : public GatewayTest, public ::testing::WithParamInterface<CountCase> {};
 
@@ -159,6 +163,8 @@ struct ConversionCase {
     double res;
     double evals;
 };
+
+void PrintTo(const ConversionCase &c, std::ostream *os) { *os << c.name; }
 
 class Conversion : public GatewayTest, public ::testing::WithParamInterface<ConversionCase> {};
 

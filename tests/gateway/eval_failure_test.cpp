@@ -28,6 +28,8 @@ struct FailureCase {
     const char *api_message; // what printError printed, if it ran
 };
 
+void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
+
 class EvalFailure : public GatewayTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(EvalFailure, StopsTheRunAndRaisesInsteadOfReturning)

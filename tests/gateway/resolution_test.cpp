@@ -58,6 +58,8 @@ struct NameCase {
     bool linked;           // whether that name is linked
 };
 
+void PrintTo(const NameCase &c, std::ostream *os) { *os << c.name; }
+
 class CompiledByName : public Resolution, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(CompiledByName, LooksUpTheNameBeforeTheFirstBlank)
@@ -138,6 +140,8 @@ struct TableCase {
     cobyla_eval_fn expected;            // null: not resolved
     std::vector<std::string> looked_up; // names asked of the host's links
 };
+
+void PrintTo(const TableCase &c, std::ostream *os) { *os << c.given; }
 
 class TableLookup : public Resolution, public ::testing::WithParamInterface<TableCase> {};
 
