@@ -34,22 +34,13 @@
 #include <vector>
 
 #include "byte_reader.h"
+#include "fuzz_check.h"
 #include "cobyla.h"
 #include "console.h"
 
+const char *const fuzz_target_name = "cobyla_fuzz";
+
 namespace {
-
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "cobyla_fuzz: %s\n", what);
-    std::abort();
-}
-
-#define CHECK(cond)               \
-    do {                          \
-        if (!(cond))              \
-            fail("check failed: " #cond); \
-    } while (0)
 
 double raw_finite(fuzz::byte_reader &in, double fallback)
 {

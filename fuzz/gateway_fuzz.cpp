@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "byte_reader.h"
+#include "fuzz_check.h"
 #include "standalone_host.h"
 #include "tamrigate.h"
 
@@ -47,19 +48,9 @@ using standalone::Function;
 using standalone::Outcome;
 using standalone::Value;
 
+const char *const fuzz_target_name = "gateway_fuzz";
+
 namespace {
-
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "gateway_fuzz: %s\n", what);
-    std::abort();
-}
-
-#define CHECK(cond)               \
-    do {                          \
-        if (!(cond))              \
-            fail("check failed: " #cond); \
-    } while (0)
 
 constexpr int evaluation_cap = 2000;
 
