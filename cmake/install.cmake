@@ -23,8 +23,8 @@ install(TARGETS tamrisol tamricon EXPORT tamrisolTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tamrisol
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tamrisol)
 install(FILES
-  ${PROJECT_SOURCE_DIR}/solver/cobyla.h
-  ${PROJECT_SOURCE_DIR}/solver/cobyla.hpp
+  ${PROJECT_SOURCE_DIR}/solver/include/cobyla.h
+  ${PROJECT_SOURCE_DIR}/solver/include/cobyla.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT tamrisol)
 
 install(EXPORT tamrisolTargets
