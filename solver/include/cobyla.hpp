@@ -307,6 +307,10 @@ struct solve_options {
     /* Empty, or n finite nonzero magnitudes of the variables: scaling
      * (see above). */
     std::vector<double> typical_x;
+    /* Empty, or the path of an evaluation journal: every evaluation is
+     * kept there, and a run started again with the same journal resumes
+     * exactly (cobyla_journal.hpp). */
+    std::string journal;
 };
 
 /* How a run of solve() ended (the exitflag convention of constrained
@@ -364,6 +368,10 @@ struct solution {
     int evaluations = 0;
     /* violation <= tol_con. */
     bool feasible = false;
+    /* Of the evaluations, those served from the journal and those for
+     * which the callable was called. */
+    int from_journal = 0;
+    int computed = 0;
 };
 
 /* One sentence for each exit flag. */
@@ -726,13 +734,28 @@ struct no_progress {
 
 }  // namespace detail
 
+namespace detail {
+template <class Evaluate, class Progress>
+solution solve_with_journal(const problem &p, std::vector<double> start, Evaluate &evaluate,
+                            Progress &progress, const solve_options &opts);
+template <class Evaluate>
+struct journaled_evaluate;
+template <class T>
+constexpr bool is_journaled = false;
+template <class Evaluate>
+constexpr bool is_journaled<journaled_evaluate<Evaluate>> = true;
+}  // namespace detail
+
 /*
  * Minimises the problem from start; see the top of this section. Throws
  * std::invalid_argument for a problem or settings that describe() or
  * check_options() refuse, or max_evals < 1, tol_con not finite and >= 0,
  * typical_x of another size than n or with a zero or non-finite entry;
  * std::bad_alloc when memory runs out; std::domain_error for a non-finite
- * value under check_values; and whatever the callables throw.
+ * value under check_values; and whatever the callables throw. With a
+ * journal, also std::invalid_argument for a journal of another problem or
+ * a corrupt one, std::system_error when it cannot be read or written
+ * (cobyla_journal.hpp).
  */
 template <class Evaluate, class Progress,
           std::enable_if_t<std::is_invocable_v<std::remove_reference_t<Progress> &,
@@ -746,6 +769,9 @@ solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
     static_assert(std::is_invocable_v<eval_t &, const double *, double &, double *, double *>,
                   "the evaluation callable must accept (const double *x, double &f, "
                   "double *c, double *c_eq)");
+    if constexpr (!detail::is_journaled<eval_t>)
+        if (!opts.journal.empty())
+            return detail::solve_with_journal(p, std::move(start), evaluate, progress, opts);
 
     const constraint_layout layout = describe(p, start.size());
     const std::size_t n = start.size();
@@ -815,6 +841,7 @@ solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
     }
     out.code = static_cast<cobyla_result>(code);
     out.evaluations = evaluations;
+    out.computed = evaluations;
     out.feasible = out.violation <= opts.tol_con;
     out.exitflag = exit_flag_for(code, out.f, out.violation, opts.tol_con);
     out.message = exit_message(out.exitflag);
@@ -831,5 +858,7 @@ solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
 }
 
 }  // namespace cobyla
+
+#include "cobyla_journal.hpp"
 
 #endif
