@@ -32,7 +32,7 @@ else
   status=1
 fi
 
-lib=$build/host/scilab/libtamri_scilab.so
+lib=$build/module/libtamri_scilab.so
 scilab=$(command -v scilab-cli || true)
 
 # Runs Scilab code with the toolbox loaded; stdout (the console) goes to $1.

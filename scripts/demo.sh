@@ -9,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -ge 1 ] || { echo "usage: $0 <build-dir>" >&2; exit 2; }
 build=$(cd "$1" 2>/dev/null && pwd) || { echo "demo: no build directory $1" >&2; exit 1; }
 
-module="$build/host/scilab/libtamri_scilab.so"
+module="$build/module/libtamri_scilab.so"
 if [ ! -f "$module" ]; then
     echo "demo: $module was not built (scilab-cli and its headers are needed)" >&2
     exit 1

@@ -340,9 +340,9 @@ struct progress_report {
     const double *best_x = nullptr;
     double best_f = 0.0;
     double best_violation = 0.0;
-    /* Euclidean distance from the best point before this evaluation to
-     * x (0 at the first): the length of the step the method tried, never
-     * more than its trust-region radius. */
+    /* Euclidean distance to x from the best point before this evaluation
+     * (0 at the first). The method steps from its own pole, which is
+     * usually but not always that best point. */
     double step = 0.0;
 };
 
@@ -726,13 +726,39 @@ struct no_progress {
 
 }  // namespace detail
 
+/* Every check that solve() makes before its first evaluation: describe(),
+ * check_options() on the radii and the start, max_evals >= 1, tol_con
+ * finite and >= 0, typical_x empty or n finite nonzero entries. Throws
+ * std::invalid_argument naming what is wrong; returns the layout. */
+inline constraint_layout check_problem(const problem &p, const std::vector<double> &start,
+                                       const solve_options &opts)
+{
+    const constraint_layout layout = describe(p, start.size());
+    options method;
+    method.rho_initial = opts.rho_initial;
+    method.rho_final = opts.rho_final;
+    method.max_evals = opts.max_evals;
+    check_options(method, start);
+    if (opts.max_evals < 1)
+        throw std::invalid_argument("cobyla::solve: max_evals must be at least 1");
+    if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
+        throw std::invalid_argument("cobyla::solve: tol_con must be finite and >= 0");
+    if (!opts.typical_x.empty()) {
+        if (opts.typical_x.size() != start.size())
+            throw std::invalid_argument("cobyla::solve: typical_x must have n entries");
+        for (double t : opts.typical_x)
+            if (!std::isfinite(t) || t == 0.0)
+                throw std::invalid_argument(
+                    "cobyla::solve: typical_x entries must be finite and nonzero");
+    }
+    return layout;
+}
+
 /*
  * Minimises the problem from start; see the top of this section. Throws
- * std::invalid_argument for a problem or settings that describe() or
- * check_options() refuse, or max_evals < 1, tol_con not finite and >= 0,
- * typical_x of another size than n or with a zero or non-finite entry;
- * std::bad_alloc when memory runs out; std::domain_error for a non-finite
- * value under check_values; and whatever the callables throw.
+ * std::invalid_argument for what check_problem() refuses, std::bad_alloc
+ * when memory runs out, std::domain_error for a non-finite value under
+ * check_values, and whatever the callables throw.
  */
 template <class Evaluate, class Progress,
           std::enable_if_t<std::is_invocable_v<std::remove_reference_t<Progress> &,
@@ -747,18 +773,8 @@ solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
                   "the evaluation callable must accept (const double *x, double &f, "
                   "double *c, double *c_eq)");
 
-    const constraint_layout layout = describe(p, start.size());
+    const constraint_layout layout = check_problem(p, start, opts);
     const std::size_t n = start.size();
-    options method;
-    method.rho_initial = opts.rho_initial;
-    method.rho_final = opts.rho_final;
-    method.max_evals = opts.max_evals;
-    method.verbosity = 0;
-    check_options(method, start);
-    if (opts.max_evals < 1)
-        throw std::invalid_argument("cobyla::solve: max_evals must be at least 1");
-    if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
-        throw std::invalid_argument("cobyla::solve: tol_con must be finite and >= 0");
 
     detail::problem_run<eval_t, progress_t> run;
     run.p = &p;
@@ -768,14 +784,9 @@ solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
     run.progress = std::addressof(progress);
     std::vector<double> u = std::move(start);
     if (!opts.typical_x.empty()) {
-        if (opts.typical_x.size() != n)
-            throw std::invalid_argument("cobyla::solve: typical_x must have n entries");
         run.scale.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
-            const double t = opts.typical_x[i];
-            if (!std::isfinite(t) || t == 0.0)
-                throw std::invalid_argument("cobyla::solve: typical_x entries must be finite and nonzero");
-            run.scale[i] = detail::nearest_power_of_two(t);
+            run.scale[i] = detail::nearest_power_of_two(opts.typical_x[i]);
             u[i] /= run.scale[i];
         }
         run.point.resize(n);
