@@ -134,11 +134,12 @@ endfunction
 
 // The options struct (from optimset, with the fields of this method
 // added): settings = [rho_initial, rho_final, max_evals, tol_con, check,
-// display code] for the builtin, and the rest as it needs them.
+// display code, scale by bounds] for the builtin, and the rest as it
+// needs them.
 function [settings, typical_x, output_fcns, plot_fcns, display] = fmc_options(options, n, fname)
     k = 10;
     known = ["Display", "FunValCheck", "MaxFunEvals", "MaxIter", "OutputFcn", "PlotFcns", ..
-             "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", "TypicalX"];
+             "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", "TypicalX", "ScaleProblem"];
     if type(options) == 1 & isempty(options) then
         options = struct();
     end
@@ -194,12 +195,17 @@ function [settings, typical_x, output_fcns, plot_fcns, display] = fmc_options(op
     end
     typical_x = matrix(typical_x, -1, 1);
 
+    scale = fmc_option(options, "ScaleProblem", "none");
+    if type(scale) <> 10 | size(scale, "*") <> 1 | ~or(scale == ["none", "bounds"]) then
+        fmc_bad_option(fname, "ScaleProblem", """none"" or ""bounds""");
+    end
+
     output_fcns = fmc_functions(options, "OutputFcn", fname);
     plot_fcns = fmc_functions(options, "PlotFcns", fname);
 
     codes = ["off", "notify", "final", "iter"];
     settings = [rho_initial, rho_final, max_evals, tol_con, bool2s(check == "on"), ..
-                find(codes == display) - 1];
+                find(codes == display) - 1, bool2s(scale == "bounds")];
 endfunction
 
 // options.name, or default when the field is absent or [].

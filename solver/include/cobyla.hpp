@@ -273,7 +273,10 @@ inline void check_options(const options &opts, const std::vector<double> &start)
  * different magnitudes then sees variables of order one, and since the
  * factors are powers of two, x = s u is exact (the start is evaluated at
  * exactly the start, a point at exactly the point the user is shown).
- * rho_initial and rho_final are then measured in u.
+ * With scale_by_bounds, a variable with both bounds finite and distinct
+ * is scaled by upper - lower instead. rho_initial and rho_final are then
+ * measured in u. On badly scaled problems this cuts evaluations by orders
+ * of magnitude (and finds optima that an unscaled run misses).
  */
 
 /* The problem beside the objective. A holds b.size() rows of n
@@ -307,6 +310,9 @@ struct solve_options {
     /* Empty, or n finite nonzero magnitudes of the variables: scaling
      * (see above). */
     std::vector<double> typical_x;
+    /* Scale each variable with both bounds finite and distinct by
+     * upper - lower instead (a power of two again, as above). */
+    bool scale_by_bounds = false;
 };
 
 /* How a run of solve() ended (the exitflag convention of constrained
@@ -560,13 +566,33 @@ bool evaluate_problem(Evaluate &evaluate, const double *x, double &f, double *c,
 
 namespace detail {
 
-/* The power of two nearest |v| (v finite, nonzero), by exponent. */
+/* The power of two nearest |v| (v finite, nonzero), by exponent, kept
+ * within 2^-512 .. 2^512 so that scaled points stay far from overflow. */
 inline double nearest_power_of_two(double v) noexcept
 {
     int e = 0;
     const double frac = std::frexp(std::fabs(v), &e);  // in [0.5, 1)
     // |v| = frac * 2^e: nearer to 2^(e-1) below sqrt(0.5), else 2^e.
-    return std::ldexp(1.0, frac < 0.70710678118654752 ? e - 1 : e);
+    e = frac < 0.70710678118654752 ? e - 1 : e;
+    return std::ldexp(1.0, std::min(512, std::max(-512, e)));
+}
+
+/* The scale factor of each variable (see the top of this section): 1
+ * unless typical_x or the bounds give one. */
+inline std::vector<double> scale_factors(const problem &p, const solve_options &opts,
+                                         std::size_t n)
+{
+    std::vector<double> scale(n, 1.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!opts.typical_x.empty())
+            scale[i] = nearest_power_of_two(opts.typical_x[i]);
+        if (opts.scale_by_bounds && !p.lower.empty() && !p.upper.empty()) {
+            const double width = p.upper[i] - p.lower[i];
+            if (std::isfinite(width) && width > 0.0)
+                scale[i] = nearest_power_of_two(width);
+        }
+    }
+    return scale;
 }
 
 /* A point a is better than b: feasible before infeasible, then the lower
@@ -783,11 +809,13 @@ solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
     run.evaluate = std::addressof(evaluate);
     run.progress = std::addressof(progress);
     std::vector<double> u = std::move(start);
-    if (!opts.typical_x.empty()) {
-        run.scale.resize(n);
+    if (!opts.typical_x.empty() || opts.scale_by_bounds) {
+        run.scale = detail::scale_factors(p, opts, n);
         for (std::size_t i = 0; i < n; ++i) {
-            run.scale[i] = detail::nearest_power_of_two(opts.typical_x[i]);
             u[i] /= run.scale[i];
+            if (!std::isfinite(u[i]))
+                throw std::invalid_argument("cobyla::solve: a start coordinate divided by its "
+                                            "scale factor is not finite");
         }
         run.point.resize(n);
     }
