@@ -241,7 +241,9 @@ function fns = fmc_functions(options, name, fname)
     v = fmc_option(options, name, []);
     fns = list();
     if type(v) == 1 then
-        return
+        if isempty(v) then
+            return
+        end
     elseif or(type(v) == [13 130]) then
         fns(1) = v;
         return
