@@ -24,7 +24,7 @@ function [x, fval, exitflag, output] = fmincobyla(fun, x0, A, b, Aeq, beq, lb, u
     if type(x0) <> 1 | ~isreal(x0) then
         error(msprintf(_("%s: Wrong type for input argument #%d: A real matrix expected.\n"), fname, 2));
     end
-    if isempty(x0) then
+    if size(x0, "*") == 0 then
         error(msprintf(_("%s: Wrong size for input argument #%d: A non-empty matrix expected.\n"), fname, 2));
     end
     if or(isnan(x0) | isinf(x0)) then
@@ -35,7 +35,7 @@ function [x, fval, exitflag, output] = fmincobyla(fun, x0, A, b, Aeq, beq, lb, u
     [Aeq, beq] = fmc_linear(Aeq, beq, 5, n, fname);
     lb = fmc_bound(lb, 7, n, %inf, fname);
     ub = fmc_bound(ub, 8, n, -%inf, fname);
-    if lb <> [] & ub <> [] then
+    if size(lb, "*") > 0 & size(ub, "*") > 0 then
         k = find(lb > ub);
         if k <> [] then
             error(msprintf(_("%s: Wrong value for input arguments #%d and #%d: lb(%d) = %s exceeds ub(%d) = %s.\n"), ..
@@ -63,7 +63,7 @@ function [f, extra] = fmc_function(arg, k, optional, fname)
     extra = list();
     f = [];
     if optional & type(arg) == 1 then
-        if isempty(arg) then
+        if size(arg, "*") == 0 then
             return
         end
     end
@@ -88,6 +88,13 @@ endfunction
 // A (k) and b (k + 1): [] and [], or a finite real matrix of n columns and
 // one finite right-hand side per row.
 function [A, b] = fmc_linear(A, b, k, n, fname)
+    if type(A) == 1 & type(b) == 1 then
+        if size(A, "*") == 0 & size(b, "*") == 0 then
+            A = [];
+            b = [];
+            return
+        end
+    end
     args = list(A, b);
     for i = 1:2
         v = args(i);
@@ -99,11 +106,11 @@ function [A, b] = fmc_linear(A, b, k, n, fname)
             error(msprintf(_("%s: Wrong value for input argument #%d: Finite values expected.\n"), fname, j));
         end
     end
-    if ~isempty(A) & size(A, 2) <> n then
+    if size(A, "*") > 0 & size(A, 2) <> n then
         error(msprintf(_("%s: Wrong size for input argument #%d: A matrix of %d columns expected (one per variable).\n"), fname, k, n));
     end
     rows = size(A, 1);
-    if isempty(A) then
+    if size(A, "*") == 0 then
         rows = 0;
     end
     if size(b, "*") <> rows then
@@ -115,12 +122,15 @@ endfunction
 
 // lb (k = 7) or ub (k = 8): [] or n entries, none NaN nor `refused`.
 function v = fmc_bound(v, k, n, refused, fname)
-    if type(v) <> 1 | ~isreal(v) then
+    if type(v) <> 1 then
         error(msprintf(_("%s: Wrong type for input argument #%d: A real vector expected.\n"), fname, k));
     end
-    if isempty(v) then
+    if size(v, "*") == 0 then
         v = [];
         return
+    end
+    if ~isreal(v) then
+        error(msprintf(_("%s: Wrong type for input argument #%d: A real vector expected.\n"), fname, k));
     end
     if size(v, "*") <> n then
         error(msprintf(_("%s: Wrong size for input argument #%d: [] or %d entries expected (one per variable).\n"), fname, k, n));
@@ -135,100 +145,132 @@ endfunction
 // The options struct (from optimset, with the fields of this method
 // added): settings = [rho_initial, rho_final, max_evals, tol_con, check,
 // display code, scale by bounds] for the builtin, and the rest as it
-// needs them.
+// needs them. One pass over the fields that are set: every call pays
+// for this, so it stays short.
 function [settings, typical_x, output_fcns, plot_fcns, display] = fmc_options(options, n, fname)
-    k = 10;
-    known = ["Display", "FunValCheck", "MaxFunEvals", "MaxIter", "OutputFcn", "PlotFcns", ..
-             "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", "TypicalX", "ScaleProblem"];
-    if type(options) == 1 & isempty(options) then
-        options = struct();
+    display = "notify";
+    check = "off";
+    max_evals = 1000 * n;
+    rho_final = 1e-6;
+    rho_initial = 0.5;
+    tol_con = 1e-6;
+    typical_x = [];
+    scale = "none";
+    output_fcns = list();
+    plot_fcns = list();
+    if type(options) == 1 then
+        if size(options, "*") == 0 then
+            settings = [rho_initial, rho_final, max_evals, tol_con, 0, 1, 0];
+            return
+        end
     end
     if typeof(options) <> "st" then
-        error(msprintf(_("%s: Wrong type for input argument #%d: A struct (from optimset) expected.\n"), fname, k));
+        error(msprintf(_("%s: Wrong type for input argument #%d: A struct (from optimset) expected.\n"), fname, 10));
     end
     names = fieldnames(options);
     for i = 1:size(names, "*")
-        if ~or(names(i) == known) then
+        name = names(i);
+        v = options(name);
+        if type(v) == 1 then
+            if size(v, "*") == 0 then
+                continue
+            end
+        end
+        select name
+        case "Display" then
+            if type(v) <> 10 | size(v, "*") <> 1 then
+                fmc_bad_option(fname, name, """off"", ""notify"", ""final"" or ""iter""");
+            end
+            if ~or(v == ["off", "notify", "final", "iter"]) then
+                fmc_bad_option(fname, name, """off"", ""notify"", ""final"" or ""iter""");
+            end
+            display = v;
+        case "FunValCheck" then
+            if type(v) <> 10 | size(v, "*") <> 1 then
+                fmc_bad_option(fname, name, """on"" or ""off""");
+            end
+            if ~or(v == ["on", "off"]) then
+                fmc_bad_option(fname, name, """on"" or ""off""");
+            end
+            check = v;
+        case "MaxFunEvals" then
+            max_evals = fmc_max_evals(v, n, fname);
+        case "TolX" then
+            rho_final = fmc_real(v, name, %f, fname);
+        case "InitTrustRegionRadius" then
+            rho_initial = fmc_real(v, name, %t, fname);
+        case "TolCon" then
+            tol_con = fmc_real(v, name, %f, fname);
+        case "TypicalX" then
+            if type(v) <> 1 | size(v, "*") <> n then
+                fmc_bad_option(fname, name, msprintf("[] or %d finite nonzero reals", n));
+            end
+            if ~isreal(v) | or(isnan(v) | isinf(v) | v == 0) then
+                fmc_bad_option(fname, name, msprintf("[] or %d finite nonzero reals", n));
+            end
+            typical_x = matrix(v, -1, 1);
+        case "ScaleProblem" then
+            if type(v) <> 10 | size(v, "*") <> 1 then
+                fmc_bad_option(fname, name, """none"" or ""bounds""");
+            end
+            if ~or(v == ["none", "bounds"]) then
+                fmc_bad_option(fname, name, """none"" or ""bounds""");
+            end
+            scale = v;
+        case "OutputFcn" then
+            output_fcns = fmc_functions(v, name, fname);
+        case "PlotFcns" then
+            plot_fcns = fmc_functions(v, name, fname);
+        case "MaxIter" then
+            // optimset's field for fminsearch; this method counts evaluations only.
+        case "TolFun" then
+            // Likewise: the run ends on TolX.
+        else
+            known = ["Display", "FunValCheck", "MaxFunEvals", "MaxIter", "OutputFcn", "PlotFcns", ..
+                     "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", "TypicalX", "ScaleProblem"];
             error(msprintf(_("%s: Wrong value for input argument #%d: unknown option ""%s"" (known: %s).\n"), ..
-                           fname, k, names(i), strcat(known, ", ")));
+                           fname, 10, name, strcat(known, ", ")));
         end
     end
-
-    display = fmc_option(options, "Display", "notify");
-    if type(display) <> 10 | size(display, "*") <> 1 | ~or(display == ["off", "notify", "final", "iter"]) then
-        fmc_bad_option(fname, "Display", """off"", ""notify"", ""final"" or ""iter""");
-    end
-    check = fmc_option(options, "FunValCheck", "off");
-    if type(check) <> 10 | size(check, "*") <> 1 | ~or(check == ["on", "off"]) then
-        fmc_bad_option(fname, "FunValCheck", """on"" or ""off""");
-    end
-
-    max_evals = fmc_option(options, "MaxFunEvals", "1000*numberofvariables");
-    if type(max_evals) == 10 & size(max_evals, "*") == 1 then
-        [s, e, m, factor] = regexp(max_evals, "/^\s*(\d+)\s*\*\s*numberofvariables\s*$/");
-        if s == [] then
-            fmc_bad_option(fname, "MaxFunEvals", "a positive integer, %inf or ""N*numberofvariables""");
-        end
-        max_evals = strtod(factor) * n;
-    end
-    if type(max_evals) <> 1 | size(max_evals, "*") <> 1 | ~isreal(max_evals) then
-        fmc_bad_option(fname, "MaxFunEvals", "a positive integer, %inf or ""N*numberofvariables""");
-    end
-    if isnan(max_evals) | max_evals < 1 | (max_evals <> floor(max_evals) & ~isinf(max_evals)) then
-        fmc_bad_option(fname, "MaxFunEvals", "a positive integer, %inf or ""N*numberofvariables""");
-    end
-    // The method counts evaluations in 32 bits: larger limits mean no limit.
-    max_evals = min(max_evals, 2^31 - 1);
-
-    rho_final = fmc_real_option(options, "TolX", 1e-6, %f, fname);
-    rho_initial = fmc_real_option(options, "InitTrustRegionRadius", 0.5, %t, fname);
-    tol_con = fmc_real_option(options, "TolCon", 1e-6, %f, fname);
-
-    typical_x = fmc_option(options, "TypicalX", []);
-    if type(typical_x) <> 1 | ~isreal(typical_x) then
-        fmc_bad_option(fname, "TypicalX", msprintf("[] or %d finite nonzero reals", n));
-    end
-    if ~isempty(typical_x) then
-        if size(typical_x, "*") <> n | or(isnan(typical_x) | isinf(typical_x) | typical_x == 0) then
-            fmc_bad_option(fname, "TypicalX", msprintf("[] or %d finite nonzero reals", n));
-        end
-    end
-    typical_x = matrix(typical_x, -1, 1);
-
-    scale = fmc_option(options, "ScaleProblem", "none");
-    if type(scale) <> 10 | size(scale, "*") <> 1 | ~or(scale == ["none", "bounds"]) then
-        fmc_bad_option(fname, "ScaleProblem", """none"" or ""bounds""");
-    end
-
-    output_fcns = fmc_functions(options, "OutputFcn", fname);
-    plot_fcns = fmc_functions(options, "PlotFcns", fname);
-
     codes = ["off", "notify", "final", "iter"];
     settings = [rho_initial, rho_final, max_evals, tol_con, bool2s(check == "on"), ..
                 find(codes == display) - 1, bool2s(scale == "bounds")];
 endfunction
 
-// options.name, or default when the field is absent or [].
-function v = fmc_option(options, name, default)
-    v = default;
-    if isfield(options, name) then
-        v = options(name);
-        if type(v) == 1 then
-            if isempty(v) then
-                v = default;
-            end
+// MaxFunEvals: a positive integer, %inf, or fminsearch's "N*numberofvariables".
+function max_evals = fmc_max_evals(v, n, fname)
+    rule = "a positive integer, %inf or ""N*numberofvariables""";
+    max_evals = v;
+    if type(v) == 10 & size(v, "*") == 1 then
+        [s, e, m, factor] = regexp(v, "/^\s*(\d+)\s*\*\s*numberofvariables\s*$/");
+        if s == [] then
+            fmc_bad_option(fname, "MaxFunEvals", rule);
         end
+        max_evals = strtod(factor) * n;
     end
+    if type(max_evals) <> 1 | size(max_evals, "*") <> 1 then
+        fmc_bad_option(fname, "MaxFunEvals", rule);
+    end
+    if ~isreal(max_evals) then
+        fmc_bad_option(fname, "MaxFunEvals", rule);
+    end
+    if isnan(max_evals) | max_evals < 1 | (max_evals <> floor(max_evals) & ~isinf(max_evals)) then
+        fmc_bad_option(fname, "MaxFunEvals", rule);
+    end
+    // The method counts evaluations in 32 bits: larger limits mean no limit.
+    max_evals = min(max_evals, 2^31 - 1);
 endfunction
 
 // A finite real scalar, > 0 when positive, else >= 0.
-function v = fmc_real_option(options, name, default, positive, fname)
-    v = fmc_option(options, name, default);
+function v = fmc_real(v, name, positive, fname)
     rule = "a finite real >= 0";
     if positive then
         rule = "a finite real > 0";
     end
-    if type(v) <> 1 | size(v, "*") <> 1 | ~isreal(v) then
+    if type(v) <> 1 | size(v, "*") <> 1 then
+        fmc_bad_option(fname, name, rule);
+    end
+    if ~isreal(v) then
         fmc_bad_option(fname, name, rule);
     end
     if isnan(v) | isinf(v) | v < 0 | (positive & v == 0) then
@@ -236,15 +278,10 @@ function v = fmc_real_option(options, name, default, positive, fname)
     end
 endfunction
 
-// [] , a function, or a list of functions, as a list.
-function fns = fmc_functions(options, name, fname)
-    v = fmc_option(options, name, []);
+// A function, or a list of functions, as a list.
+function fns = fmc_functions(v, name, fname)
     fns = list();
-    if type(v) == 1 then
-        if isempty(v) then
-            return
-        end
-    elseif or(type(v) == [13 130]) then
+    if or(type(v) == [13 130]) then
         fns(1) = v;
         return
     elseif type(v) == 15 then

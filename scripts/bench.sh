@@ -6,9 +6,12 @@
 #   2. evaluations to a published optimum in Scilab 6.1, cobyla against
 #      fminsearch, and the plot doc/error-vs-evaluations.png;
 #   3. interpreter overhead per evaluation in Scilab 6.1, console in a file
-#      and in /dev/null.
-# Ends with the lines bridge-overhead-ratio, evals-ratio-vs-fminsearch and
-# solver-flops-ratio. Results and logs stay in <build-dir>/bench-out.
+#      and in /dev/null;
+#   4. the same for fmincobyla (bench/fmincobyla_overhead.sce);
+#   5. evaluations of badly scaled problems with and without scaling.
+# Ends with the lines bridge-overhead-ratio, frontend-overhead-ratio,
+# evals-ratio-vs-fminsearch and solver-flops-ratio. Results and logs stay
+# in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -21,6 +24,7 @@ status=0
 solver_ratio=n/a
 evals_ratio=n/a
 bridge_ratio=n/a
+frontend_ratio=n/a
 
 echo "== 1. solver overhead"
 bin=$build/bench/bench_solver_overhead
@@ -94,10 +98,30 @@ else
   bridge_ratio=$(cat "$out"/bridge-file.txt "$out"/bridge-devnull.txt 2>/dev/null |
     sed -n 's/.* ratio \([0-9.]*\).*/\1/p' | sort -g | tail -n 1)
   [ -n "$bridge_ratio" ] || bridge_ratio=n/a
+
+  echo
+  echo "== 4. fmincobyla: interpreter overhead per evaluation (Scilab 6.1)"
+  run_scilab /dev/null \
+    "out_file = out_dir + '/frontend.txt'; exec(bench_dir + '/fmincobyla_overhead.sce', -1);"
+  if [ -f "$out/frontend.txt" ]; then
+    cat "$out/frontend.txt"
+    frontend_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/frontend.txt")
+  fi
+  [ -n "$frontend_ratio" ] || frontend_ratio=n/a
+fi
+
+echo
+echo "== 5. evaluations of badly scaled problems, unscaled and scaled (cobyla::solve)"
+if [ -x "$build/bench/bench_scaling" ]; then
+  "$build/bench/bench_scaling" | tee "$out/scaling.txt"
+else
+  echo "bench_scaling not built"
+  status=1
 fi
 
 echo
 echo "bridge-overhead-ratio: $bridge_ratio"
+echo "frontend-overhead-ratio: $frontend_ratio"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
 exit $status
