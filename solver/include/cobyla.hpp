@@ -754,7 +754,8 @@ struct no_progress {
 
 /* Every check that solve() makes before its first evaluation: describe(),
  * check_options() on the radii and the start, max_evals >= 1, tol_con
- * finite and >= 0, typical_x empty or n finite nonzero entries. Throws
+ * finite and >= 0, typical_x empty or n finite nonzero entries, a scaled
+ * start that stays finite. Throws
  * std::invalid_argument naming what is wrong; returns the layout. */
 inline constraint_layout check_problem(const problem &p, const std::vector<double> &start,
                                        const solve_options &opts)
@@ -776,6 +777,13 @@ inline constraint_layout check_problem(const problem &p, const std::vector<doubl
             if (!std::isfinite(t) || t == 0.0)
                 throw std::invalid_argument(
                     "cobyla::solve: typical_x entries must be finite and nonzero");
+    }
+    if (!opts.typical_x.empty() || opts.scale_by_bounds) {
+        const std::vector<double> scale = detail::scale_factors(p, opts, start.size());
+        for (std::size_t i = 0; i < start.size(); ++i)
+            if (!std::isfinite(start[i] / scale[i]))
+                throw std::invalid_argument("cobyla::solve: a start coordinate divided by its "
+                                            "scale factor is not finite");
     }
     return layout;
 }
@@ -811,12 +819,8 @@ solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
     std::vector<double> u = std::move(start);
     if (!opts.typical_x.empty() || opts.scale_by_bounds) {
         run.scale = detail::scale_factors(p, opts, n);
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < n; ++i)
             u[i] /= run.scale[i];
-            if (!std::isfinite(u[i]))
-                throw std::invalid_argument("cobyla::solve: a start coordinate divided by its "
-                                            "scale factor is not finite");
-        }
         run.point.resize(n);
     }
     run.nonlinear.resize(static_cast<std::size_t>(layout.nonlinear) +
