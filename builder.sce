@@ -33,6 +33,11 @@ function main_builder()
         end
     end
 
+    // The macros (fmincobyla): compiled into macros/, as the toolbox
+    // skeleton does
+    // =========================================================================
+    tbx_builder_macros(toolbox_dir);
+
     // The help: only where Scilab has Java (not in scilab-cli)
     // =========================================================================
     if isdef("usejava") then

@@ -3,7 +3,7 @@
 //     exec("/path/to/tamri/loader.sce", -1);
 //
 // The command lives in the library that the CMake build makes (make at
-// the top of the tree, or exec builder.sce): build/host/scilab/
+// the top of the tree, or exec builder.sce): build/module/
 // libtamri_scilab.so under this folder, unless the environment variable
 // TAMRI_SCILAB_LIB names the library to load instead.
 

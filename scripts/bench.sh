@@ -7,8 +7,11 @@
 #      fminsearch, and the plot doc/error-vs-evaluations.png;
 #   3. interpreter overhead per evaluation in Scilab 6.1, console in a file
 #      and in /dev/null;
-#   4. the evaluation journal's cost per evaluation (C++).
+#   4. the same for fmincobyla (bench/fmincobyla_overhead.sce);
+#   5. evaluations of badly scaled problems with and without scaling;
+#   6. the evaluation journal's cost per evaluation (C++).
 # Ends with the lines journal-cost-per-eval-us, bridge-overhead-ratio,
+# frontend-overhead-ratio,
 # evals-ratio-vs-fminsearch and solver-flops-ratio. Results and logs stay
 # in <build-dir>/bench-out.
 set -u
@@ -23,6 +26,7 @@ status=0
 solver_ratio=n/a
 evals_ratio=n/a
 bridge_ratio=n/a
+frontend_ratio=n/a
 
 echo "== 1. solver overhead"
 bin=$build/bench/bench_solver_overhead
@@ -34,7 +38,7 @@ else
   status=1
 fi
 
-lib=$build/host/scilab/libtamri_scilab.so
+lib=$build/module/libtamri_scilab.so
 scilab=$(command -v scilab-cli || true)
 
 # Runs Scilab code with the toolbox loaded; stdout (the console) goes to $1.
@@ -96,13 +100,32 @@ else
   bridge_ratio=$(cat "$out"/bridge-file.txt "$out"/bridge-devnull.txt 2>/dev/null |
     sed -n 's/.* ratio \([0-9.]*\).*/\1/p' | sort -g | tail -n 1)
   [ -n "$bridge_ratio" ] || bridge_ratio=n/a
+
+  echo
+  echo "== 4. fmincobyla: interpreter overhead per evaluation (Scilab 6.1)"
+  run_scilab /dev/null \
+    "out_file = out_dir + '/frontend.txt'; exec(bench_dir + '/fmincobyla_overhead.sce', -1);"
+  if [ -f "$out/frontend.txt" ]; then
+    cat "$out/frontend.txt"
+    frontend_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/frontend.txt")
+  fi
+  [ -n "$frontend_ratio" ] || frontend_ratio=n/a
+fi
+
+echo
+echo "== 5. evaluations of badly scaled problems, unscaled and scaled (cobyla::solve)"
+if [ -x "$build/bench/bench_scaling" ]; then
+  "$build/bench/bench_scaling" | tee "$out/scaling.txt"
+else
+  echo "bench_scaling not built"
+  status=1
 fi
 
 # The journal of cobyla::solve: its cost per evaluation on the build's disk
 # (mostly the flush that makes each record durable) and in memory (its own
 # work), beside the interpreter's call of a cheap function (section 3).
 echo
-echo "== 4. evaluation journal, cost per evaluation"
+echo "== 6. evaluation journal, cost per evaluation"
 journal_cost=n/a
 journal_cost_memory=n/a
 bin=$build/bench/bench_journal_cost
@@ -122,6 +145,7 @@ interpreter_call=$(sed -n 's/.*loop-us-per-call \([0-9.]*\).*/\1/p' "$out/bridge
 echo
 echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
 echo "bridge-overhead-ratio: $bridge_ratio"
+echo "frontend-overhead-ratio: $frontend_ratio"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
 exit $status

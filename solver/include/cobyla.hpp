@@ -273,7 +273,10 @@ inline void check_options(const options &opts, const std::vector<double> &start)
  * different magnitudes then sees variables of order one, and since the
  * factors are powers of two, x = s u is exact (the start is evaluated at
  * exactly the start, a point at exactly the point the user is shown).
- * rho_initial and rho_final are then measured in u.
+ * With scale_by_bounds, a variable with both bounds finite and distinct
+ * is scaled by upper - lower instead. rho_initial and rho_final are then
+ * measured in u. On badly scaled problems this cuts evaluations by orders
+ * of magnitude (and finds optima that an unscaled run misses).
  */
 
 /* The problem beside the objective. A holds b.size() rows of n
@@ -307,6 +310,9 @@ struct solve_options {
     /* Empty, or n finite nonzero magnitudes of the variables: scaling
      * (see above). */
     std::vector<double> typical_x;
+    /* Scale each variable with both bounds finite and distinct by
+     * upper - lower instead (a power of two again, as above). */
+    bool scale_by_bounds = false;
     /* Empty, or the path of an evaluation journal: every evaluation is
      * kept there, and a run started again with the same journal resumes
      * exactly (cobyla_journal.hpp). */
@@ -344,9 +350,9 @@ struct progress_report {
     const double *best_x = nullptr;
     double best_f = 0.0;
     double best_violation = 0.0;
-    /* Euclidean distance from the best point before this evaluation to
-     * x (0 at the first): the length of the step the method tried, never
-     * more than its trust-region radius. */
+    /* Euclidean distance to x from the best point before this evaluation
+     * (0 at the first). The method steps from its own pole, which is
+     * usually but not always that best point. */
     double step = 0.0;
 };
 
@@ -568,13 +574,33 @@ bool evaluate_problem(Evaluate &evaluate, const double *x, double &f, double *c,
 
 namespace detail {
 
-/* The power of two nearest |v| (v finite, nonzero), by exponent. */
+/* The power of two nearest |v| (v finite, nonzero), by exponent, kept
+ * within 2^-512 .. 2^512 so that scaled points stay far from overflow. */
 inline double nearest_power_of_two(double v) noexcept
 {
     int e = 0;
     const double frac = std::frexp(std::fabs(v), &e);  // in [0.5, 1)
     // |v| = frac * 2^e: nearer to 2^(e-1) below sqrt(0.5), else 2^e.
-    return std::ldexp(1.0, frac < 0.70710678118654752 ? e - 1 : e);
+    e = frac < 0.70710678118654752 ? e - 1 : e;
+    return std::ldexp(1.0, std::min(512, std::max(-512, e)));
+}
+
+/* The scale factor of each variable (see the top of this section): 1
+ * unless typical_x or the bounds give one. */
+inline std::vector<double> scale_factors(const problem &p, const solve_options &opts,
+                                         std::size_t n)
+{
+    std::vector<double> scale(n, 1.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!opts.typical_x.empty())
+            scale[i] = nearest_power_of_two(opts.typical_x[i]);
+        if (opts.scale_by_bounds && !p.lower.empty() && !p.upper.empty()) {
+            const double width = p.upper[i] - p.lower[i];
+            if (std::isfinite(width) && width > 0.0)
+                scale[i] = nearest_power_of_two(width);
+        }
+    }
+    return scale;
 }
 
 /* A point a is better than b: feasible before infeasible, then the lower
@@ -734,6 +760,42 @@ struct no_progress {
 
 }  // namespace detail
 
+/* Every check that solve() makes before its first evaluation: describe(),
+ * check_options() on the radii and the start, max_evals >= 1, tol_con
+ * finite and >= 0, typical_x empty or n finite nonzero entries, a scaled
+ * start that stays finite. Throws
+ * std::invalid_argument naming what is wrong; returns the layout. */
+inline constraint_layout check_problem(const problem &p, const std::vector<double> &start,
+                                       const solve_options &opts)
+{
+    const constraint_layout layout = describe(p, start.size());
+    options method;
+    method.rho_initial = opts.rho_initial;
+    method.rho_final = opts.rho_final;
+    method.max_evals = opts.max_evals;
+    check_options(method, start);
+    if (opts.max_evals < 1)
+        throw std::invalid_argument("cobyla::solve: max_evals must be at least 1");
+    if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
+        throw std::invalid_argument("cobyla::solve: tol_con must be finite and >= 0");
+    if (!opts.typical_x.empty()) {
+        if (opts.typical_x.size() != start.size())
+            throw std::invalid_argument("cobyla::solve: typical_x must have n entries");
+        for (double t : opts.typical_x)
+            if (!std::isfinite(t) || t == 0.0)
+                throw std::invalid_argument(
+                    "cobyla::solve: typical_x entries must be finite and nonzero");
+    }
+    if (!opts.typical_x.empty() || opts.scale_by_bounds) {
+        const std::vector<double> scale = detail::scale_factors(p, opts, start.size());
+        for (std::size_t i = 0; i < start.size(); ++i)
+            if (!std::isfinite(start[i] / scale[i]))
+                throw std::invalid_argument("cobyla::solve: a start coordinate divided by its "
+                                            "scale factor is not finite");
+    }
+    return layout;
+}
+
 namespace detail {
 template <class Evaluate, class Progress>
 solution solve_with_journal(const problem &p, std::vector<double> start, Evaluate &evaluate,
@@ -748,13 +810,11 @@ constexpr bool is_journaled<journaled_evaluate<Evaluate>> = true;
 
 /*
  * Minimises the problem from start; see the top of this section. Throws
- * std::invalid_argument for a problem or settings that describe() or
- * check_options() refuse, or max_evals < 1, tol_con not finite and >= 0,
- * typical_x of another size than n or with a zero or non-finite entry;
- * std::bad_alloc when memory runs out; std::domain_error for a non-finite
- * value under check_values; and whatever the callables throw. With a
- * journal, also std::invalid_argument for a journal of another problem or
- * a corrupt one, std::system_error when it cannot be read or written
+ * std::invalid_argument for what check_problem() refuses, std::bad_alloc
+ * when memory runs out, std::domain_error for a non-finite value under
+ * check_values, and whatever the callables throw. With a journal, also
+ * std::invalid_argument for a journal of another problem or a corrupt
+ * one, std::system_error when it cannot be read or written
  * (cobyla_journal.hpp).
  */
 template <class Evaluate, class Progress,
@@ -773,18 +833,8 @@ solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
         if (!opts.journal.empty())
             return detail::solve_with_journal(p, std::move(start), evaluate, progress, opts);
 
-    const constraint_layout layout = describe(p, start.size());
+    const constraint_layout layout = check_problem(p, start, opts);
     const std::size_t n = start.size();
-    options method;
-    method.rho_initial = opts.rho_initial;
-    method.rho_final = opts.rho_final;
-    method.max_evals = opts.max_evals;
-    method.verbosity = 0;
-    check_options(method, start);
-    if (opts.max_evals < 1)
-        throw std::invalid_argument("cobyla::solve: max_evals must be at least 1");
-    if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
-        throw std::invalid_argument("cobyla::solve: tol_con must be finite and >= 0");
 
     detail::problem_run<eval_t, progress_t> run;
     run.p = &p;
@@ -793,17 +843,10 @@ solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
     run.evaluate = std::addressof(evaluate);
     run.progress = std::addressof(progress);
     std::vector<double> u = std::move(start);
-    if (!opts.typical_x.empty()) {
-        if (opts.typical_x.size() != n)
-            throw std::invalid_argument("cobyla::solve: typical_x must have n entries");
-        run.scale.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double t = opts.typical_x[i];
-            if (!std::isfinite(t) || t == 0.0)
-                throw std::invalid_argument("cobyla::solve: typical_x entries must be finite and nonzero");
-            run.scale[i] = detail::nearest_power_of_two(t);
+    if (!opts.typical_x.empty() || opts.scale_by_bounds) {
+        run.scale = detail::scale_factors(p, opts, n);
+        for (std::size_t i = 0; i < n; ++i)
             u[i] /= run.scale[i];
-        }
         run.point.resize(n);
     }
     run.nonlinear.resize(static_cast<std::size_t>(layout.nonlinear) +

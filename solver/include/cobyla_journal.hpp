@@ -26,10 +26,10 @@
  * What identifies the problem. The journal starts with a header holding
  * everything that decides which points the method asks for: n, the counts
  * of nonlinear constraints, the start point, rho_initial, rho_final,
- * typical_x, the bounds and the linear constraints. A journal whose header
- * differs is refused with std::invalid_argument naming the file and the
- * first setting that differs, before the callable is called and without
- * touching the file. Settings that only decide where the run stops or what
+ * the bounds, the linear constraints and the scale factors (from
+ * typical_x or scale_by_bounds). A journal whose header differs is refused
+ * with std::invalid_argument naming the file and the first setting that
+ * differs, before the callable is called and without touching the file. Settings that only decide where the run stops or what
  * it reports (max_evals, tol_con, check_values, the progress callable) are
  * not part of it: a run resumed with a larger max_evals continues the same
  * run. The callable itself cannot be identified: after changing what it
@@ -56,7 +56,7 @@
  *            u32 rows of A_eq, u32 header bytes,
  *            f64 rho_initial, f64 rho_final, f64 start[n],
  *            f64 lower[n] (-inf: none), f64 upper[n] (+inf: none),
- *            f64 typical_x[n] (1 when not set),
+ *            f64 scale[n] (the scale factors; 1 when not scaled),
  *            f64 A[rows * n], f64 b[rows], f64 A_eq[rows_eq * n],
  *            f64 b_eq[rows_eq], u64 checksum of the bytes before it
  *   records  u32 kind (1: values, 2: no values), u32 evaluation number
@@ -166,8 +166,8 @@ struct header {
     std::vector<field> fields;  // after the magic, in file order
 };
 
-/* The header of problem p (checked by describe(), layout) solved from
- * start with opts. */
+/* The header of problem p (checked by check_problem(), layout) solved
+ * from start with opts. */
 inline header make_header(const problem &p, const constraint_layout &layout,
                           const std::vector<double> &start, const solve_options &opts)
 {
@@ -194,7 +194,7 @@ inline header make_header(const problem &p, const constraint_layout &layout,
     add("the start point", n, false);
     add("lower", n, false);
     add("upper", n, false);
-    add("typical_x", n, false);
+    add("the scale factor", n, false);
     add("a", rows * n, false);
     add("b", rows, false);
     add("a_eq", rows_eq * n, false);
@@ -220,9 +220,9 @@ inline header make_header(const problem &p, const constraint_layout &layout,
     put_all(7, &opts.rho_initial, 1);
     put_all(8, &opts.rho_final, 1);
     put_all(9, start.data(), n);
-    // Absent bounds and an absent scale are written as what they mean, so
-    // that an empty vector and one of infinite bounds (or of ones) are the
-    // same problem.
+    // Absent bounds are written as what they mean, so that no bounds and
+    // infinite ones are the same problem; likewise the scale factors that
+    // typical_x or the bounds give, not the settings that give them.
     std::vector<double> filled(n);
     auto put_or = [&](std::size_t k, const std::vector<double> &v, double absent) {
         if (v.empty()) {
@@ -234,7 +234,8 @@ inline header make_header(const problem &p, const constraint_layout &layout,
     };
     put_or(10, p.lower, -HUGE_VAL);
     put_or(11, p.upper, HUGE_VAL);
-    put_or(12, opts.typical_x, 1.0);
+    const std::vector<double> scale = scale_factors(p, opts, n);
+    put_all(12, scale.data(), n);
     put_all(13, p.a.data(), rows * n);
     put_all(14, p.b.data(), rows);
     put_all(15, p.a_eq.data(), rows_eq * n);
@@ -288,15 +289,23 @@ inline std::string header_difference(const header &expected, const unsigned char
 }  // namespace journal_format
 
 /* An open journal: the records read from it, and the appending of new
- * ones. Made by solve() for a run with a journal; opened at the run's
- * first evaluation, once solve() has checked the problem and the
- * settings, so a refused call leaves no file behind. */
+ * ones. Made by solve() for a run with a journal, once the problem and
+ * the settings are checked, so that a refused call leaves no file. */
 class journal_file {
 public:
-    journal_file(std::string path, const problem &p, std::vector<double> start,
-                 const solve_options &opts)
-        : path_(std::move(path)), problem_(&p), start_(std::move(start)), opts_(&opts)
+    /* Opens (or creates) the file at path, checks its header against
+     * `expected`, reads its records and drops a damaged last one. */
+    journal_file(std::string path, const constraint_layout &layout,
+                 const journal_format::header &expected)
+        : path_(std::move(path))
     {
+        try {
+            open(layout, expected);
+        } catch (...) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            throw;
+        }
     }
     journal_file(const journal_file &) = delete;
     journal_file &operator=(const journal_file &) = delete;
@@ -306,49 +315,8 @@ public:
             ::close(fd_);
     }
 
-    bool is_open() const noexcept { return fd_ >= 0; }
     int from_journal() const noexcept { return from_journal_; }
     int computed() const noexcept { return computed_; }
-
-    /* Opens (or creates) the file, checks its header, reads its records
-     * and drops a damaged last one. */
-    void open()
-    {
-        namespace jf = journal_format;
-        const constraint_layout layout = describe(*problem_, start_.size());
-        n_ = static_cast<std::size_t>(layout.n);
-        nonlinear_ = static_cast<std::size_t>(layout.nonlinear);
-        nonlinear_eq_ = static_cast<std::size_t>(layout.nonlinear_eq);
-        const jf::header expected = jf::make_header(*problem_, layout, start_, *opts_);
-        std::vector<double>().swap(start_);
-        record_.resize(record_size(jf::kind_values));
-
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ < 0)
-            fail_system("cannot open it");
-        // Two runs appending to one journal would interleave their
-        // records. A file system without locks is used without one.
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-            fail("it is in use by another run");
-        const std::vector<unsigned char> bytes = read_all();
-        const std::vector<unsigned char> &want = expected.bytes;
-
-        // Shorter than the header and the beginning of it (or empty, or
-        // zeros): the file was cut short while it was created. Start it
-        // again.
-        if (bytes.size() < want.size() &&
-            (std::equal(bytes.begin(), bytes.end(), want.begin()) ||
-             std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; }))) {
-            truncate_to(0);
-            append(want.data(), want.size());
-            sync_directory();
-            served_end_ = end_;
-            return;
-        }
-        if (bytes.size() < want.size() || !std::equal(want.begin(), want.end(), bytes.begin()))
-            fail(jf::header_difference(expected, bytes.data(), bytes.size()));
-        read_records(bytes, want.size());
-    }
 
     /* Serves x from the next record: true, with f, c and c_eq set, when x
      * is that record's point bit for bit. Otherwise false; when x differs
@@ -406,9 +374,6 @@ public:
 
 private:
     std::string path_;
-    const problem *problem_;
-    std::vector<double> start_;  // until open()
-    const solve_options *opts_;
     int fd_ = -1;
     std::size_t n_ = 0, nonlinear_ = 0, nonlinear_eq_ = 0;
     std::vector<double> read_;         // per record read: x, f, c, c_eq
@@ -422,6 +387,42 @@ private:
     int computed_ = 0;
 
     std::size_t values() const noexcept { return 1 + nonlinear_ + nonlinear_eq_; }
+
+    void open(const constraint_layout &layout, const journal_format::header &expected)
+    {
+        namespace jf = journal_format;
+        n_ = static_cast<std::size_t>(layout.n);
+        nonlinear_ = static_cast<std::size_t>(layout.nonlinear);
+        nonlinear_eq_ = static_cast<std::size_t>(layout.nonlinear_eq);
+        record_.resize(record_size(jf::kind_values));
+        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0)
+            fail_system("cannot open it");
+        // Two runs appending to one journal would interleave their
+        // records. A file system without locks is used without one.
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            fail("it is in use by another run");
+        const std::vector<unsigned char> bytes = read_all();
+        const std::vector<unsigned char> &want = expected.bytes;
+
+        // Shorter than the header and the beginning of it (or empty, or
+        // zeros): the file was cut short while it was created. Start it
+        // again.
+        if (bytes.size() < want.size() &&
+            (std::equal(bytes.begin(), bytes.end(), want.begin()) ||
+             std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; }))) {
+            truncate_to(0);
+            append(want.data(), want.size());
+            sync_directory();
+            served_end_ = end_;
+            return;
+        }
+        if (bytes.size() < want.size() || !std::equal(want.begin(), want.end(), bytes.begin()))
+            fail(jf::header_difference(expected, bytes.data(), bytes.size()));
+        read_records(bytes, want.size());
+    }
+
+
 
     std::size_t record_size(std::uint32_t kind) const noexcept
     {
@@ -590,8 +591,6 @@ struct journaled_evaluate {
 
     bool operator()(const double *x, double &f, double *c, double *c_eq)
     {
-        if (!journal->is_open())
-            journal->open();
         if (journal->serve(x, f, c, c_eq))
             return false;
         journal->count_computed();
@@ -632,7 +631,9 @@ template <class Evaluate, class Progress>
 solution solve_with_journal(const problem &p, std::vector<double> start, Evaluate &evaluate,
                             Progress &progress, const solve_options &opts)
 {
-    journal_file journal(opts.journal, p, start, opts);
+    const constraint_layout layout = check_problem(p, start, opts);
+    journal_file journal(opts.journal, layout,
+                         journal_format::make_header(p, layout, start, opts));
     journaled_evaluate<Evaluate> journaled{&evaluate, &journal, opts.check_values};
     solve_options plain = opts;
     plain.journal.clear();

@@ -319,8 +319,9 @@ TEST_F(Journal, ResumesExactlyAfterSigkill)
 
 // A journal of another problem is refused before any evaluation, naming
 // the file and what differs, and is left as it was. Settings that do not
-// change the points asked for (max_evals, tol_con, check_values), and an
-// absent bound written as an infinite one, are the same problem.
+// change the points asked for (max_evals, tol_con, check_values), an
+// absent bound written as an infinite one, and a typical_x that gives the
+// same scale factors, are the same problem.
 TEST_F(Journal, AnotherProblemIsRefused)
 {
     cobyla::solve_options o = with_journal();
@@ -350,9 +351,13 @@ TEST_F(Journal, AnotherProblemIsRefused)
          [](cobyla::problem &, std::vector<double> &, cobyla::solve_options &s) {
              s.rho_final = 1e-6;
          }},
-        {"typical_x (entry 1) is 1 there, 2 here",
+        {"the scale factor (entry 1) is 1 there, 2 here",
          [](cobyla::problem &, std::vector<double> &, cobyla::solve_options &s) {
              s.typical_x = {2.0, 1.0, 1.0, 1.0};
+         }},
+        {"the scale factor (entry 1) is 1 there, 4 here",
+         [](cobyla::problem &, std::vector<double> &, cobyla::solve_options &s) {
+             s.scale_by_bounds = true;
          }},
         {"lower (entry 3) is 1 there, -inf here",
          [](cobyla::problem &q, std::vector<double> &, cobyla::solve_options &) {
@@ -414,6 +419,9 @@ TEST_F(Journal, AnotherProblemIsRefused)
     cobyla::solve(no_lower, hs71_start, hs71, with_journal());
     const cobyla::solution t = cobyla::solve(empty_lower, hs71_start, hs71, with_journal());
     EXPECT_EQ(t.computed, 0);
+    cobyla::solve_options near_one = with_journal();
+    near_one.typical_x = {1.2, 0.9, 1.0, 1.0};  // scale factors of 1 all the same
+    EXPECT_EQ(cobyla::solve(empty_lower, hs71_start, hs71, near_one).computed, 0);
 }
 
 // A last record cut short or damaged is dropped and computed again;

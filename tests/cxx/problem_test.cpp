@@ -446,6 +446,9 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
         "cobyla::solve: typical_x must have n entries");
     add("typical_x zero", [](P &, O &o) { o.typical_x = {1.0, 0.0}; },
         "cobyla::solve: typical_x entries must be finite and nonzero");
+    add("scaled start overflows", [](P &, O &o) { o.typical_x = {1.0, 1e-300}; },
+        "cobyla::solve: a start coordinate divided by its scale factor is not finite",
+        {1.0, 1e300});
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
         int calls = 0;
@@ -533,6 +536,44 @@ TEST(Problem, TypicalXScalesExactly)
     double f = 0.0;
     fn(s.x.data(), f, nullptr, nullptr);
     EXPECT_EQ(s.f, f);
+}
+
+// Scaling by the bounds, and by typical_x, on a badly scaled problem: the
+// same optimum in a small fraction of the evaluations.
+TEST(Problem, ScalingCutsEvaluations)
+{
+    // HS21 with x1 = 1000 y1, x2 = y2 / 1000.
+    cobyla::problem p;
+    p.lower = {2e3, -5e-2};
+    p.upper = {5e4, 5e-2};
+    p.a = {-10 / 1e3, 1 / 1e-3};
+    p.b = {-10.0};
+    auto fn = [](const double *x, double &f, double *, double *) {
+        const double y1 = x[0] / 1e3, y2 = x[1] / 1e-3;
+        f = 0.01 * y1 * y1 + y2 * y2 - 100.0;
+    };
+    struct row {
+        const char *name;
+        std::vector<double> typical_x;
+        bool by_bounds;
+    };
+    const row rows[] = {
+        {"unscaled", {}, false}, {"typical_x", {1e3, 1e-3}, false}, {"bounds", {}, true}};
+    int unscaled = 0;
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        cobyla::solve_options opts;
+        opts.max_evals = 100000;
+        opts.typical_x = r.typical_x;
+        opts.scale_by_bounds = r.by_bounds;
+        const cobyla::solution s = cobyla::solve(p, {-1e3, -1e-3}, fn, opts);
+        EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED);
+        EXPECT_NEAR(s.f, -99.96, 1e-6);
+        if (r.typical_x.empty() && !r.by_bounds)
+            unscaled = s.evaluations;
+        else
+            EXPECT_LT(s.evaluations * 20, unscaled);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// The builtin fmincobyla_run: the evaluation loop of fmincobyla. It reads
+// the checked arguments, evaluates the start once to learn how many
+// values c and ceq have, and runs cobyla::solve, which turns the problem
+// into the method's constraints and gives the verdict. Every failure ends
+// as a Scilab error raised when the builtin returns; no exception crosses
+// into the interpreter except an abort of the user's function, which goes
+// on as the abort it is.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "fmincobyla_builtin.h"
+#include "progress_output.h"
+#include "run_request.h"
+#include "user_functions.h"
+
+namespace {
+
+const char *const command = "fmincobyla";
+
+types::Function::ReturnValue raise(const std::string &message)
+{
+    const std::string text = std::string(command) + ": " + message + "\n";
+    setLastError(999, scilab_host::widen(text).c_str(), 0, nullptr);
+    return types::Function::Error;
+}
+
+// The outputs: x shaped like x0, fval, exitflag, [evaluations, violation],
+// the verdict's sentence.
+void give_outputs(const run_request &request, const cobyla::solution &s, int count,
+                  types::typed_list &out)
+{
+    out.push_back(make_point(request.rows, request.cols, s.x.data()));
+    if (count >= 2)
+        out.push_back(new types::Double(s.f));
+    if (count >= 3)
+        out.push_back(new types::Double(static_cast<double>(s.exitflag)));
+    if (count >= 4) {
+        types::Double *counts = new types::Double(1, 2);
+        counts->set(0, static_cast<double>(s.evaluations));
+        counts->set(1, s.violation);
+        out.push_back(counts);
+    }
+    if (count >= 5)
+        out.push_back(new types::String(scilab_host::widen(s.message).c_str()));
+}
+
+// The run itself; throws run_failure, std::invalid_argument (a problem
+// the layer refuses), std::domain_error (FunValCheck) or std::bad_alloc.
+cobyla::solution run(run_request &request)
+{
+    // Everything that can be checked before an evaluation is.
+    cobyla::check_problem(request.problem, request.x0, request.opts);
+
+    user_functions functions(request);
+    double f0 = 0.0;
+    std::vector<double> c0, ceq0;
+    functions.first(request.x0.data(), f0, c0, ceq0);
+    request.problem.nonlinear = functions.nonlinear();
+    request.problem.nonlinear_eq = functions.nonlinear_eq();
+
+    // The method's first point is the start itself: its values are those
+    // just computed, so the start costs one call of each function.
+    bool first = true;
+    int evaluation = 1;
+    const std::size_t bytes = sizeof(double) * request.x0.size();
+    auto evaluate = [&](const double *x, double &f, double *c, double *ceq) {
+        if (first) {
+            first = false;
+            if (std::memcmp(x, request.x0.data(), bytes) == 0) {
+                f = f0;
+                std::copy(c0.begin(), c0.end(), c);
+                std::copy(ceq0.begin(), ceq0.end(), ceq);
+                return;
+            }
+        }
+        functions.at(x, ++evaluation, f, c, ceq);
+    };
+
+    progress_output progress(request);
+    const cobyla::solution s =
+        progress.active()
+            ? cobyla::solve(request.problem, request.x0, evaluate,
+                            [&](const cobyla::progress_report &r) { return progress.after(r); },
+                            request.opts)
+            : cobyla::solve(request.problem, request.x0, evaluate, request.opts);
+    progress.done(s.x.data(), s.f, s.violation, s.evaluations);
+    return s;
+}
+
+types::Function::ReturnValue sci_fmincobyla_run(types::typed_list &in, int count,
+                                                types::typed_list &out)
+{
+    if (count > 5)
+        return raise("at most 5 outputs expected");
+    bool aborted = false;
+    try {
+        run_request request;
+        std::string error;
+        if (!read_request(in, request, error))
+            return raise(error);
+        const cobyla::solution s = run(request);
+        give_outputs(request, s, count < 1 ? 1 : count, out);
+        return types::Function::OK;
+    } catch (const run_failure &e) {
+        aborted = e.aborted;
+        if (!aborted)
+            return raise(e.message);
+    } catch (const std::invalid_argument &e) {
+        std::string what = e.what();
+        return raise(what);
+    } catch (const std::domain_error &e) {
+        return raise(std::string(e.what()) + " (FunValCheck is \"on\").");
+    } catch (const std::bad_alloc &) {
+        return raise("Memory allocation error.");
+    } catch (...) {
+        return raise("the run failed for an unknown reason.");
+    }
+    throw ast::InternalAbort();
+}
+
+}  // namespace
+
+bool register_fmincobyla_run(const wchar_t *name)
+{
+    try {
+        symbol::Context::getInstance()->addFunction(
+            types::Function::createFunction(name, &sci_fmincobyla_run, L"tamri"));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
