@@ -90,6 +90,25 @@
 #include <unistd.h>
 
 namespace cobyla {
+
+/* Why solve() refuses a journal: of another problem, not a journal,
+ * corrupt, in use. reason() says it in a sentence without the path, for a
+ * caller that words its own message. */
+class journal_error : public std::invalid_argument {
+public:
+    journal_error(const std::string &path, const std::string &reason)
+        : std::invalid_argument("cobyla::solve: journal " + path + ": " + reason), path_(path),
+          reason_(reason)
+    {
+    }
+    const std::string &path() const noexcept { return path_; }
+    const std::string &reason() const noexcept { return reason_; }
+
+private:
+    std::string path_;
+    std::string reason_;
+};
+
 namespace detail {
 namespace journal_format {
 
@@ -150,6 +169,23 @@ inline double get_f64(const unsigned char *in) noexcept
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
+}
+
+/* The bytes before the counts (magic and version), and before the first
+ * value (the counts and the header size too). */
+constexpr std::size_t identity_offset = sizeof magic + 4;
+constexpr std::size_t counts_end = identity_offset + 6 * 4;
+
+/* Why a file that begins with `found` is not a journal this library
+ * reads; empty when its magic and version are right. */
+inline std::string format_problem(const unsigned char *found, std::size_t size)
+{
+    if (size < sizeof magic || std::memcmp(found, magic, sizeof magic) != 0)
+        return "it is not an evaluation journal";
+    if (size >= identity_offset && get_u32(found + sizeof magic) != version)
+        return "it has format version " + std::to_string(get_u32(found + sizeof magic)) +
+               "; this library reads version " + std::to_string(version);
+    return "";
 }
 
 /* One field of the header: its name for messages, and where it lies. */
@@ -256,8 +292,9 @@ inline std::string number_text(double v)
 inline std::string header_difference(const header &expected, const unsigned char *found,
                                      std::size_t size)
 {
-    if (size < sizeof magic || std::memcmp(found, magic, sizeof magic) != 0)
-        return "it is not an evaluation journal";
+    const std::string wrong_format = format_problem(found, size);
+    if (!wrong_format.empty())
+        return wrong_format;
     for (const field &f : expected.fields) {
         const std::size_t width = f.is_u32 ? 4 : 8;
         for (std::size_t i = 0; i < f.count; ++i) {
@@ -270,14 +307,10 @@ inline std::string header_difference(const header &expected, const unsigned char
             std::string what = f.name;
             if (f.count > 1)
                 what += " (entry " + std::to_string(i + 1) + ")";
-            if (f.is_u32) {
-                if (std::strcmp(f.name, "format version") == 0)
-                    return "it has format version " + std::to_string(get_u32(found + at)) +
-                           "; this library reads version " + std::to_string(version);
+            if (f.is_u32)
                 return "it holds another problem: " + what + " is " +
                        std::to_string(get_u32(found + at)) + " there, " +
                        std::to_string(get_u32(want)) + " here";
-            }
             return "it holds another problem: " + what + " is " +
                    number_text(get_f64(found + at)) + " there, " + number_text(get_f64(want)) +
                    " here";
@@ -455,10 +488,7 @@ private:
         std::vector<std::uint64_t>().swap(ends_);
     }
 
-    [[noreturn]] void fail(const std::string &why) const
-    {
-        throw std::invalid_argument("cobyla::solve: journal " + path_ + ": " + why);
-    }
+    [[noreturn]] void fail(const std::string &why) const { throw journal_error(path_, why); }
 
     [[noreturn]] void fail_system(const char *what) const
     {
@@ -644,6 +674,75 @@ solution solve_with_journal(const problem &p, std::vector<double> start, Evaluat
 }
 
 }  // namespace detail
+
+/* The size of the problem a journal was made for, read from its header
+ * without changing the file. */
+struct journal_size {
+    /* False when there is no such file, or it is empty or a header cut
+     * short while it was created (which solve() starts again). */
+    bool known = false;
+    int n = 0;
+    int nonlinear = 0;
+    int nonlinear_eq = 0;
+};
+
+/*
+ * For a caller that learns the counts of nonlinear constraints by
+ * evaluating the start (an interpreter's command): with a journal that
+ * knows them, it takes them from here, so that the first evaluation too
+ * comes from the journal. The rest of the header is checked by solve().
+ * Throws journal_error for a file that is not a journal of this format,
+ * std::system_error when it cannot be read.
+ */
+inline journal_size journal_problem_size(const std::string &path)
+{
+    namespace jf = detail::journal_format;
+    journal_size out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return out;
+        throw std::system_error(errno, std::generic_category(),
+                                "cobyla::solve: journal " + path + ": cannot open it");
+    }
+    unsigned char bytes[jf::counts_end];
+    std::size_t size = 0;
+    while (size < sizeof bytes) {
+        const ssize_t got = ::read(fd, bytes + size, sizeof bytes - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        size += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    if (size < sizeof bytes) {
+        // Cut short while it was created: the beginning of a header of
+        // this version, or zeros.
+        unsigned char start[jf::identity_offset];
+        std::memcpy(start, jf::magic, sizeof jf::magic);
+        jf::put_u32(start + sizeof jf::magic, jf::version);
+        const std::size_t known = std::min(size, sizeof start);
+        if (std::equal(bytes, bytes + known, start) ||
+            std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; }))
+            return out;
+    }
+    const std::string wrong_format = jf::format_problem(bytes, size);
+    if (!wrong_format.empty())
+        throw journal_error(path, wrong_format);
+    std::uint32_t counts[3];
+    for (int k = 0; k < 3; ++k) {
+        counts[k] = jf::get_u32(bytes + jf::identity_offset + 4 * k);
+        if (counts[k] > static_cast<std::uint32_t>(INT_MAX))
+            throw journal_error(path, "its header is damaged");
+    }
+    out.known = true;
+    out.n = static_cast<int>(counts[0]);
+    out.nonlinear = static_cast<int>(counts[1]);
+    out.nonlinear_eq = static_cast<int>(counts[2]);
+    return out;
+}
+
 }  // namespace cobyla
 
 #endif

@@ -494,10 +494,18 @@ TEST_F(Journal, RecordsOfAnotherTraceAreReplaced)
 // created, a journal in use, a path that cannot be opened.
 TEST_F(Journal, FilesThatAreNotAUsableJournal)
 {
+    EXPECT_FALSE(cobyla::journal_problem_size(path).known);
     write_file(path, "x1,x2,f\n1,2,3\n");
     EXPECT_NE(refusal(with_journal()).find(path + ": it is not an evaluation journal"),
               std::string::npos);
     EXPECT_TRUE(calls.empty());
+    try {
+        cobyla::journal_problem_size(path);
+        ADD_FAILURE() << "not refused";
+    } catch (const cobyla::journal_error &e) {
+        EXPECT_EQ(e.path(), path);
+        EXPECT_EQ(e.reason(), "it is not an evaluation journal");
+    }
 
     std::remove(path.c_str());
     cobyla::solve_options three = with_journal();
@@ -509,11 +517,18 @@ TEST_F(Journal, FilesThatAreNotAUsableJournal)
     EXPECT_NE(refusal(with_journal()).find("it has format version 2; this library reads version 1"),
               std::string::npos);
 
-    for (std::size_t cut : {std::size_t(0), std::size_t(5), header_size(bytes) - 1}) {
+    for (std::size_t cut : {std::size_t(0), std::size_t(5), std::size_t(20), header_size(bytes) - 1}) {
         SCOPED_TRACE(cut);
         std::remove(path.c_str());
         run(three);
+        const cobyla::journal_size whole = cobyla::journal_problem_size(path);
+        EXPECT_TRUE(whole.known);
+        EXPECT_EQ(whole.n, 4);
+        EXPECT_EQ(whole.nonlinear, 1);
+        EXPECT_EQ(whole.nonlinear_eq, 1);
         write_file(path, read_file(path).substr(0, cut));
+        // The counts are there from byte 36 on.
+        EXPECT_EQ(cobyla::journal_problem_size(path).known, cut >= 36);
         expect_resume_computes(reference.evaluations);
     }
 
