@@ -100,8 +100,8 @@ bool read_functions(types::typed_list &in, int k, std::vector<types::Callable *>
 
 bool read_request(types::typed_list &in, run_request &r, std::string &error)
 {
-    if (in.size() != 15) {
-        error = "15 arguments expected";
+    if (in.size() != 16) {
+        error = "16 arguments expected";
         return false;
     }
     if (!read_function(in, 0, false, r.fun, error))
@@ -141,6 +141,15 @@ bool read_request(types::typed_list &in, run_request &r, std::string &error)
     r.opts.scale_by_bounds = settings[6] != 0.0;
     if (!read_vector(in, 12, r.opts.typical_x, error))
         return false;
-    return read_functions(in, 13, r.output_fcns, error) &&
-           read_functions(in, 14, r.plot_fcns, error);
+    if (!read_functions(in, 13, r.output_fcns, error) ||
+        !read_functions(in, 14, r.plot_fcns, error))
+        return false;
+    // The journal's path; "" for none.
+    types::InternalType *journal = in[15];
+    if (!journal->isString() || journal->getAs<types::String>()->getSize() != 1) {
+        error = argument(16) + ": a string expected";
+        return false;
+    }
+    r.opts.journal = scilab_host::narrow(journal->getAs<types::String>()->get(0));
+    return true;
 }

@@ -29,7 +29,7 @@ struct run_request {
     std::vector<types::Callable *> plot_fcns;
 };
 
-// Reads the 15 arguments; false with a message (without the command's
+// Reads the 16 arguments; false with a message (without the command's
 // name) when one is not what the macro hands over.
 bool read_request(types::typed_list &in, run_request &request, std::string &error);
 

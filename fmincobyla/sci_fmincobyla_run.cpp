@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "fmincobyla_builtin.h"
 #include "progress_output.h"
@@ -26,8 +27,9 @@ types::Function::ReturnValue raise(const std::string &message)
     return types::Function::Error;
 }
 
-// The outputs: x shaped like x0, fval, exitflag, [evaluations, violation],
-// the verdict's sentence.
+// The outputs: x shaped like x0, fval, exitflag, [evaluations, violation,
+// evaluations from the journal, evaluations computed], the verdict's
+// sentence.
 void give_outputs(const run_request &request, const cobyla::solution &s, int count,
                   types::typed_list &out)
 {
@@ -37,9 +39,11 @@ void give_outputs(const run_request &request, const cobyla::solution &s, int cou
     if (count >= 3)
         out.push_back(new types::Double(static_cast<double>(s.exitflag)));
     if (count >= 4) {
-        types::Double *counts = new types::Double(1, 2);
+        types::Double *counts = new types::Double(1, 4);
         counts->set(0, static_cast<double>(s.evaluations));
         counts->set(1, s.violation);
+        counts->set(2, static_cast<double>(s.from_journal));
+        counts->set(3, static_cast<double>(s.computed));
         out.push_back(counts);
     }
     if (count >= 5)
@@ -56,14 +60,28 @@ cobyla::solution run(run_request &request)
     user_functions functions(request);
     double f0 = 0.0;
     std::vector<double> c0, ceq0;
-    functions.first(request.x0.data(), f0, c0, ceq0);
+    // With a journal that knows how many values c and ceq have (none
+    // without nonlcon), the start is not evaluated here: it may be in the
+    // journal.
+    const bool journaled = !request.opts.journal.empty();
+    cobyla::journal_size known;
+    if (journaled && request.nonlcon.callable == nullptr)
+        known.known = true;
+    else if (journaled)
+        known = cobyla::journal_problem_size(request.opts.journal);
+    if (!known.known)
+        functions.first(request.x0.data(), f0, c0, ceq0);
+    else
+        functions.expect(known.nonlinear, known.nonlinear_eq);
     request.problem.nonlinear = functions.nonlinear();
     request.problem.nonlinear_eq = functions.nonlinear_eq();
 
     // The method's first point is the start itself: its values are those
     // just computed, so the start costs one call of each function.
-    bool first = true;
+    bool first = !known.known;
     int evaluation = 1;
+    // With a journal, the evaluations served from it are counted here.
+    int completed = 0;
     const std::size_t bytes = sizeof(double) * request.x0.size();
     auto evaluate = [&](const double *x, double &f, double *c, double *ceq) {
         if (first) {
@@ -75,14 +93,17 @@ cobyla::solution run(run_request &request)
                 return;
             }
         }
-        functions.at(x, ++evaluation, f, c, ceq);
+        functions.at(x, journaled ? completed + 1 : ++evaluation, f, c, ceq);
     };
 
     progress_output progress(request);
     const cobyla::solution s =
-        progress.active()
+        progress.active() || journaled
             ? cobyla::solve(request.problem, request.x0, evaluate,
-                            [&](const cobyla::progress_report &r) { return progress.after(r); },
+                            [&](const cobyla::progress_report &r) {
+                                completed = r.evaluations;
+                                return progress.active() && progress.after(r);
+                            },
                             request.opts)
             : cobyla::solve(request.problem, request.x0, evaluate, request.opts);
     progress.done(s.x.data(), s.f, s.violation, s.evaluations);
@@ -107,6 +128,15 @@ types::Function::ReturnValue sci_fmincobyla_run(types::typed_list &in, int count
         aborted = e.aborted;
         if (!aborted)
             return raise(e.message);
+    } catch (const cobyla::journal_error &e) {
+        return raise("options.Journal \"" + e.path() + "\": " + e.reason() + ".");
+    } catch (const std::system_error &e) {
+        // The journal could not be read or written.
+        std::string what = e.what();
+        const std::string prefix = "cobyla::solve: journal ";
+        if (what.compare(0, prefix.size(), prefix) == 0)
+            what = "options.Journal " + what.substr(prefix.size());
+        return raise(what + ".");
     } catch (const std::invalid_argument &e) {
         std::string what = e.what();
         return raise(what);

@@ -43,17 +43,22 @@ function [x, fval, exitflag, output] = fmincobyla(fun, x0, A, b, Aeq, beq, lb, u
         end
     end
     [nonlcon, nonlcon_args] = fmc_function(nonlcon, 9, %t, fname);
-    [settings, typical_x, output_fcns, plot_fcns, display] = fmc_options(options, n, fname);
+    [settings, typical_x, output_fcns, plot_fcns, display, journal] = fmc_options(options, n, fname);
 
     [x, fval, exitflag, counts, message] = fmincobyla_run(fun, fun_args, x0, lb, ub, A, b, ..
-        Aeq, beq, nonlcon, nonlcon_args, settings, typical_x, output_fcns, plot_fcns);
+        Aeq, beq, nonlcon, nonlcon_args, settings, typical_x, output_fcns, plot_fcns, journal);
 
     output = struct("funcCount", counts(1), "constrviolation", counts(2), "message", message, ..
-                    "algorithm", "COBYLA: constrained optimization by linear approximations");
+                    "algorithm", "COBYLA: constrained optimization by linear approximations", ..
+                    "journalCount", counts(3), "computedCount", counts(4));
     if display == "iter" | display == "final" | (display == "notify" & exitflag <= 0) then
         mprintf("\n%s: %s\n", fname, message);
-        mprintf("  f(x) = %.10g, constraint violation %.3g, %d evaluations.\n", ..
-                fval, counts(2), counts(1));
+        from_journal = "";
+        if journal <> "" then
+            from_journal = msprintf(" (%d from the journal)", counts(3));
+        end
+        mprintf("  f(x) = %.10g, constraint violation %.3g, %d evaluations%s.\n", ..
+                fval, counts(2), counts(1), from_journal);
     end
 endfunction
 
@@ -145,10 +150,11 @@ endfunction
 // The options struct (from optimset, with the fields of this method
 // added): settings = [rho_initial, rho_final, max_evals, tol_con, check,
 // display code, scale by bounds] for the builtin, and the rest as it
-// needs them. One pass over the fields that are set: every call pays
+// needs them (journal: the path of the evaluation journal, "" for none). One pass over the fields that are set: every call pays
 // for this, so it stays short.
-function [settings, typical_x, output_fcns, plot_fcns, display] = fmc_options(options, n, fname)
+function [settings, typical_x, output_fcns, plot_fcns, display, journal] = fmc_options(options, n, fname)
     display = "notify";
+    journal = "";
     check = "off";
     max_evals = 1000 * n;
     rho_final = 1e-6;
@@ -217,6 +223,11 @@ function [settings, typical_x, output_fcns, plot_fcns, display] = fmc_options(op
                 fmc_bad_option(fname, name, """none"" or ""bounds""");
             end
             scale = v;
+        case "Journal" then
+            if type(v) <> 10 | size(v, "*") <> 1 then
+                fmc_bad_option(fname, name, "the path of a file (a string)");
+            end
+            journal = v;
         case "OutputFcn" then
             output_fcns = fmc_functions(v, name, fname);
         case "PlotFcns" then
@@ -227,7 +238,7 @@ function [settings, typical_x, output_fcns, plot_fcns, display] = fmc_options(op
             // Likewise: the run ends on TolX.
         else
             known = ["Display", "FunValCheck", "MaxFunEvals", "MaxIter", "OutputFcn", "PlotFcns", ..
-                     "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", "TypicalX", "ScaleProblem"];
+                     "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", "TypicalX", "ScaleProblem", "Journal"];
             error(msprintf(_("%s: Wrong value for input argument #%d: unknown option ""%s"" (known: %s).\n"), ..
                            fname, 10, name, strcat(known, ", ")));
         end

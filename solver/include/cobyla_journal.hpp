@@ -692,18 +692,29 @@ struct journal_size {
  * knows them, it takes them from here, so that the first evaluation too
  * comes from the journal. The rest of the header is checked by solve().
  * Throws journal_error for a file that is not a journal of this format,
- * std::system_error when it cannot be read.
+ * std::system_error when it cannot be read, or when there is none and its
+ * directory does not allow making one.
  */
 inline journal_size journal_problem_size(const std::string &path)
 {
     namespace jf = detail::journal_format;
     journal_size out;
+    auto fail_system = [&path](const char *what) {
+        throw std::system_error(errno, std::generic_category(),
+                                "cobyla::solve: journal " + path + ": " + what);
+    };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT)
-            return out;
-        throw std::system_error(errno, std::generic_category(),
-                                "cobyla::solve: journal " + path + ": cannot open it");
+        if (errno != ENOENT)
+            fail_system("cannot open it");
+        // No journal yet: one that could not be made is said now, before
+        // the caller evaluates anything.
+        const std::size_t slash = path.rfind('/');
+        const std::string dir =
+            slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        if (::access(dir.c_str(), W_OK | X_OK) != 0)
+            fail_system("cannot open it");
+        return out;
     }
     unsigned char bytes[jf::counts_end];
     std::size_t size = 0;

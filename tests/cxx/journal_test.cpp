@@ -542,6 +542,7 @@ TEST_F(Journal, FilesThatAreNotAUsableJournal)
     cobyla::solve_options o = with_journal();
     o.journal = dir + "/no such directory/run.journal";
     EXPECT_THROW(run(o), std::system_error);
+    EXPECT_THROW(cobyla::journal_problem_size(o.journal), std::system_error);
     EXPECT_TRUE(calls.empty());
 }
 

@@ -23,6 +23,7 @@ o_typ = optimset(); o_typ.TypicalX = [1 0];
 o_rho = optimset(); o_rho.InitTrustRegionRadius = 0;
 o_tolcon = optimset(); o_tolcon.TolCon = %nan;
 o_scale = optimset(); o_scale.ScaleProblem = "yes";
+o_journal = optimset(); o_journal.Journal = ["a", "b"];
 cases = [
   "[1 %nan]",                       "Wrong value for input argument #2: Finite values expected."
   "[1 %inf]",                       "Wrong value for input argument #2: Finite values expected."
@@ -46,7 +47,7 @@ cases = [
   "[1 1], [], [], [], [], [], [], 3", "Wrong type for input argument #9: A function or a list starting with a function expected."
   "[1 1], [], [], [], [], [], [], list(1)", "Wrong type for input argument #9: A function or a list starting with a function expected."
   "[1 1], [], [], [], [], [], [], [], 1", "Wrong type for input argument #10: A struct (from optimset) expected."
-  "[1 1], [], [], [], [], [], [], [], o_unknown", "Wrong value for input argument #10: unknown option ""Foo"" (known: Display, FunValCheck, MaxFunEvals, MaxIter, OutputFcn, PlotFcns, TolFun, TolX, InitTrustRegionRadius, TolCon, TypicalX, ScaleProblem)."
+  "[1 1], [], [], [], [], [], [], [], o_unknown", "Wrong value for input argument #10: unknown option ""Foo"" (known: Display, FunValCheck, MaxFunEvals, MaxIter, OutputFcn, PlotFcns, TolFun, TolX, InitTrustRegionRadius, TolCon, TypicalX, ScaleProblem, Journal)."
   "[1 1], [], [], [], [], [], [], [], optimset(""Display"", ""loud"")", ""
   "[1 1], [], [], [], [], [], [], [], struct(""Display"", ""loud"")", "Wrong value for input argument #10: options.Display must be ""off"", ""notify"", ""final"" or ""iter""."
   "[1 1], [], [], [], [], [], [], [], struct(""FunValCheck"", 1)", "Wrong value for input argument #10: options.FunValCheck must be ""on"" or ""off""."
@@ -60,6 +61,7 @@ cases = [
   "[1 1], [], [], [], [], [], [], [], o_tolcon", "Wrong value for input argument #10: options.TolCon must be a finite real >= 0."
   "[1 1], [], [], [], [], [], [], [], o_typ", "Wrong value for input argument #10: options.TypicalX must be [] or 2 finite nonzero reals."
   "[1 1], [], [], [], [], [], [], [], o_scale", "Wrong value for input argument #10: options.ScaleProblem must be ""none"" or ""bounds""."
+  "[1 1], [], [], [], [], [], [], [], o_journal", "Wrong value for input argument #10: options.Journal must be the path of a file (a string)."
   "[1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", 3)", "Wrong value for input argument #10: options.OutputFcn must be a function or a list of functions."
   "[1 1], [], [], [], [], [], [], [], optimset(""PlotFcns"", list(counted, 2))", "Wrong value for input argument #10: options.PlotFcns must be a function or a list of functions."
 ];
