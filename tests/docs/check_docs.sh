@@ -9,10 +9,11 @@
 #                           tests build and run
 #   ```sh                   commands: `make ...` lines are checked with
 #                           make -n, `ctest ...` lines must select at least
-#                           one test; any other line needs the block to be
-#                           ```sh runnable and is run from the source tree
-#                           (`build` stands for this build, DIR for a
-#                           scratch prefix)
+#                           one test (`build` stands for this build); other
+#                           commands belong in a ```sh runnable block
+#   ```sh runnable          run as one script from the source tree, with
+#                           `build` standing for this build and DIR for a
+#                           scratch prefix
 # and a block ```text output of make demo holds lines that the demo prints.
 # Other ```text blocks (figures, console output) are not checked. Links to
 # files of the tree must point at files that exist.
@@ -62,8 +63,8 @@ is_excerpt() {
 }
 
 demo_output=""
-check_command() {  # where runnable command
-    where=$1; runnable=$2; cmd=$3
+check_command() {  # where command
+    where=$1; cmd=$2
     first=$(echo "$cmd" | sed -E 's/^([A-Za-z_][A-Za-z_0-9]*=[^ ]* +)*//; s/ .*//')
     case $first in
     make)
@@ -72,23 +73,17 @@ check_command() {  # where runnable command
             cat "$scratch/out"; fail "$where: '$cmd' (make -n)"
         fi ;;
     ctest)
-        listed=$(echo "$cmd" | sed -E 's#(^|[[:space:]])build([/[:space:]]|$)#\1'"$bin"'\2#g')
+        listed=$(echo "$cmd" | sed -E "$in_build")
         if ! sh -c "$listed -N" >"$scratch/out" 2>&1 </dev/null ||
            ! grep -Eq 'Total Tests: [1-9]' "$scratch/out"; then
             cat "$scratch/out"; fail "$where: '$cmd' selects no test"
         fi ;;
     *)
-        if [ "$runnable" != yes ]; then
-            fail "$where: '$cmd' is not checked: mark the block \`\`\`sh runnable"
-            return
-        fi
-        real=$(echo "$cmd" | sed -E 's#(^|[[:space:]=])build([/[:space:]]|$)#\1'"$bin"'\2#g; s#DIR#'"$scratch/prefix"'#g')
-        echo "+ $real"
-        if ! sh -c "$real" >"$scratch/out" 2>&1 </dev/null; then
-            cat "$scratch/out"; fail "$where: '$cmd'"
-        fi ;;
+        fail "$where: '$cmd' is not checked: mark the block \`\`\`sh runnable" ;;
     esac
 }
+# `build` as a path of its own means this build.
+in_build='s#(^|[[:space:]=])build([/[:space:]]|$)#\1'"$bin"'\2#g'
 
 while IFS="	" read -r n where lang rest; do
     body="$scratch/$n.body"
@@ -104,13 +99,18 @@ while IFS="	" read -r n where lang rest; do
         if [ ! -f "$root/$file" ]; then fail "$where: no file $file"
         elif ! is_excerpt "$body" "$root/$file"; then fail "$where: not an excerpt of $file"
         fi ;;
-    sh:*|bash:*|shell:*)
-        runnable=no; [ "$rest" = runnable ] && runnable=yes
+    sh:runnable)
+        mkdir -p "$scratch/prefix"
+        sed -E "$in_build; s#DIR#$scratch/prefix#g" "$body" >"$scratch/$n.sh"
+        if ! sh -ex "$scratch/$n.sh" >"$scratch/out" 2>&1 </dev/null; then
+            cat "$scratch/out"; fail "$where: the commands"
+        fi ;;
+    sh:*)
         # Join continued lines, drop comments and blank lines.
         sed -e ':a' -e '/\\$/N; s/\\\n//; ta' "$body" | sed -E 's/(^|[[:space:]])#.*$//' |
             grep -v '^[[:space:]]*$' >"$scratch/$n.cmds"
         while IFS= read -r cmd; do
-            check_command "$where" "$runnable" "$cmd"
+            check_command "$where" "$cmd"
         done <"$scratch/$n.cmds" ;;
     "text:output of make demo")
         if [ -z "$demo_output" ]; then
