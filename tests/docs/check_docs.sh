@@ -14,7 +14,9 @@
 #   ```sh runnable          run as one script from the source tree, with
 #                           `build` standing for this build and DIR for a
 #                           scratch prefix
-# and a block ```text output of make demo holds lines that the demo prints.
+# A block ```text output holds lines that the Scilab example before it
+# prints, and ```text output of make demo lines that the demo prints
+# ("..." stands for lines left out).
 # Other ```text blocks (figures, console output) are not checked. Links to
 # files of the tree must point at files that exist.
 #   check_docs.sh <source-root> <build-dir> <scilab-cli> <module> <test-functions-lib>
@@ -63,6 +65,17 @@ is_excerpt() {
 }
 
 demo_output=""
+last_output=""
+# Is every line of the block $2 (trailing blanks and "..." aside) a line
+# of the output $3?
+check_printed() {  # where block output what
+    sed 's/[[:space:]]*$//' "$3" >"$scratch/printed"
+    while IFS= read -r line; do
+        line=$(echo "$line" | sed 's/[[:space:]]*$//')
+        case $line in ""|...) continue ;; esac
+        grep -qxF -- "$line" "$scratch/printed" || fail "$1: $4 does not print '$line'"
+    done <"$2"
+}
 check_command() {  # where command
     where=$1; cmd=$2
     first=$(echo "$cmd" | sed -E 's/^([A-Za-z_][A-Za-z_0-9]*=[^ ]* +)*//; s/ .*//')
@@ -90,9 +103,10 @@ while IFS="	" read -r n where lang rest; do
     case "$lang:$rest" in
     scilab:runnable)
         sed "s#/path/to/tamri#$root#g" "$body" >"$scratch/$n.sce"
+        last_output="$scratch/$n.out"
         if ! sh "$root/tests/scilab/run_tst.sh" "$scilab" "$root" "$module" "$testfns" \
-                "$scratch/$n.sce" >"$scratch/out" 2>&1 </dev/null; then
-            cat "$scratch/out"; fail "$where: the Scilab example"
+                "$scratch/$n.sce" >"$last_output" 2>&1 </dev/null; then
+            cat "$last_output"; fail "$where: the Scilab example"
         fi ;;
     *:from\ *)
         file=${rest#from }
@@ -117,12 +131,11 @@ while IFS="	" read -r n where lang rest; do
             demo_output="$scratch/demo.out"
             sh "$root/scripts/demo.sh" "$bin" >"$demo_output" 2>&1 </dev/null || fail "$where: make demo"
         fi
-        sed 's/[[:space:]]*$//' "$demo_output" >"$scratch/demo.trimmed"
-        while IFS= read -r line; do
-            line=$(echo "$line" | sed 's/[[:space:]]*$//')
-            case $line in ""|...|*"    ...") continue ;; esac
-            grep -qxF -- "$line" "$scratch/demo.trimmed" || fail "$where: make demo does not print '$line'"
-        done <"$body" ;;
+        check_printed "$where" "$body" "$demo_output" "make demo" ;;
+    text:output)
+        if [ -z "$last_output" ]; then fail "$where: no Scilab example before this output"
+        else check_printed "$where" "$body" "$last_output" "the Scilab example"
+        fi ;;
     text:*|:*|console:*|markdown:*) ;;
     *) fail "$where: a \`\`\`$lang block that nothing checks (see tests/docs/check_docs.sh)" ;;
     esac
