@@ -1,4 +1,5 @@
-// The Scilab side of journal_kill.sh. TAMRI_JOURNAL_STEP says which:
+// The Scilab side of journal_kill.sh, run by run_tst.sh (which loads the
+// toolbox first). TAMRI_JOURNAL_STEP says which:
 //   "run":    writes the process id to pid.txt, then runs fmincobyla with
 //             a journal and a slow fun, until the shell kills the process
 //             (finished.txt appears only if it is not killed);
@@ -6,7 +7,6 @@
 //             then the run without a journal; they must agree bit for bit,
 //             and fun must have been called only for the evaluations the
 //             journal lacked.
-exec(getenv("TAMRI_TOOLBOX_ROOT") + "/loader.sce", -1);
 work = getenv("TAMRI_JOURNAL_DIR");
 step = getenv("TAMRI_JOURNAL_STEP");
 
@@ -32,22 +32,19 @@ if step == "run" then
     mputl(string(getpid()), work + "/pid.txt");
     fmincobyla(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), 5 * ones(1, 4), hs71_con, opts);
     mputl("finished", work + "/finished.txt");
-    exit(0);
+else
+    pause_ms = 0;
+    [x, fval, exitflag, output] = fmincobyla(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), ..
+                                             5 * ones(1, 4), hs71_con, opts);
+    resumed_calls = calls;
+    plain = optimset("TolX", 1e-8);
+    [xr, fr, er, outr] = fmincobyla(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), ..
+                                    5 * ones(1, 4), hs71_con, plain);
+    assert_checkequal(list(x, fval, exitflag, output.funcCount), list(xr, fr, er, outr.funcCount));
+    assert_checkequal(output.journalCount + output.computedCount, output.funcCount);
+    assert_checkequal(resumed_calls, output.computedCount);
+    assert_checktrue(output.journalCount >= 20);
+    assert_checktrue(output.computedCount >= 1);
+    mprintf("resumed: %d evaluations from the journal, %d computed, of %d\n", ..
+            output.journalCount, output.computedCount, output.funcCount);
 end
-
-pause_ms = 0;
-[x, fval, exitflag, output] = fmincobyla(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), ..
-                                         5 * ones(1, 4), hs71_con, opts);
-resumed_calls = calls;
-plain = optimset("TolX", 1e-8);
-[xr, fr, er, outr] = fmincobyla(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), 5 * ones(1, 4), ..
-                                hs71_con, plain);
-assert_checkequal(list(x, fval, exitflag, output.funcCount), list(xr, fr, er, outr.funcCount));
-assert_checkequal(output.journalCount + output.computedCount, output.funcCount);
-assert_checkequal(resumed_calls, output.computedCount);
-assert_checktrue(output.journalCount >= 10);
-assert_checktrue(output.computedCount >= 1);
-mprintf("resumed: %d evaluations from the journal, %d computed, of %d\n", ..
-        output.journalCount, output.computedCount, output.funcCount);
-mprintf("\nTAMRI TEST PASSED\n");
-exit(0);

@@ -1,17 +1,14 @@
 #!/bin/sh
 # fmincobyla's journal survives the Scilab process killed with SIGKILL:
-#   journal_kill.sh <scilab-cli> <toolbox-root> <module>
+#   journal_kill.sh <scilab-cli> <toolbox-root> <module> <test-functions-lib>
 # A run with a journal and a slow fun is killed once some of its
 # evaluations are in the journal; the same line run again finishes where
 # the uninterrupted run finishes, computing only what the journal lacks
-# (journal_kill.sce checks it). Passes when that second session prints
-# its marker.
+# (journal_kill.sce checks it). Both sessions run through run_tst.sh;
+# passes when the second one passes.
 set -u
-[ $# -eq 3 ] || { echo "usage: $0 scilab-cli toolbox-root module" >&2; exit 2; }
-scilab=$1
+[ $# -eq 4 ] || { echo "usage: $0 scilab-cli toolbox-root module test-functions" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
-export TAMRI_TOOLBOX_ROOT="$2"
-export TAMRI_SCILAB_LIB="$3"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export TAMRI_JOURNAL_DIR="$work"
@@ -24,7 +21,7 @@ fail() {
 
 # scilab-cli is a shell script that starts the interpreter as its child:
 # the interpreter's own process id comes from pid.txt.
-TAMRI_JOURNAL_STEP=run "$scilab" -nwni -nb -quit -f "$here/journal_kill.sce" \
+TAMRI_JOURNAL_STEP=run sh "$here/run_tst.sh" "$@" "$here/journal_kill.sce" \
     >"$work/run.log" 2>&1 </dev/null &
 launcher=$!
 
@@ -38,7 +35,10 @@ while :; do
     [ "$size" -ge "$want" ] && [ -s "$work/pid.txt" ] && break
     kill -0 "$launcher" 2>/dev/null || fail "the first session ended before it was killed"
     tries=$((tries + 1))
-    [ $tries -lt 1200 ] || { kill -KILL "$launcher"; fail "the journal did not grow"; }
+    if [ $tries -ge 1200 ]; then
+        [ -s "$work/pid.txt" ] && kill -KILL "$(cat "$work/pid.txt")"
+        fail "the journal did not grow"
+    fi
     sleep 0.05
 done
 pid=$(cat "$work/pid.txt")
@@ -48,13 +48,4 @@ wait "$launcher"
 kill -0 "$pid" 2>/dev/null && fail "Scilab ($pid) is still running"
 echo "killed Scilab ($pid) with the journal at $(wc -c <"$work/hs71.journal") bytes"
 
-log="$work/resume.log"
-TAMRI_JOURNAL_STEP=resume "$scilab" -nwni -nb -quit -f "$here/journal_kill.sce" \
-    >"$log" 2>&1 </dev/null
-status=$?
-cat "$log"
-if [ $status -ne 0 ] || ! grep -q '^TAMRI TEST PASSED$' "$log"; then
-    echo "FAILED: the resumed run (scilab-cli status $status)"
-    exit 1
-fi
-exit 0
+TAMRI_JOURNAL_STEP=resume sh "$here/run_tst.sh" "$@" "$here/journal_kill.sce" </dev/null
