@@ -28,12 +28,13 @@
  * of nonlinear constraints, the start point, rho_initial, rho_final,
  * the bounds, the linear constraints and the scale factors (from
  * typical_x or scale_by_bounds). A journal whose header differs is refused
- * with std::invalid_argument naming the file and the first setting that
- * differs, before the callable is called and without touching the file. Settings that only decide where the run stops or what
- * it reports (max_evals, tol_con, check_values, the progress callable) are
- * not part of it: a run resumed with a larger max_evals continues the same
- * run. The callable itself cannot be identified: after changing what it
- * computes, remove the journal (or name another one).
+ * with journal_error (a std::invalid_argument) naming the file and the
+ * first setting that differs, before the callable is called and without
+ * touching the file. Settings that only decide where the run stops or
+ * what it reports (max_evals, tol_con, check_values, the progress
+ * callable) are not part of it: a run resumed with a larger max_evals
+ * continues the same run. The callable itself cannot be identified: after
+ * changing what it computes, remove the journal (or name another one).
  *
  * Failed evaluations. An evaluation that throws, that asks to stop, or
  * whose values are non-finite under check_values, is recorded without
@@ -46,7 +47,8 @@
  * that differs from the next record (only possible when the records are
  * not this run's), the records from there on are removed from the file
  * and the run goes on computing. A journal in use by another run (an
- * exclusive lock on the file) is refused.
+ * exclusive lock on the file) is refused. A file that cannot be read or
+ * written gives std::system_error.
  *
  * File format, version 1 (every number little-endian; a double as its
  * IEEE 754 bits):
@@ -322,8 +324,8 @@ inline std::string header_difference(const header &expected, const unsigned char
 }  // namespace journal_format
 
 /* An open journal: the records read from it, and the appending of new
- * ones. Made by solve() for a run with a journal, once the problem and
- * the settings are checked, so that a refused call leaves no file. */
+ * ones. Made by solve() for a run with a journal once check_problem()
+ * has passed: a problem or settings refused leave no file behind. */
 class journal_file {
 public:
     /* Opens (or creates) the file at path, checks its header against
@@ -454,8 +456,6 @@ private:
             fail(jf::header_difference(expected, bytes.data(), bytes.size()));
         read_records(bytes, want.size());
     }
-
-
 
     std::size_t record_size(std::uint32_t kind) const noexcept
     {
