@@ -133,8 +133,10 @@ if getscilabmode() <> "NWNI" then
     o = optimset("PlotFcns", list(optimplotfval, optimplotx, optimplotfunccount), "Display", "off");
     [x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, o);
     assert_checkequal(exitflag, 1);
+    // optimplotfval draws a point at "init", one per "iter" and one at "done".
     h = findobj("user_data", "optimplotfval");
-    assert_checkequal(size(h.children.children.children.data, 1), output.funcCount);
+    assert_checkequal(size(h.children.children.children.data, 1), output.funcCount + 1);
+    assert_checkequal(h.children.children.children.data($, 2), fval);
     close(winsid());
 end
 
