@@ -282,6 +282,13 @@ inline header make_header(const problem &p, const constraint_layout &layout,
     return h;
 }
 
+/* The directory a file path names its file in. */
+inline std::string directory_of(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 inline std::string number_text(double v)
 {
     char text[32];
@@ -600,9 +607,7 @@ private:
     /* Makes the name of a new file durable too. */
     void sync_directory() const
     {
-        const std::size_t slash = path_.rfind('/');
-        const std::string dir =
-            slash == std::string::npos ? "." : slash == 0 ? "/" : path_.substr(0, slash);
+        const std::string dir = journal_format::directory_of(path_);
         const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (d >= 0) {
             ::fsync(d);
@@ -709,10 +714,7 @@ inline journal_size journal_problem_size(const std::string &path)
             fail_system("cannot open it");
         // No journal yet: one that could not be made is said now, before
         // the caller evaluates anything.
-        const std::size_t slash = path.rfind('/');
-        const std::string dir =
-            slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        if (::access(jf::directory_of(path).c_str(), W_OK | X_OK) != 0)
             fail_system("cannot open it");
         return out;
     }
