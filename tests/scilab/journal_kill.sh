@@ -1,11 +1,13 @@
 #!/bin/sh
-# fmincobyla's journal survives the Scilab process killed with SIGKILL:
+# fmincobyla's journal survives the Scilab process killed with SIGKILL,
+# and an abort in fun:
 #   journal_kill.sh <scilab-cli> <toolbox-root> <module> <test-functions-lib>
 # A run with a journal and a slow fun is killed once some of its
 # evaluations are in the journal; the same line run again finishes where
 # the uninterrupted run finishes, computing only what the journal lacks
-# (journal_kill.sce checks it). Both sessions run through run_tst.sh;
-# passes when the second one passes.
+# (journal_kill.sce checks it). Then the same after fun calls abort at
+# its 30th call. Every session runs through run_tst.sh; passes when both
+# resumed sessions pass.
 set -u
 [ $# -eq 4 ] || { echo "usage: $0 scilab-cli toolbox-root module test-functions" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,4 +50,18 @@ wait "$launcher"
 kill -0 "$pid" 2>/dev/null && fail "Scilab ($pid) is still running"
 echo "killed Scilab ($pid) with the journal at $(wc -c <"$work/hs71.journal") bytes"
 
-TAMRI_JOURNAL_STEP=resume sh "$here/run_tst.sh" "$@" "$here/journal_kill.sce" </dev/null
+resume() {
+    TAMRI_JOURNAL_STEP=resume sh "$here/run_tst.sh" "$@" "$here/journal_kill.sce" </dev/null ||
+        fail "the resumed run"
+}
+resume "$@"
+
+# abort ends the session at evaluation 30: 29 records and a failed one
+# (header 188 bytes, 72 per record, 48 for one without values).
+rm -f "$work/hs71.journal"
+TAMRI_JOURNAL_STEP=abort sh "$here/run_tst.sh" "$@" "$here/journal_kill.sce" \
+    >"$work/run.log" 2>&1 </dev/null
+size=$(wc -c <"$work/hs71.journal")
+[ "$size" -eq $((188 + 29 * 72 + 48)) ] || fail "after abort the journal has $size bytes"
+echo "aborted at evaluation 30 with the journal at $size bytes"
+resume "$@"
