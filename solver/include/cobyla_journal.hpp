@@ -724,7 +724,13 @@ inline journal_size journal_problem_size(const std::string &path)
         const ssize_t got = ::read(fd, bytes + size, sizeof bytes - size);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got < 0) {  // a directory, say
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            fail_system("cannot read it");
+        }
+        if (got == 0)
             break;
         size += static_cast<std::size_t>(got);
     }

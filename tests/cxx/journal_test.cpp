@@ -543,6 +543,9 @@ TEST_F(Journal, FilesThatAreNotAUsableJournal)
     o.journal = dir + "/no such directory/run.journal";
     EXPECT_THROW(run(o), std::system_error);
     EXPECT_THROW(cobyla::journal_problem_size(o.journal), std::system_error);
+    o.journal = dir;  // a directory
+    EXPECT_THROW(run(o), std::system_error);
+    EXPECT_THROW(cobyla::journal_problem_size(o.journal), std::system_error);
     EXPECT_TRUE(calls.empty());
 }
 
