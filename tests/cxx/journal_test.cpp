@@ -411,6 +411,7 @@ TEST_F(Journal, AnotherProblemIsRefused)
     const cobyla::solution s = run(o);
     EXPECT_EQ(s.from_journal, 30);
     EXPECT_EQ(s.evaluations, reference.evaluations);
+    // No lower bounds, written as infinite ones or left empty: one problem.
     cobyla::problem no_lower = hs71_problem();
     no_lower.lower = {-inf, -inf, -inf, -inf};
     cobyla::problem empty_lower = hs71_problem();
