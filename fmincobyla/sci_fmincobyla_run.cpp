@@ -27,23 +27,31 @@ types::Function::ReturnValue raise(const std::string &message)
 }
 
 // The outputs: x shaped like x0, fval, exitflag, [evaluations, violation],
-// the verdict's sentence.
+// the verdict's sentence. All or none reach out.
 void give_outputs(const run_request &request, const cobyla::solution &s, int count,
                   types::typed_list &out)
 {
-    out.push_back(make_point(request.rows, request.cols, s.x.data()));
-    if (count >= 2)
-        out.push_back(new types::Double(s.f));
-    if (count >= 3)
-        out.push_back(new types::Double(static_cast<double>(s.exitflag)));
-    if (count >= 4) {
-        types::Double *counts = new types::Double(1, 2);
-        counts->set(0, static_cast<double>(s.evaluations));
-        counts->set(1, s.violation);
-        out.push_back(counts);
+    types::typed_list made;
+    try {
+        made.push_back(make_point(request.rows, request.cols, s.x.data()));
+        if (count >= 2)
+            made.push_back(new types::Double(s.f));
+        if (count >= 3)
+            made.push_back(new types::Double(static_cast<double>(s.exitflag)));
+        if (count >= 4) {
+            types::Double *counts = new types::Double(1, 2);
+            made.push_back(counts);
+            counts->set(0, static_cast<double>(s.evaluations));
+            counts->set(1, s.violation);
+        }
+        if (count >= 5)
+            made.push_back(new types::String(scilab_host::widen(s.message).c_str()));
+    } catch (...) {
+        for (types::InternalType *v : made)
+            v->killMe();
+        throw;
     }
-    if (count >= 5)
-        out.push_back(new types::String(scilab_host::widen(s.message).c_str()));
+    out.insert(out.end(), made.begin(), made.end());
 }
 
 // The run itself; throws run_failure, std::invalid_argument (a problem
@@ -60,8 +68,9 @@ cobyla::solution run(run_request &request)
     request.problem.nonlinear = functions.nonlinear();
     request.problem.nonlinear_eq = functions.nonlinear_eq();
 
-    // The method's first point is the start itself: its values are those
-    // just computed, so the start costs one call of each function.
+    // The method's first point is the start itself, to the bit (scaling
+    // is by powers of two): its values are those just computed, so the
+    // start costs one call of each function.
     bool first = true;
     int evaluation = 1;
     const std::size_t bytes = sizeof(double) * request.x0.size();
@@ -108,8 +117,7 @@ types::Function::ReturnValue sci_fmincobyla_run(types::typed_list &in, int count
         if (!aborted)
             return raise(e.message);
     } catch (const std::invalid_argument &e) {
-        std::string what = e.what();
-        return raise(what);
+        return raise(e.what());
     } catch (const std::domain_error &e) {
         return raise(std::string(e.what()) + " (FunValCheck is \"on\").");
     } catch (const std::bad_alloc &) {
