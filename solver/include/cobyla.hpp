@@ -258,6 +258,12 @@ inline void check_options(const options &opts, const std::vector<double> &start)
  * An exception from either callable ends the run at that evaluation and
  * comes out of solve() once cobyla() has returned.
  *
+ * The objective and violation reported for the returned point are those
+ * of its evaluation: solve() records every completed evaluation (n + 2
+ * doubles: the point, its objective and violation) and reads them back,
+ * taking the nearest record, since the method's copy of a point may
+ * differ from the point evaluated by a rounding error.
+ *
  * How the problem reaches cobyla(): its constraints become cobyla()'s
  * c_k(x) >= 0, in this order: x_i - lower_i for each finite lower bound,
  * upper_i - x_i for each finite upper bound, b - A x, then b_eq - A_eq x
