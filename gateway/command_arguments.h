@@ -18,6 +18,10 @@ bool read_first_value(const char *fname, int position, double *value);
 // one.
 bool check_radii(const char *fname, double rho_initial, double rho_final);
 
+// A start point the solver can work with: all n values finite. false
+// after raising an error for argument #1.
+bool check_start(const char *fname, int n, const double *start);
+
 }  // namespace gateway
 
 #endif
