@@ -28,12 +28,13 @@
 // of 0; otherwise the count stored through max_evals equals the number
 // of callback calls and never exceeds max(limit, 1); the callback sees
 // its arguments unchanged and only finite points; the returned point is
-// finite; the result is one of -6..4, 3 exactly when the callback asked
+// finite; the result is one of -7..4, 3 exactly when the callback asked
 // to stop (and then on the last call), 1 only with the limit used up, 0
 // and 2 only after the initial simplex; a one-evaluation run returns the
 // start point; nothing is printed at verbosity <= 0. The limit bounds
 // every run, whatever the values (libFuzzer's -timeout catches a run that
 // does not end).
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -238,6 +239,9 @@ bool refused(int n, int m, int null_pointer, double rho_initial, double rho_fina
         *code = COBYLA_BAD_RHO_FINAL;
     else if (!all_finite(start))
         *code = COBYLA_BAD_START;
+    else if (std::any_of(start.begin(), start.end(),
+                         [&](double v) { return v + rho_initial == v; }))
+        *code = COBYLA_RHO_TOO_SMALL;
     else
         return false;
     return true;
@@ -272,7 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                               null_pointer == 2 ? nullptr : evaluate, &s);
     const std::string printed = console::capture_end();
 
-    CHECK(result >= COBYLA_NULL_ARGUMENT && result <= COBYLA_NONFINITE_VALUES);
+    CHECK(result >= COBYLA_RHO_TOO_SMALL && result <= COBYLA_NONFINITE_VALUES);
     CHECK(!s.bad_arguments);
     if (verbosity <= 0)
         CHECK(printed.empty());

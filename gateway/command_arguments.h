@@ -22,6 +22,12 @@ bool check_radii(const char *fname, double rho_initial, double rho_final);
 // after raising an error for argument #1.
 bool check_start(const char *fname, int n, const double *start);
 
+// A first radius that moves every value of the start (start[i] +
+// rho_initial != start[i]): otherwise the first simplex would be one
+// point. false after raising an error for argument #4.
+bool check_radius_moves_start(const char *fname, int n, const double *start,
+                              double rho_initial);
+
 }  // namespace gateway
 
 #endif

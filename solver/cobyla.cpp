@@ -85,6 +85,18 @@ extern "C" COBYLA_API int cobyla(int n, int m, double *x, double rho_initial,
             return COBYLA_BAD_START;
         }
     }
+    // A coordinate that the radius cannot move would make every vertex of
+    // the first simplex the same point.
+    for (int i = 0; i < n; ++i) {
+        if (x[i] + rho_initial == x[i]) {
+            if (verbosity >= 1)
+                sciprint("cobyla: the initial value of RHO does not move X(%d) of the starting "
+                         "point.\n",
+                         i + 1);
+            *max_evals = 0;
+            return COBYLA_RHO_TOO_SMALL;
+        }
+    }
 
     double *w = static_cast<double *>(std::malloc(static_cast<size_t>(doubles) * sizeof(double)));
     if (w == nullptr)

@@ -47,6 +47,10 @@ extern "C" {
  * a null max_evals) and x is untouched. The codes from 1 up end a run
  * that was made; x then holds its best point. */
 typedef enum cobyla_result {
+    /* "Invalid rho_initial: too small to move every start coordinate":
+     * x[i] + rho_initial == x[i] for some i, so the first simplex would
+     * be one point (for example x[i] = 1e300, rho_initial = 0.5). */
+    COBYLA_RHO_TOO_SMALL = -7,
     /* "Null pointer argument: x, max_evals and eval_fn are required":
      * max_evals is null, or (with n > 0) x or eval_fn is. */
     COBYLA_NULL_ARGUMENT = -6,
@@ -87,6 +91,8 @@ typedef enum cobyla_result {
 static inline const char *cobyla_result_text(int code)
 {
     switch (code) {
+    case COBYLA_RHO_TOO_SMALL:
+        return "Invalid rho_initial: too small to move every start coordinate";
     case COBYLA_NULL_ARGUMENT:
         return "Null pointer argument: x, max_evals and eval_fn are required";
     case COBYLA_BAD_START:
@@ -155,6 +161,7 @@ typedef int (*cobyla_eval_fn)(int n, int m, double *x, double *f,
  *   a workspace of n*(3n + 2m + 11) + 4m + 6 doubles and m + 1 ints,
  *   whose size can be represented                   COBYLA_OUT_OF_MEMORY
  *   x[0..n-1] all finite                            COBYLA_BAD_START
+ *   x[i] + rho_initial != x[i] for every i          COBYLA_RHO_TOO_SMALL
  *   the workspace allocated                         COBYLA_OUT_OF_MEMORY
  * A rho_final at or above rho_initial is allowed: rho is then never
  * reduced. Subnormal or huge radii are accepted; a run that overflows

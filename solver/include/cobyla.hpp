@@ -70,6 +70,7 @@ using c_api::COBYLA_BAD_RHO_INITIAL;
 using c_api::COBYLA_BAD_RHO_FINAL;
 using c_api::COBYLA_BAD_START;
 using c_api::COBYLA_NULL_ARGUMENT;
+using c_api::COBYLA_RHO_TOO_SMALL;
 
 /* Settings of a run. The defaults, all here, suit variables of order one. */
 struct options {
@@ -88,12 +89,17 @@ struct options {
 
 namespace detail {
 
-// Throws the refusal of a setting: "cobyla: <rule> (got <value>)".
-[[noreturn]] inline void refuse_setting(const std::string &rule, double value)
+// A setting's value as the refusals show it.
+inline std::string setting_value(double v)
 {
-    char got[48];
-    std::snprintf(got, sizeof got, " (got %g)", value);
-    throw std::invalid_argument("cobyla: " + rule + got);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+[[noreturn]] inline void refuse_setting(const std::string &what)
+{
+    throw std::invalid_argument("cobyla: " + what);
 }
 
 }  // namespace detail
@@ -101,22 +107,36 @@ namespace detail {
 /*
  * Checks what cobyla() would refuse in opts and in the start point:
  * rho_initial finite and > 0, rho_final finite and >= 0, every start
- * coordinate finite. Throws std::invalid_argument whose message names the
+ * coordinate finite and moved by rho_initial (start[i] + rho_initial !=
+ * start[i]). Throws std::invalid_argument whose message names the
  * setting, the rule and the value, e.g.
- * "cobyla: rho_initial must be finite and > 0 (got inf)" or
- * "cobyla: start[1] must be finite (got nan)". minimize() calls it first;
- * a layer that builds its own call of cobyla() calls it too, so that bad
- * settings are refused the same way everywhere.
+ * "cobyla: rho_initial must be finite and > 0 (got inf)",
+ * "cobyla: start[1] must be finite (got nan)" or
+ * "cobyla: rho_initial must be large enough to move start[0] (got 0.5 for 1e+300)".
+ * minimize() calls it first; a layer that builds its own call of
+ * cobyla() calls it too, so that bad settings are refused the same way
+ * everywhere.
  */
 inline void check_options(const options &opts, const std::vector<double> &start)
 {
+    using detail::setting_value;
     if (!(std::isfinite(opts.rho_initial) && opts.rho_initial > 0.0))
-        detail::refuse_setting("rho_initial must be finite and > 0", opts.rho_initial);
+        detail::refuse_setting("rho_initial must be finite and > 0 (got " +
+                               setting_value(opts.rho_initial) + ")");
     if (!(std::isfinite(opts.rho_final) && opts.rho_final >= 0.0))
-        detail::refuse_setting("rho_final must be finite and >= 0", opts.rho_final);
+        detail::refuse_setting("rho_final must be finite and >= 0 (got " +
+                               setting_value(opts.rho_final) + ")");
     for (std::size_t i = 0; i < start.size(); ++i) {
         if (!std::isfinite(start[i]))
-            detail::refuse_setting("start[" + std::to_string(i) + "] must be finite", start[i]);
+            detail::refuse_setting("start[" + std::to_string(i) + "] must be finite (got " +
+                                   setting_value(start[i]) + ")");
+    }
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        if (start[i] + opts.rho_initial == start[i])
+            detail::refuse_setting("rho_initial must be large enough to move start[" +
+                                   std::to_string(i) + "] (got " +
+                                   setting_value(opts.rho_initial) + " for " +
+                                   setting_value(start[i]) + ")");
     }
 }
 

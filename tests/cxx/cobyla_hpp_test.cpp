@@ -37,6 +37,8 @@ TEST(CobylaHpp, ResultTexts)
         const char *text;
     };
     const row rows[] = {
+        {cobyla::COBYLA_RHO_TOO_SMALL,
+         "Invalid rho_initial: too small to move every start coordinate"},
         {cobyla::COBYLA_NULL_ARGUMENT,
          "Null pointer argument: x, max_evals and eval_fn are required"},
         {cobyla::COBYLA_BAD_START, "Invalid start point: every coordinate must be finite"},
@@ -50,7 +52,7 @@ TEST(CobylaHpp, ResultTexts)
         {cobyla::COBYLA_USER_STOP, "User requested end of minimization"},
         {cobyla::COBYLA_NONFINITE_VALUES, "Non-finite values entered the iteration"},
         {5, "Unknown result code"},
-        {-7, "Unknown result code"},
+        {-8, "Unknown result code"},
     };
     for (const row &r : rows) {
         EXPECT_STREQ(cobyla::result_text(r.code), r.text) << "code " << r.code;
@@ -77,6 +79,8 @@ TEST(CobylaHpp, RefusesBadSettingsBeforeAnyEvaluation)
         {0.5, inf, {1, 1}, "cobyla: rho_final must be finite and >= 0 (got inf)"},
         {0.5, -1.0, {1, 1}, "cobyla: rho_final must be finite and >= 0 (got -1)"},
         {0.5, 1e-6, {1, -inf}, "cobyla: start[1] must be finite (got -inf)"},
+        {0.5, 1e-6, {1e300, 1},
+         "cobyla: rho_initial must be large enough to move start[0] (got 0.5 for 1e+300)"},
         // The first broken rule is the one reported.
         {nan, nan, {nan}, "cobyla: rho_initial must be finite and > 0 (got nan)"},
         // No variables: the radii are still checked.
@@ -105,7 +109,9 @@ TEST(CobylaHpp, RefusesBadSettingsBeforeAnyEvaluation)
     cobyla::options edges;
     edges.rho_initial = 4.9e-324;
     edges.rho_final = -0.0;
-    EXPECT_NO_THROW(cobyla::check_options(edges, {1e308, -1e308, 0.0}));
+    EXPECT_NO_THROW(cobyla::check_options(edges, {0.0, -0.0}));
+    edges.rho_initial = 1e300;
+    EXPECT_NO_THROW(cobyla::check_options(edges, {1.7976931348623157e308, -1e308, 0.0}));
 }
 
 // A run whose values overflow ends with its own code at a finite point.

@@ -178,6 +178,12 @@ TEST(Driver, BadSettingsAreRefusedBeforeAnyEvaluation)
          "cobyla: X(1) of the starting point is not finite.\n"},
         {"start inf", 0.5, 1e-6, 1, inf, COBYLA_BAD_START,
          "cobyla: X(2) of the starting point is not finite.\n"},
+        {"a radius that cannot move the start", 0.5, 1e-6, 1, 1e300, COBYLA_RHO_TOO_SMALL,
+         "cobyla: the initial value of RHO does not move X(2) of the starting point.\n"},
+        {"a radius below the spacing of doubles at 1", 1e-17, 0.0, 1, 1, COBYLA_RHO_TOO_SMALL,
+         "cobyla: the initial value of RHO does not move X(1) of the starting point.\n"},
+        {"start not finite and not moved", 0.5, 1e-6, 1e300, nan, COBYLA_BAD_START,
+         "cobyla: X(2) of the starting point is not finite.\n"},
         {"both radii and start", nan, -1.0, nan, nan, COBYLA_BAD_RHO_INITIAL,
          "cobyla: the initial value of RHO must be finite and > 0.\n"},
         {"rho_final and start", 0.5, nan, 1, -inf, COBYLA_BAD_RHO_FINAL,
@@ -200,14 +206,15 @@ TEST(Driver, BadSettingsAreRefusedBeforeAnyEvaluation)
     }
 }
 
-// The edges of the rules run: the smallest radius, a zero final radius
-// written as -0, a final radius above the initial one, huge starts.
+// The edges of the rules run: the smallest radius (at a start of zeros,
+// which it moves), a zero final radius written as -0, a final radius
+// above the initial one, huge starts with a radius that moves them.
 TEST(Driver, SettingsAtTheEdgesOfTheRulesRun)
 {
     struct edge_case {
         double rho_initial, rho_final, x0, x1;
     } cases[] = {
-        {4.9e-324, 0.0, 1, 2}, {0.5, -0.0, 1, 2}, {0.5, 3.0, 1, 2}, {0.5, 1e-6, 1e300, -1e300},
+        {4.9e-324, 0.0, 0, 0}, {0.5, -0.0, 1, 2}, {0.5, 3.0, 1, 2}, {1e285, 1e-6, 1e300, -1e300},
         {DBL_MAX, 0.0, 1, 2},
     };
     for (const auto &c : cases) {

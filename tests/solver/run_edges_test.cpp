@@ -173,14 +173,14 @@ TEST(RunEdges, NonFiniteValuesNeverMakeANonFinitePoint)
 {
     struct values_case {
         const char *what;
-        double start;
+        double start, rho_initial;
         int bad_from;  // evaluations from this one on return bad values
         double bad;
     } cases[] = {
-        {"a start so large that the constraint is -inf there", 1e300, 1, 0.0},
-        {"NaN objective everywhere", 1.0, 1, std::nan("")},
-        {"+inf objective from the fifth evaluation", 1.0, 5, INFINITY},
-        {"-inf objective from the fifth evaluation", 1.0, 5, -INFINITY},
+        {"a start so large that the constraint is -inf there", 1e300, 1e290, 1, 0.0},
+        {"NaN objective everywhere", 1.0, 0.5, 1, std::nan("")},
+        {"+inf objective from the fifth evaluation", 1.0, 0.5, 5, INFINITY},
+        {"-inf objective from the fifth evaluation", 1.0, 0.5, 5, -INFINITY},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,7 +201,7 @@ TEST(RunEdges, NonFiniteValuesNeverMakeANonFinitePoint)
         };
         double x[2] = {c.start, c.start};
         int evals = 200;
-        const int code = cobyla(2, 1, x, 0.5, 1e-6, 0, &evals, eval, &ctx);
+        const int code = cobyla(2, 1, x, c.rho_initial, 1e-6, 0, &evals, eval, &ctx);
         EXPECT_TRUE(ctx.finite);
         EXPECT_TRUE(std::isfinite(x[0]) && std::isfinite(x[1]));
         EXPECT_TRUE(code >= COBYLA_NORMAL_RETURN && code <= COBYLA_NONFINITE_VALUES) << code;
