@@ -42,10 +42,11 @@
 extern "C" {
 #endif
 
-/* Result codes returned by cobyla(). The negative codes are the early
- * exits: nothing was evaluated, 0 is stored through max_evals (except for
- * a null max_evals) and x is untouched. The codes from 1 up end a run
- * that was made; x then holds its best point. */
+/* Result codes returned by cobyla(), each quoted with its text. The
+ * negative codes are the early exits (see the preconditions at cobyla()
+ * below): nothing was evaluated, 0 is stored through max_evals (except
+ * for a null max_evals) and x is untouched. Codes 0 to 4 end a run that
+ * was made (or a call with n == 0); x then holds the result point. */
 typedef enum cobyla_result {
     /* "Invalid rho_initial: too small to move every start coordinate":
      * x[i] + rho_initial == x[i] for some i, so the first simplex would
