@@ -23,6 +23,10 @@
  * the run (result COBYLA_USER_STOP), like a nonzero return of the C
  * callback.
  *
+ * Settings that cobyla() would refuse (a radius that is not finite or out
+ * of range, a start that is not finite) throw std::invalid_argument
+ * before anything runs: see check_options().
+ *
  * An exception thrown by the callable ends the run at that evaluation;
  * minimize() rethrows it once cobyla() has returned and freed its
  * workspace. No exception passes through the C library.
