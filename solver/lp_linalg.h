@@ -65,18 +65,6 @@ inline void lp_sub_scaled(double *y, double t, const double *x, std::ptrdiff_t n
         y[i] = y[i] - t * x[i];
 }
 
-// Plane rotation of two columns: x = c*x + e*y, y = c*y - e*x, both
-// from the values before the update.
-inline void lp_plane_rotation(double *x, double *y, double c, double e,
-                              std::ptrdiff_t n)
-{
-    for (std::ptrdiff_t i = 0; i < n; ++i) {
-        const double u = x[i], v = y[i];
-        x[i] = c * u + e * v;
-        y[i] = c * v - e * u;
-    }
-}
-
 // Swaps two neighbouring active rows in the factorisation. col_k and
 // col_next are consecutive columns of the orthogonal basis, dot_k and
 // dot_next their diagonal entries, grad_next the gradient of the row in

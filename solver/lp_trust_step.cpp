@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "dot_kernels.h"
+#include "kernels.h"
 #include "lp_linalg.h"
 
 namespace {
@@ -23,6 +23,9 @@ namespace {
 // left in the ball (10^-6 rounded to single precision). The same factor
 // decides when the cancellation-free root needs its cross term.
 constexpr double tiny_fraction = 9.999999974752427e-07;
+
+// Scalar products formed side by side: rows or columns per kernel call.
+constexpr int kGroup = 8;
 
 // Everything one call works on: the caller's arrays and the scalars that
 // carry over from one iteration (and from stage 1 to stage 2).
@@ -72,16 +75,6 @@ const double *row_grad(const lp_run &r, int row)
 
 // max(0, x) that turns anything not greater than 0 (including -0) into +0.
 double positive_part(double x) { return x > 0.0 ? x : 0.0; }
-
-// b_j - g_j . d, subtracting the terms in increasing i.
-double residual(const lp_run &r, int row, const double *d)
-{
-    const double *g = row_grad(r, row);
-    double res = r.rhs[row - 1];
-    for (std::ptrdiff_t i = 0; i < r.n; ++i)
-        res = res - g[i] * d[i];
-    return res;
-}
 
 void exchange_with_next(lp_run &r, int k)
 {
@@ -172,21 +165,22 @@ bool stall_guard(lp_run &r)
 // ones up to the rounding test.
 double gather_outside_active(lp_run &r)
 {
+    const kernel_set &kern = kernels();
     double acc = 0.0;
     int k = static_cast<int>(r.n);
     while (k > r.n_active) {
         // The products of the next columns k, k-1, ... are formed together:
         // the rotation at column k touches only columns k and k+1, so the
         // later columns are still as they were when their turn comes.
-        const int group = (k - r.n_active) >= 4 ? 4 : 1;
-        double s[4] = {0.0, 0.0, 0.0, 0.0}, a[4] = {0.0, 0.0, 0.0, 0.0};
-        if (group == 4) {
-            const double *cols[4] = {basis_column(r, k), basis_column(r, k - 1),
-                                     basis_column(r, k - 2), basis_column(r, k - 3)};
-            dot4_abs_add(cols, r.trial_step, r.n, s, a);
-        } else {
-            s[0] = lp_dot_abs(basis_column(r, k), r.trial_step, r.n, &a[0]);
+        const int group = (k - r.n_active) >= kGroup ? kGroup : k - r.n_active;
+        const double *cols[kGroup];
+        double s[kGroup], a[kGroup];
+        for (int b = 0; b < group; ++b) {
+            cols[b] = basis_column(r, k - b);
+            s[b] = 0.0;
+            a[b] = 0.0;
         }
+        kern.dot_abs_many(cols, group, r.trial_step, r.n, s, a);
         for (int b = 0; b < group; ++b, --k) {
             const double sk =
                 lp_is_significant(s[b], a[b], lp_noise_lo, lp_noise_hi) ? s[b] : 0.0;
@@ -195,8 +189,8 @@ double gather_outside_active(lp_run &r)
                 continue;
             }
             const double t = std::sqrt(sk * sk + acc * acc);
-            lp_plane_rotation(basis_column(r, k), basis_column(r, k + 1), sk / t,
-                              acc / t, r.n);
+            kern.plane_rotation(basis_column(r, k), basis_column(r, k + 1), sk / t, acc / t,
+                                r.n);
             acc = t;
         }
     }
@@ -374,15 +368,27 @@ void form_trial_step(lp_run &r)
         r.trial_step[i] = r.step[i] + r.move_len * r.search_dir[i];
 }
 
-// Stage 1: the greatest residual of the active rows at trial_step.
+// Stage 1: the greatest residual of the active rows at trial_step. The
+// residuals are formed a group at a time and compared in row order.
 void update_max_residual(lp_run &r)
 {
     r.prev_max_resid = r.max_resid;
     r.max_resid = 0.0;
-    for (int k = 1; k <= r.n_active; ++k) {
-        const double res = residual(r, row_at(r, k), r.trial_step);
-        if (res > r.max_resid)
-            r.max_resid = res;
+    const kernel_set &kern = kernels();
+    for (int k = 1; k <= r.n_active;) {
+        const int group = (r.n_active - k + 1) >= kGroup ? kGroup : r.n_active - k + 1;
+        const double *g[kGroup];
+        double res[kGroup];
+        for (int q = 0; q < group; ++q) {
+            const int j = row_at(r, k + q);
+            g[q] = row_grad(r, j);
+            res[q] = r.rhs[j - 1];
+        }
+        kern.sub_dot_many(g, group, r.trial_step, r.n, res);
+        for (int q = 0; q < group; ++q, ++k) {
+            if (res[q] > r.max_resid)
+                r.max_resid = res[q];
+        }
     }
 }
 
@@ -404,11 +410,12 @@ void trial_multipliers_and_slacks(lp_run &r)
 
     form_trial_step(r);  // undo the scratch use above
 
-    // Slacks of the inactive rows, four rows a pass.
+    // Slacks of the inactive rows, a group of rows a pass.
+    const kernel_set &kern = kernels();
     for (int k = r.n_active + 1; k <= r.n_rows;) {
-        const int group = (r.n_rows - k + 1) >= 4 ? 4 : 1;
-        const double *g[4];
-        double s[4], a[4];
+        const int group = (r.n_rows - k + 1) >= kGroup ? kGroup : r.n_rows - k + 1;
+        const double *g[kGroup];
+        double s[kGroup], a[kGroup];
         for (int q = 0; q < group; ++q) {
             const int j = row_at(r, k + q);
             const double b = r.rhs[j - 1];
@@ -416,15 +423,7 @@ void trial_multipliers_and_slacks(lp_run &r)
             s[q] = r.max_resid - b;
             a[q] = std::fabs(b) + r.max_resid;
         }
-        if (group == 4) {
-            dot4_abs_add(g, r.trial_step, r.n, s, a);
-        } else {
-            for (std::ptrdiff_t i = 0; i < r.n; ++i) {
-                const double term = g[0][i] * r.trial_step[i];
-                s[0] = s[0] + term;
-                a[0] = a[0] + std::fabs(term);
-            }
-        }
+        kern.dot_abs_many(g, group, r.trial_step, r.n, s, a);
         for (int q = 0; q < group; ++q, ++k) {
             if (!lp_is_significant(s[q], a[q], lp_slack_noise_lo, lp_slack_noise_hi))
                 s[q] = 0.0;
