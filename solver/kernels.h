@@ -43,6 +43,13 @@ struct kernel_set {
 
     // x = c*x + e*y and y = c*y - e*x, both from the values before.
     void (*plane_rotation)(double *x, double *y, double c, double e, std::ptrdiff_t n);
+
+    // The plane rotations of columns q and q+1 (column p at col + p*ld,
+    // n entries each) for q = count-2 down to 0, each as plane_rotation
+    // with c[q] and e[q], those with rotate[q] false left out: a sweep
+    // that loads and stores every entry once.
+    void (*rotation_sweep)(double *col, std::ptrdiff_t ld, int count, const double *c,
+                           const double *e, const bool *rotate, std::ptrdiff_t n);
 };
 
 // The paths a machine may support. plain runs everywhere.

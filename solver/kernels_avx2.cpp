@@ -368,8 +368,71 @@ TAMRI_AVX2 void plane_rotation(double *x, double *y, double c, double e, std::pt
     }
 }
 
-const kernel_set avx2_set = {product_add,  max_abs,      model_gradients,
-                             dot_abs_many, sub_dot_many, plane_rotation};
+// V vectors of rows (4V rows) through every rotation of the sweep. v
+// carries the newest value of column q+1 from one rotation to the next,
+// so each entry is loaded and stored once; the V rows' chains overlap.
+template <int V>
+TAMRI_AVX2 void rotation_rows(double *col, std::ptrdiff_t ld, int count, const double *c,
+                              const double *e, const bool *rotate, std::ptrdiff_t i)
+{
+    __m256d v[V];
+#pragma GCC unroll 4
+    for (int b = 0; b < V; ++b)
+        v[b] = _mm256_loadu_pd(col + (count - 1) * ld + i + 4 * b);
+    for (int q = count - 2; q >= 0; --q) {
+        double *lower = col + q * ld + i;
+        double *upper = lower + ld;
+        if (rotate[q]) {
+            const __m256d cv = _mm256_broadcast_sd(c + q), ev = _mm256_broadcast_sd(e + q);
+#pragma GCC unroll 4
+            for (int b = 0; b < V; ++b) {
+                const __m256d u = _mm256_loadu_pd(lower + 4 * b);
+                _mm256_storeu_pd(upper + 4 * b, _mm256_sub_pd(_mm256_mul_pd(cv, v[b]),
+                                                              _mm256_mul_pd(ev, u)));
+                v[b] = _mm256_add_pd(_mm256_mul_pd(cv, u), _mm256_mul_pd(ev, v[b]));
+            }
+        } else {
+#pragma GCC unroll 4
+            for (int b = 0; b < V; ++b) {
+                _mm256_storeu_pd(upper + 4 * b, v[b]);
+                v[b] = _mm256_loadu_pd(lower + 4 * b);
+            }
+        }
+    }
+#pragma GCC unroll 4
+    for (int b = 0; b < V; ++b)
+        _mm256_storeu_pd(col + i + 4 * b, v[b]);
+}
+
+TAMRI_AVX2 void rotation_sweep(double *col, std::ptrdiff_t ld, int count, const double *c,
+                               const double *e, const bool *rotate, std::ptrdiff_t n)
+{
+    if (count < 2)
+        return;
+    std::ptrdiff_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        rotation_rows<4>(col, ld, count, c, e, rotate, i);
+    for (; i + 4 <= n; i += 4)
+        rotation_rows<1>(col, ld, count, c, e, rotate, i);
+    for (; i < n; ++i) {
+        double v = col[(count - 1) * ld + i];
+        for (int q = count - 2; q >= 0; --q) {
+            double *lower = col + q * ld + i;
+            const double u = *lower;
+            if (rotate[q]) {
+                lower[ld] = c[q] * v - e[q] * u;
+                v = c[q] * u + e[q] * v;
+            } else {
+                lower[ld] = v;
+                v = u;
+            }
+        }
+        col[i] = v;
+    }
+}
+
+const kernel_set avx2_set = {product_add,  max_abs,      model_gradients, dot_abs_many,
+                             sub_dot_many, plane_rotation, rotation_sweep};
 
 }  // namespace
 

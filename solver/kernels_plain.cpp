@@ -109,7 +109,16 @@ void plane_rotation(double *x, double *y, double c, double e, std::ptrdiff_t n)
     }
 }
 
+void rotation_sweep(double *col, std::ptrdiff_t ld, int count, const double *c, const double *e,
+                    const bool *rotate, std::ptrdiff_t n)
+{
+    for (int q = count - 2; q >= 0; --q) {
+        if (rotate[q])
+            plane_rotation(col + q * ld, col + (q + 1) * ld, c[q], e[q], n);
+    }
+}
+
 }  // namespace
 
-const kernel_set plain_kernels = {product_add,  max_abs,      model_gradients,
-                                  dot_abs_many, sub_dot_many, plane_rotation};
+const kernel_set plain_kernels = {product_add,    max_abs,      model_gradients, dot_abs_many,
+                                  sub_dot_many,   plane_rotation, rotation_sweep};

@@ -27,6 +27,10 @@ constexpr double tiny_fraction = 9.999999974752427e-07;
 // Scalar products formed side by side: rows or columns per kernel call.
 constexpr int kGroup = 8;
 
+// Columns whose products and rotations gather_outside_active forms in one
+// go.
+constexpr int kChunk = 32;
+
 // Everything one call works on: the caller's arrays and the scalars that
 // carry over from one iteration (and from stage 1 to stage 2).
 struct lp_run {
@@ -163,36 +167,48 @@ bool stall_guard(lp_run &r)
 // outside the active columns into column n_active+1 and returns its
 // product with that column, 0 when the gradient depends on the active
 // ones up to the rounding test.
+//
+// The columns are taken from the last down, a chunk at a time. The
+// rotation at column k touches only columns k and k+1, so the products of
+// a whole chunk's columns can be formed first (each column is still as it
+// was when its turn comes), then the chain of rotation factors, and then
+// all the chunk's rotations in one sweep over the rows.
 double gather_outside_active(lp_run &r)
 {
     const kernel_set &kern = kernels();
     double acc = 0.0;
     int k = static_cast<int>(r.n);
     while (k > r.n_active) {
-        // The products of the next columns k, k-1, ... are formed together:
-        // the rotation at column k touches only columns k and k+1, so the
-        // later columns are still as they were when their turn comes.
-        const int group = (k - r.n_active) >= kGroup ? kGroup : k - r.n_active;
-        const double *cols[kGroup];
-        double s[kGroup], a[kGroup];
-        for (int b = 0; b < group; ++b) {
-            cols[b] = basis_column(r, k - b);
-            s[b] = 0.0;
-            a[b] = 0.0;
+        const int len = (k - r.n_active) >= kChunk ? kChunk : k - r.n_active;
+        const int low = k - len + 1;
+        // Slot q of the arrays belongs to column low + q.
+        const double *cols[kChunk];
+        double s[kChunk], a[kChunk], c[kChunk], e[kChunk];
+        bool rotate[kChunk];
+        for (int q = 0; q < len; ++q) {
+            cols[q] = basis_column(r, low + q);
+            s[q] = 0.0;
+            a[q] = 0.0;
         }
-        kern.dot_abs_many(cols, group, r.trial_step, r.n, s, a);
-        for (int b = 0; b < group; ++b, --k) {
+        kern.dot_abs_many(cols, len, r.trial_step, r.n, s, a);
+        for (int q = len - 1; q >= 0; --q) {
             const double sk =
-                lp_is_significant(s[b], a[b], lp_noise_lo, lp_noise_hi) ? s[b] : 0.0;
-            if (acc == 0.0) {
+                lp_is_significant(s[q], a[q], lp_noise_lo, lp_noise_hi) ? s[q] : 0.0;
+            rotate[q] = acc != 0.0;
+            if (!rotate[q]) {
                 acc = sk;
                 continue;
             }
             const double t = std::sqrt(sk * sk + acc * acc);
-            kern.plane_rotation(basis_column(r, k), basis_column(r, k + 1), sk / t, acc / t,
-                                r.n);
+            c[q] = sk / t;
+            e[q] = acc / t;
             acc = t;
         }
+        // The top rotation pairs column k with k+1, which exists unless k
+        // is the last column, whose turn never rotates (acc starts at 0).
+        const int count = (k == r.n) ? len : len + 1;
+        kern.rotation_sweep(basis_column(r, low), r.n, count, c, e, rotate, r.n);
+        k = low - 1;
     }
     return acc;
 }
@@ -396,12 +412,19 @@ void update_max_residual(lp_run &r)
 // that would hold at trial_step, into trial_mult.
 void trial_multipliers_and_slacks(lp_run &r)
 {
+    // Each position's product waits for the previous subtraction: one
+    // chain of additions after another. The subtraction of position k+1's
+    // gradient is folded into position k's product.
     for (int k = r.n_active; k >= 1; --k) {
-        const double s = lp_dot_or_zero(basis_column(r, k), r.trial_step, r.n);
-        trial_mult_at(r, k) = s / basis_dot_at(r, k);
-        if (k >= 2)
-            lp_sub_scaled(r.trial_step, trial_mult_at(r, k),
-                          row_grad(r, row_at(r, k)), r.n);
+        const double *q = basis_column(r, k);
+        double a;
+        const double s =
+            k == r.n_active
+                ? lp_dot_abs(q, r.trial_step, r.n, &a)
+                : lp_sub_scaled_dot_abs(r.trial_step, trial_mult_at(r, k + 1),
+                                        row_grad(r, row_at(r, k + 1)), q, r.n, &a);
+        const double product = lp_is_significant(s, a, lp_noise_lo, lp_noise_hi) ? s : 0.0;
+        trial_mult_at(r, k) = product / basis_dot_at(r, k);
     }
     // The last active row (normally the objective) must not leave through
     // a negative multiplier in stage 2.

@@ -168,6 +168,33 @@ TEST_F(kernel_paths, scalar_products_and_rotations_match_plain)
     }
 }
 
+TEST_F(kernel_paths, rotation_sweeps_match_plain)
+{
+    for (kernel_path path : vector_paths()) {
+        const kernel_set *fast = path == kernel_path::avx2 ? avx2_kernels : nullptr;
+        for (bool special : {false, true}) {
+            for (int n : {1, 3, 4, 7, 16, 21, 37}) {
+                for (int count : {1, 2, 3, 9, 33}) {
+                    const int ld = n + 2;
+                    auto m0 = test_data(std::size_t(ld) * count, 14, special), m1 = m0;
+                    const auto c = test_data(std::size_t(count), 15, special);
+                    const auto e = test_data(std::size_t(count), 16, false);
+                    // Runs of rotations and gaps, as the chain of factors leaves them.
+                    bool rotate[33];
+                    for (int q = 0; q < count; ++q)
+                        rotate[q] = (q * 7 + n) % 5 != 0;
+                    plain_kernels.rotation_sweep(m0.data(), ld, count, c.data(), e.data(), rotate,
+                                                 n);
+                    fast->rotation_sweep(m1.data(), ld, count, c.data(), e.data(), rotate, n);
+                    ASSERT_TRUE(same_bits(m0, m1))
+                        << name_of(path) << " sweep n " << n << " count " << count
+                        << " special " << special;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(kernel_paths, largest_magnitude_and_nan_match_plain)
 {
     for (kernel_path path : vector_paths()) {
