@@ -242,17 +242,25 @@ TAMRI_AVX2 void model_gradients(int rows, int n, const double *values, std::ptrd
 }
 
 // Rows i..i+3 of four columns, turned so that vector q holds the four
-// columns' entries in row i+q.
+// columns' entries in row i+q. Two rows of columns 0 and 2 (and of 1 and
+// 3) are loaded into one register as halves, so that one in-lane unpack
+// per row is all the shuffling (no cross-lane permutes).
+TAMRI_AVX2 inline __m256d load_halves(const double *low, const double *high)
+{
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(low)), _mm_loadu_pd(high),
+                                1);
+}
+
 TAMRI_AVX2 inline void load_transposed(const double *const *col, std::ptrdiff_t i, __m256d out[4])
 {
-    const __m256d r0 = _mm256_loadu_pd(col[0] + i), r1 = _mm256_loadu_pd(col[1] + i);
-    const __m256d r2 = _mm256_loadu_pd(col[2] + i), r3 = _mm256_loadu_pd(col[3] + i);
-    const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
-    const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
-    out[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
-    out[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
-    out[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
-    out[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+    const __m256d a01 = load_halves(col[0] + i, col[2] + i);
+    const __m256d b01 = load_halves(col[1] + i, col[3] + i);
+    const __m256d a23 = load_halves(col[0] + i + 2, col[2] + i + 2);
+    const __m256d b23 = load_halves(col[1] + i + 2, col[3] + i + 2);
+    out[0] = _mm256_unpacklo_pd(a01, b01);
+    out[1] = _mm256_unpackhi_pd(a01, b01);
+    out[2] = _mm256_unpacklo_pd(a23, b23);
+    out[3] = _mm256_unpackhi_pd(a23, b23);
 }
 
 TAMRI_AVX2 inline __m256d row_of(const double *const *col, std::ptrdiff_t i)
