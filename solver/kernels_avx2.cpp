@@ -98,8 +98,9 @@ TAMRI_AVX2 void product_row_block(int cols, int depth, const double *a, std::ptr
 
 // Blocks of 8 rows by 4 columns: 8 accumulators, 2 loads and 4
 // broadcasts per k.
-TAMRI_AVX2 void product_add(int rows, int cols, int depth, const double *a, std::ptrdiff_t lda,
-                            const double *b, std::ptrdiff_t ldb, double *c, std::ptrdiff_t ldc)
+TAMRI_AVX2 void product_add_part(int rows, int cols, int depth, const double *a,
+                                 std::ptrdiff_t lda, const double *b, std::ptrdiff_t ldb,
+                                 double *c, std::ptrdiff_t ldc)
 {
     const __m256i all = lane_mask(4);
     int i = 0;
@@ -115,6 +116,19 @@ TAMRI_AVX2 void product_add(int rows, int cols, int depth, const double *a, std:
         product_row_block<1, false>(cols, depth, a + i, lda, b, ldb, c + i, ldc, all);
     else
         product_row_block<1, true>(cols, depth, a + i, lda, b, ldb, c + i, ldc, mask);
+}
+
+// Long products are taken a slice of k at a time, so that the slice of a
+// that a row block reads stays in the first-level cache; an entry leaves
+// its register between slices unrounded and goes on summing in order.
+TAMRI_AVX2 void product_add(int rows, int cols, int depth, const double *a, std::ptrdiff_t lda,
+                            const double *b, std::ptrdiff_t ldb, double *c, std::ptrdiff_t ldc)
+{
+    constexpr int slice = 128;
+    for (int k = 0; k < depth; k += slice) {
+        const int len = depth - k < slice ? depth - k : slice;
+        product_add_part(rows, cols, len, a + k * lda, lda, b + k, ldb, c, ldc);
+    }
 }
 
 TAMRI_AVX2 double max_abs(const double *v, std::ptrdiff_t count, bool *has_nan)

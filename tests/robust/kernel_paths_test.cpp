@@ -85,7 +85,7 @@ TEST_F(kernel_paths, products_match_plain)
         for (bool special : {false, true}) {
             for (int rows : {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 17, 33}) {
                 for (int cols : {1, 2, 3, 4, 5, 9}) {
-                    for (int depth : {0, 1, 3, 8, 11, 40}) {
+                    for (int depth : {0, 1, 3, 8, 11, 40, 300}) {
                         const int lda = rows + 2, ldb = depth + 1, ldc = rows + 3;
                         const auto a = test_data(std::size_t(lda) * (depth + 1), 1, special);
                         const auto b = test_data(std::size_t(ldb) * cols, 2, special);
