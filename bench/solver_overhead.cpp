@@ -347,14 +347,22 @@ int main(int argc, char **argv)
     // on its own.
     for (int n : kSizes) {
         const int reps = n >= 200 ? 1 : 3;
-        benchmark::RegisterBenchmark("BM_solver_run", BM_solver_run)
-            ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)
-            ->Repetitions(reps);
-        for (int plain_n : kPlainSizes) {
-            if (plain_n == n)
+        bool plain_too = false;
+        for (int plain_n : kPlainSizes)
+            plain_too = plain_too || plain_n == n;
+        if (!plain_too) {
+            benchmark::RegisterBenchmark("BM_solver_run", BM_solver_run)
+                ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)
+                ->Repetitions(reps);
+        } else {
+            // The two paths take turns, so that a change of the machine's
+            // load does not fall on one of them only.
+            for (int rep = 0; rep < reps; ++rep) {
+                benchmark::RegisterBenchmark("BM_solver_run", BM_solver_run)
+                    ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
                 benchmark::RegisterBenchmark("BM_solver_run_plain", BM_solver_run_plain)
-                    ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)
-                    ->Repetitions(reps);
+                    ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+            }
         }
         benchmark::RegisterBenchmark("BM_initial_build", BM_initial_build)
             ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)
