@@ -289,23 +289,26 @@ TAMRI_AVX2 void dots(const double *const *col, const double *y, std::ptrdiff_t n
                      double *a)
 {
     __m256d sv[G], av[G];
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int g = 0; g < G; ++g) {
         sv[g] = _mm256_loadu_pd(s + 4 * g);
         av[g] = Abs ? _mm256_loadu_pd(a + 4 * g) : _mm256_setzero_pd();
     }
     std::ptrdiff_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        __m256d rows[G][4];
-#pragma GCC unroll 2
-        for (int g = 0; g < G; ++g)
-            load_transposed(col + 4 * g, i, rows[g]);
+        __m256d yq[4];
 #pragma GCC unroll 4
-        for (int q = 0; q < 4; ++q) {
-            const __m256d yq = _mm256_broadcast_sd(y + i + q);
-#pragma GCC unroll 2
-            for (int g = 0; g < G; ++g) {
-                const __m256d term = _mm256_mul_pd(rows[g][q], yq);
+        for (int q = 0; q < 4; ++q)
+            yq[q] = _mm256_broadcast_sd(y + i + q);
+        // One group's four rows after another; the groups' chains are
+        // independent, and the processor overlaps them.
+#pragma GCC unroll 4
+        for (int g = 0; g < G; ++g) {
+            __m256d rows[4];
+            load_transposed(col + 4 * g, i, rows);
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q) {
+                const __m256d term = _mm256_mul_pd(rows[q], yq[q]);
                 sv[g] = Sub ? _mm256_sub_pd(sv[g], term) : _mm256_add_pd(sv[g], term);
                 if (Abs)
                     av[g] = _mm256_add_pd(av[g], abs_pd(term));
@@ -314,7 +317,7 @@ TAMRI_AVX2 void dots(const double *const *col, const double *y, std::ptrdiff_t n
     }
     for (; i < n; ++i) {
         const __m256d yi = _mm256_broadcast_sd(y + i);
-#pragma GCC unroll 2
+#pragma GCC unroll 4
         for (int g = 0; g < G; ++g) {
             const __m256d term = _mm256_mul_pd(row_of(col + 4 * g, i), yi);
             sv[g] = Sub ? _mm256_sub_pd(sv[g], term) : _mm256_add_pd(sv[g], term);
@@ -322,7 +325,7 @@ TAMRI_AVX2 void dots(const double *const *col, const double *y, std::ptrdiff_t n
                 av[g] = _mm256_add_pd(av[g], abs_pd(term));
         }
     }
-#pragma GCC unroll 2
+#pragma GCC unroll 4
     for (int g = 0; g < G; ++g) {
         _mm256_storeu_pd(s + 4 * g, sv[g]);
         if (Abs)
@@ -330,13 +333,15 @@ TAMRI_AVX2 void dots(const double *const *col, const double *y, std::ptrdiff_t n
     }
 }
 
-// Eight columns a pass, then four, then the last one to three padded
-// with copies of their first column whose lanes are dropped.
+// Sixteen columns a pass, then eight, then four, then the last one to
+// three padded with copies of their first column whose lanes are dropped.
 template <bool Abs, bool Sub>
 TAMRI_AVX2 void dots_many(const double *const *col, int count, const double *y,
                           std::ptrdiff_t n, double *s, double *a)
 {
     int b = 0;
+    for (; b + 16 <= count; b += 16)
+        dots<4, Abs, Sub>(col + b, y, n, s + b, Abs ? a + b : nullptr);
     for (; b + 8 <= count; b += 8)
         dots<2, Abs, Sub>(col + b, y, n, s + b, Abs ? a + b : nullptr);
     for (; b + 4 <= count; b += 4)

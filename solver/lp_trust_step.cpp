@@ -25,7 +25,7 @@ namespace {
 constexpr double tiny_fraction = 9.999999974752427e-07;
 
 // Scalar products formed side by side: rows or columns per kernel call.
-constexpr int kGroup = 8;
+constexpr int kGroup = 16;
 
 // Columns whose products and rotations gather_outside_active forms in one
 // go.
