@@ -7,8 +7,9 @@
 // multiply-adds). The reference loop below does exactly these multiply-adds,
 // each entry summed in ascending order as the iteration must, over
 // contiguous memory; the solver's time per evaluation, over a whole run
-// with a callback that costs next to nothing, is divided by it. The figure
-// reported at the end is that ratio at n = 100.
+// with a callback that costs next to nothing, is divided by it. The figures
+// reported at the end are that ratio at n = 100 (solver-flops-ratio) and
+// the seconds of one whole run at n = 200 (solver-seconds-n200).
 //
 // The three benchmarks of one n run one after another, each repeated, and
 // the fastest repetition of each is used, so that the ratio compares
