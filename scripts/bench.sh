@@ -10,8 +10,8 @@
 #   4. the same for fmincobyla (bench/fmincobyla_overhead.sce);
 #   5. evaluations of badly scaled problems with and without scaling.
 # Ends with the lines bridge-overhead-ratio, frontend-overhead-ratio,
-# evals-ratio-vs-fminsearch and solver-flops-ratio. Results and logs stay
-# in <build-dir>/bench-out.
+# evals-ratio-vs-fminsearch, solver-flops-ratio and solver-seconds-n200.
+# Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -22,6 +22,7 @@ mkdir -p "$out"
 status=0
 
 solver_ratio=n/a
+solver_seconds=n/a
 evals_ratio=n/a
 bridge_ratio=n/a
 frontend_ratio=n/a
@@ -31,6 +32,7 @@ bin=$build/bench/bench_solver_overhead
 if [ -x "$bin" ]; then
   "$bin" --benchmark_color=false | tee "$out/solver.txt"
   solver_ratio=$(sed -n 's/^solver-flops-ratio: //p' "$out/solver.txt")
+  solver_seconds=$(sed -n 's/^solver-seconds-n200: //p' "$out/solver.txt")
 else
   echo "bench_solver_overhead not built (Google Benchmark missing?)"
   status=1
@@ -124,4 +126,5 @@ echo "bridge-overhead-ratio: $bridge_ratio"
 echo "frontend-overhead-ratio: $frontend_ratio"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
+echo "solver-seconds-n200: $solver_seconds"
 exit $status
