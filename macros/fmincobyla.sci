@@ -59,7 +59,9 @@ function [x, fval, exitflag, output] = fmincobyla(fun, x0, A, b, Aeq, beq, lb, u
 
     output = struct("funcCount", counts(1), "constrviolation", counts(2), "message", message, ..
                     "algorithm", "COBYLA: constrained optimization by linear approximations");
-    if display == "iter" | display == "final" | (display == "notify" & exitflag <= 0) then
+    // "notify" speaks when the run did not reach a feasible optimum on its
+    // own: not after a stop that an output function asked for.
+    if display == "iter" | display == "final" | (display == "notify" & or(exitflag == [0 -2 -3])) then
         mprintf("\n%s: %s\n", fname, message);
         mprintf("  f(x) = %.10g, constraint violation %.3g, %d evaluations.\n", ..
                 fval, counts(2), counts(1));
