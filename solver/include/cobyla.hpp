@@ -865,8 +865,12 @@ solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
     }
     run.nonlinear.resize(static_cast<std::size_t>(layout.nonlinear) +
                          static_cast<std::size_t>(layout.nonlinear_eq));
-    // Room for the first evaluations' records now; later ones may grow it.
-    run.records.reserve(static_cast<std::size_t>(std::min(opts.max_evals, 1024)) * run.width());
+    // Room for the first evaluations' records now (up to about 8 MB);
+    // later ones may grow it.
+    const std::size_t first_rows =
+        std::max<std::size_t>(1, (std::size_t(1) << 20) / run.width());
+    run.records.reserve(std::min(static_cast<std::size_t>(opts.max_evals), first_rows) *
+                        run.width());
 
     int evaluations = opts.max_evals;
     const int code = c_api::cobyla(layout.n, layout.m, u.data(), opts.rho_initial,
