@@ -5,7 +5,8 @@
 //
 // The points are those of the run itself (recorded once: the runs are
 // bit-identical), so the loop makes exactly the calls that fmincobyla
-// made: fun, then nonlcon, on each column of the recorded matrix. The
+// made: fun, then nonlcon, on each column of the recorded matrix (taken
+// once per point, as fmincobyla hands both the same variable). The
 // ratio
 //     (time of the runs / evaluations) / (time of the loop / points)
 // is 1 for a command that adds nothing to the user's functions; the
@@ -54,8 +55,9 @@ for s = 1:samples
     tic();
     for r = 1:runs
         for i = 1:npts
-            f = cheap_f(pts(:, i));
-            [c, ceq] = cheap_c(pts(:, i));
+            xi = pts(:, i);
+            f = cheap_f(xi);
+            [c, ceq] = cheap_c(xi);
         end
     end
     t_loop = min(t_loop, toc());

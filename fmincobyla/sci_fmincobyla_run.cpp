@@ -29,25 +29,33 @@ types::Function::ReturnValue raise(const std::string &message)
 
 // The outputs: x shaped like x0, fval, exitflag, [evaluations, violation,
 // evaluations from the journal, evaluations computed], the verdict's
-// sentence.
+// sentence. All or none reach out.
 void give_outputs(const run_request &request, const cobyla::solution &s, int count,
                   types::typed_list &out)
 {
-    out.push_back(make_point(request.rows, request.cols, s.x.data()));
-    if (count >= 2)
-        out.push_back(new types::Double(s.f));
-    if (count >= 3)
-        out.push_back(new types::Double(static_cast<double>(s.exitflag)));
-    if (count >= 4) {
-        types::Double *counts = new types::Double(1, 4);
-        counts->set(0, static_cast<double>(s.evaluations));
-        counts->set(1, s.violation);
-        counts->set(2, static_cast<double>(s.from_journal));
-        counts->set(3, static_cast<double>(s.computed));
-        out.push_back(counts);
+    types::typed_list made;
+    try {
+        made.push_back(make_point(request.rows, request.cols, s.x.data()));
+        if (count >= 2)
+            made.push_back(new types::Double(s.f));
+        if (count >= 3)
+            made.push_back(new types::Double(static_cast<double>(s.exitflag)));
+        if (count >= 4) {
+            types::Double *counts = new types::Double(1, 4);
+            made.push_back(counts);
+            counts->set(0, static_cast<double>(s.evaluations));
+            counts->set(1, s.violation);
+            counts->set(2, static_cast<double>(s.from_journal));
+            counts->set(3, static_cast<double>(s.computed));
+        }
+        if (count >= 5)
+            made.push_back(new types::String(scilab_host::widen(s.message).c_str()));
+    } catch (...) {
+        for (types::InternalType *v : made)
+            v->killMe();
+        throw;
     }
-    if (count >= 5)
-        out.push_back(new types::String(scilab_host::widen(s.message).c_str()));
+    out.insert(out.end(), made.begin(), made.end());
 }
 
 // The run itself; throws run_failure, std::invalid_argument (a problem
@@ -76,8 +84,9 @@ cobyla::solution run(run_request &request)
     request.problem.nonlinear = functions.nonlinear();
     request.problem.nonlinear_eq = functions.nonlinear_eq();
 
-    // The method's first point is the start itself: its values are those
-    // just computed, so the start costs one call of each function.
+    // The method's first point is the start itself, to the bit (scaling
+    // is by powers of two): its values are those just computed, so the
+    // start costs one call of each function.
     bool first = !known.known;
     int evaluation = 1;
     // With a journal, the evaluations served from it are counted here.
@@ -138,8 +147,7 @@ types::Function::ReturnValue sci_fmincobyla_run(types::typed_list &in, int count
             what = "options.Journal " + what.substr(prefix.size());
         return raise(what + ".");
     } catch (const std::invalid_argument &e) {
-        std::string what = e.what();
-        return raise(what);
+        return raise(e.what());
     } catch (const std::domain_error &e) {
         return raise(std::string(e.what()) + " (FunValCheck is \"on\").");
     } catch (const std::bad_alloc &) {

@@ -44,6 +44,15 @@ function [x, fval, exitflag, output] = fmincobyla(fun, x0, A, b, Aeq, beq, lb, u
     end
     [nonlcon, nonlcon_args] = fmc_function(nonlcon, 9, %t, fname);
     [settings, typical_x, output_fcns, plot_fcns, display, journal] = fmc_options(options, n, fname);
+    if size(typical_x, "*") == 0 & settings(7) == 0 then
+        // The first steps move each variable by the radius: one that
+        // cannot change a coordinate is refused (as by the solver).
+        k = find(x0(:) + settings(1) == x0(:));
+        if k <> [] then
+            error(msprintf(_("%s: Wrong value for input argument #%d: options.InitTrustRegionRadius = %g cannot move x0(%d) = %g; give a larger radius or TypicalX.\n"), ..
+                           fname, 10, settings(1), k(1), x0(k(1))));
+        end
+    end
 
     [x, fval, exitflag, counts, message] = fmincobyla_run(fun, fun_args, x0, lb, ub, A, b, ..
         Aeq, beq, nonlcon, nonlcon_args, settings, typical_x, output_fcns, plot_fcns, journal);
@@ -51,7 +60,9 @@ function [x, fval, exitflag, output] = fmincobyla(fun, x0, A, b, Aeq, beq, lb, u
     output = struct("funcCount", counts(1), "constrviolation", counts(2), "message", message, ..
                     "algorithm", "COBYLA: constrained optimization by linear approximations", ..
                     "journalCount", counts(3), "computedCount", counts(4));
-    if display == "iter" | display == "final" | (display == "notify" & exitflag <= 0) then
+    // "notify" speaks when the run did not reach a feasible optimum on its
+    // own: not after a stop that an output function asked for.
+    if display == "iter" | display == "final" | (display == "notify" & or(exitflag == [0 -2 -3])) then
         mprintf("\n%s: %s\n", fname, message);
         from_journal = "";
         if journal <> "" then

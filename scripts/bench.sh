@@ -11,9 +11,8 @@
 #   5. evaluations of badly scaled problems with and without scaling;
 #   6. the evaluation journal's cost per evaluation (C++).
 # Ends with the lines journal-cost-per-eval-us, bridge-overhead-ratio,
-# frontend-overhead-ratio,
-# evals-ratio-vs-fminsearch and solver-flops-ratio. Results and logs stay
-# in <build-dir>/bench-out.
+# frontend-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio
+# and solver-seconds-n200. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -24,6 +23,7 @@ mkdir -p "$out"
 status=0
 
 solver_ratio=n/a
+solver_seconds=n/a
 evals_ratio=n/a
 bridge_ratio=n/a
 frontend_ratio=n/a
@@ -33,6 +33,7 @@ bin=$build/bench/bench_solver_overhead
 if [ -x "$bin" ]; then
   "$bin" --benchmark_color=false | tee "$out/solver.txt"
   solver_ratio=$(sed -n 's/^solver-flops-ratio: //p' "$out/solver.txt")
+  solver_seconds=$(sed -n 's/^solver-seconds-n200: //p' "$out/solver.txt")
 else
   echo "bench_solver_overhead not built (Google Benchmark missing?)"
   status=1
@@ -148,4 +149,5 @@ echo "bridge-overhead-ratio: $bridge_ratio"
 echo "frontend-overhead-ratio: $frontend_ratio"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
+echo "solver-seconds-n200: $solver_seconds"
 exit $status

@@ -23,6 +23,10 @@
  * the run (result COBYLA_USER_STOP), like a nonzero return of the C
  * callback.
  *
+ * Settings that cobyla() would refuse (a radius that is not finite or out
+ * of range, a start that is not finite) throw std::invalid_argument
+ * before anything runs: see check_options().
+ *
  * An exception thrown by the callable ends the run at that evaluation;
  * minimize() rethrows it once cobyla() has returned and freed its
  * workspace. No exception passes through the C library.
@@ -45,6 +49,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -67,13 +72,19 @@ using c_api::COBYLA_NORMAL_RETURN;
 using c_api::COBYLA_EVAL_LIMIT;
 using c_api::COBYLA_ROUNDING_DAMAGE;
 using c_api::COBYLA_USER_STOP;
+using c_api::COBYLA_NONFINITE_VALUES;
+using c_api::COBYLA_BAD_RHO_INITIAL;
+using c_api::COBYLA_BAD_RHO_FINAL;
+using c_api::COBYLA_BAD_START;
+using c_api::COBYLA_NULL_ARGUMENT;
+using c_api::COBYLA_RHO_TOO_SMALL;
 
 /* Settings of a run. The defaults, all here, suit variables of order one. */
 struct options {
-    /* First trust-region radius (> 0): about a tenth of the expected
-     * distance from the start point to the solution. */
+    /* First trust-region radius (finite, > 0): about a tenth of the
+     * expected distance from the start point to the solution. */
     double rho_initial = 0.5;
-    /* Last trust-region radius: the accuracy wanted in x. */
+    /* Last trust-region radius (finite, >= 0): the accuracy wanted in x. */
     double rho_final = 1e-6;
     /* Messages printed through sciprint(): 0 none; 1 final report; 2 also
      * each reduction of the radius; 3 also every evaluation (cobyla.h
@@ -82,6 +93,59 @@ struct options {
     /* Limit on the number of evaluations; at least one is always made. */
     int max_evals = 2000;
 };
+
+namespace detail {
+
+// A setting's value as the refusals show it.
+inline std::string setting_value(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+[[noreturn]] inline void refuse_setting(const std::string &what)
+{
+    throw std::invalid_argument("cobyla: " + what);
+}
+
+}  // namespace detail
+
+/*
+ * Checks what cobyla() would refuse in opts and in the start point:
+ * rho_initial finite and > 0, rho_final finite and >= 0, every start
+ * coordinate finite and moved by rho_initial (start[i] + rho_initial !=
+ * start[i]). Throws std::invalid_argument whose message names the
+ * setting, the rule and the value, e.g.
+ * "cobyla: rho_initial must be finite and > 0 (got inf)",
+ * "cobyla: start[1] must be finite (got nan)" or
+ * "cobyla: rho_initial must be large enough to move start[0] (got 0.5 for 1e+300)".
+ * minimize() calls it first; a layer that builds its own call of
+ * cobyla() calls it too, so that bad settings are refused the same way
+ * everywhere.
+ */
+inline void check_options(const options &opts, const std::vector<double> &start)
+{
+    using detail::setting_value;
+    if (!(std::isfinite(opts.rho_initial) && opts.rho_initial > 0.0))
+        detail::refuse_setting("rho_initial must be finite and > 0 (got " +
+                               setting_value(opts.rho_initial) + ")");
+    if (!(std::isfinite(opts.rho_final) && opts.rho_final >= 0.0))
+        detail::refuse_setting("rho_final must be finite and >= 0 (got " +
+                               setting_value(opts.rho_final) + ")");
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        if (!std::isfinite(start[i]))
+            detail::refuse_setting("start[" + std::to_string(i) + "] must be finite (got " +
+                                   setting_value(start[i]) + ")");
+    }
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        if (start[i] + opts.rho_initial == start[i])
+            detail::refuse_setting("rho_initial must be large enough to move start[" +
+                                   std::to_string(i) + "] (got " +
+                                   setting_value(opts.rho_initial) + " for " +
+                                   setting_value(start[i]) + ")");
+    }
+}
 
 /* Outcome of a run. */
 struct result {
@@ -95,24 +159,11 @@ struct result {
     int evaluations = 0;
 };
 
-/* The descriptive text of a result code of cobyla(). */
+/* The descriptive text of a result code of cobyla() (cobyla.h lists
+ * them). */
 inline const char *result_text(int code) noexcept
 {
-    switch (code) {
-    case COBYLA_BAD_DIMENSIONS:
-        return "N<0 or M<0";
-    case COBYLA_OUT_OF_MEMORY:
-        return "Memory allocation failed";
-    case COBYLA_NORMAL_RETURN:
-        return "Normal return from cobyla";
-    case COBYLA_EVAL_LIMIT:
-        return "Maximum number of function evaluations reached";
-    case COBYLA_ROUNDING_DAMAGE:
-        return "Rounding errors are becoming damaging";
-    case COBYLA_USER_STOP:
-        return "User requested end of minimization";
-    }
-    return "Unknown result code";
+    return c_api::cobyla_result_text(code);
 }
 
 namespace detail {
@@ -152,6 +203,7 @@ int evaluate_point(int, int, double *x, double *f, double *con,
 /*
  * Minimise from start with `constraints` constraints; evaluate is called
  * as evaluate(x, f, con) (see the top of this file). Throws
+ * std::invalid_argument for the settings that check_options() refuses,
  * std::length_error when start has more than INT_MAX coordinates, and
  * whatever evaluate throws. A negative number of constraints is reported
  * as COBYLA_BAD_DIMENSIONS, as by cobyla().
@@ -172,6 +224,7 @@ result minimize(std::vector<double> start, Evaluate &&evaluate,
                   "the callable must return void or a stop request "
                   "convertible to bool");
 
+    check_options(opts, start);
     if (start.size() > static_cast<std::size_t>(INT_MAX))
         throw std::length_error("cobyla::minimize: too many variables");
     const int n = static_cast<int>(start.size());
@@ -192,30 +245,6 @@ result minimize(std::vector<double> start, Evaluate &&evaluate,
     return out;
 }
 
-
-/* ------------------------------------------------------------------------
- * Stand-in for the settings checks that cobyla() gains on another branch
- * (result codes -3 to -5 and 4, and check_options). That branch's
- * definitions replace this block when both are merged.
- * ------------------------------------------------------------------------ */
-constexpr cobyla_result COBYLA_BAD_RHO_INITIAL = static_cast<cobyla_result>(-3);
-constexpr cobyla_result COBYLA_BAD_RHO_FINAL = static_cast<cobyla_result>(-4);
-constexpr cobyla_result COBYLA_BAD_START = static_cast<cobyla_result>(-5);
-constexpr cobyla_result COBYLA_NONFINITE_VALUES = static_cast<cobyla_result>(4);
-
-/* Throws std::invalid_argument naming the setting and its rule: rho_initial
- * finite and > 0, rho_final finite and >= 0, every start coordinate finite. */
-inline void check_options(const options &opts, const std::vector<double> &start)
-{
-    if (!(std::isfinite(opts.rho_initial) && opts.rho_initial > 0.0))
-        throw std::invalid_argument("cobyla: rho_initial must be finite and > 0");
-    if (!(std::isfinite(opts.rho_final) && opts.rho_final >= 0.0))
-        throw std::invalid_argument("cobyla: rho_final must be finite and >= 0");
-    for (double v : start)
-        if (!std::isfinite(v))
-            throw std::invalid_argument("cobyla: every start coordinate must be finite");
-}
-/* ---------------------------- end of stand-in ---------------------------- */
 
 /*
  * ========================================================================
@@ -257,6 +286,12 @@ inline void check_options(const options &opts, const std::vector<double> &start)
  * called after every completed evaluation and may end the run the same way.
  * An exception from either callable ends the run at that evaluation and
  * comes out of solve() once cobyla() has returned.
+ *
+ * The objective and violation reported for the returned point are those
+ * of its evaluation: solve() records every completed evaluation (n + 2
+ * doubles: the point, its objective and violation) and reads them back,
+ * taking the nearest record, since the method's copy of a point may
+ * differ from the point evaluated by a rounding error.
  *
  * How the problem reaches cobyla(): its constraints become cobyla()'s
  * c_k(x) >= 0, in this order: x_i - lower_i for each finite lower bound,
@@ -761,19 +796,15 @@ struct no_progress {
 }  // namespace detail
 
 /* Every check that solve() makes before its first evaluation: describe(),
- * check_options() on the radii and the start, max_evals >= 1, tol_con
- * finite and >= 0, typical_x empty or n finite nonzero entries, a scaled
- * start that stays finite. Throws
+ * max_evals >= 1, tol_con finite and >= 0, typical_x empty or n finite
+ * nonzero entries, a scaled start that stays finite, and check_options()
+ * on the radii and the start as cobyla() sees it (scaled, when scaling).
+ * Throws
  * std::invalid_argument naming what is wrong; returns the layout. */
 inline constraint_layout check_problem(const problem &p, const std::vector<double> &start,
                                        const solve_options &opts)
 {
     const constraint_layout layout = describe(p, start.size());
-    options method;
-    method.rho_initial = opts.rho_initial;
-    method.rho_final = opts.rho_final;
-    method.max_evals = opts.max_evals;
-    check_options(method, start);
     if (opts.max_evals < 1)
         throw std::invalid_argument("cobyla::solve: max_evals must be at least 1");
     if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
@@ -786,13 +817,22 @@ inline constraint_layout check_problem(const problem &p, const std::vector<doubl
                 throw std::invalid_argument(
                     "cobyla::solve: typical_x entries must be finite and nonzero");
     }
+    options method;
+    method.rho_initial = opts.rho_initial;
+    method.rho_final = opts.rho_final;
+    method.max_evals = opts.max_evals;
+    // cobyla() sees the scaled start: its rules apply there.
+    std::vector<double> u = start;
     if (!opts.typical_x.empty() || opts.scale_by_bounds) {
         const std::vector<double> scale = detail::scale_factors(p, opts, start.size());
-        for (std::size_t i = 0; i < start.size(); ++i)
-            if (!std::isfinite(start[i] / scale[i]))
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            u[i] = start[i] / scale[i];
+            if (std::isfinite(start[i]) && !std::isfinite(u[i]))
                 throw std::invalid_argument("cobyla::solve: a start coordinate divided by its "
                                             "scale factor is not finite");
+        }
     }
+    check_options(method, u);
     return layout;
 }
 
@@ -851,8 +891,12 @@ solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
     }
     run.nonlinear.resize(static_cast<std::size_t>(layout.nonlinear) +
                          static_cast<std::size_t>(layout.nonlinear_eq));
-    // Room for the first evaluations' records now; later ones may grow it.
-    run.records.reserve(static_cast<std::size_t>(std::min(opts.max_evals, 1024)) * run.width());
+    // Room for the first evaluations' records now (up to about 8 MB);
+    // later ones may grow it.
+    const std::size_t first_rows =
+        std::max<std::size_t>(1, (std::size_t(1) << 20) / run.width());
+    run.records.reserve(std::min(static_cast<std::size_t>(opts.max_evals), first_rows) *
+                        run.width());
 
     int evaluations = opts.max_evals;
     const int code = c_api::cobyla(layout.n, layout.m, u.data(), opts.rho_initial,

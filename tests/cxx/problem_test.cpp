@@ -433,11 +433,10 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
         "cobyla::solve: a count of nonlinear constraints is negative");
     add("too many", [](P &p, O &) { p.nonlinear = INT_MAX; p.nonlinear_eq = 1; },
         "cobyla::solve: too many constraints");
-    add("rho_initial", [](P &, O &o) { o.rho_initial = 0.0; },
-        "cobyla: rho_initial must be finite and > 0");
-    add("rho_final", [](P &, O &o) { o.rho_final = nan; },
-        "cobyla: rho_final must be finite and >= 0");
-    add("start", [](P &, O &) {}, "cobyla: every start coordinate must be finite", {1.0, inf});
+    // cobyla::check_options's own messages: they name the setting.
+    add("rho_initial", [](P &, O &o) { o.rho_initial = 0.0; }, "~rho_initial");
+    add("rho_final", [](P &, O &o) { o.rho_final = nan; }, "~rho_final");
+    add("start", [](P &, O &) {}, "~start", {1.0, inf});
     add("max_evals", [](P &, O &o) { o.max_evals = 0; },
         "cobyla::solve: max_evals must be at least 1");
     add("tol_con", [](P &, O &o) { o.tol_con = -1.0; },
@@ -461,7 +460,11 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
                 r.opts);
             ADD_FAILURE() << "accepted";
         } catch (const std::invalid_argument &e) {
-            EXPECT_EQ(std::string(e.what()), r.message);
+            const std::string what = e.what();
+            if (r.message[0] == '~')
+                EXPECT_NE(what.find(r.message + 1), std::string::npos) << what;
+            else
+                EXPECT_EQ(what, r.message);
         }
         EXPECT_EQ(calls, 0);
     }

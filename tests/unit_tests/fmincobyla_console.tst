@@ -2,9 +2,9 @@
 // <-- NO CHECK REF -->
 //
 // What fmincobyla prints: nothing but what Display asks for. "notify"
-// (the default) only when the run did not end at a feasible optimum,
-// "final" one short summary, "iter" a table of the evaluations too;
-// never the classic command's DEBUG or x_opt lines.
+// (the default) only when the run did not reach a feasible optimum
+// (exitflag 0, -2, -3), "final" one short summary, "iter" a table of the
+// evaluations too; never the classic command's DEBUG or x_opt lines.
 
 function f = disc(x)
     f = x(1) * x(2);
@@ -46,6 +46,12 @@ summary = ["";
 assert_checkequal(printed(limited + "));"), summary);
 assert_checkequal(printed(limited + ", ""Display"", ""off""));"), []);
 assert_checkequal(printed(limited + ", ""Display"", ""final""));"), summary);
+
+// A stop asked for by an output function: "notify" keeps quiet.
+function stop = stop_now(x, optimValues, state)
+    stop = %t;
+endfunction
+assert_checkequal(printed(run + ", optimset(""OutputFcn"", stop_now));"), []);
 
 // "final" on success: one sentence and one line of figures.
 lines = printed(run + ", optimset(""Display"", ""final""));");

@@ -64,6 +64,7 @@ cases = [
   "[1 1], [], [], [], [], [], [], [], o_journal", "Wrong value for input argument #10: options.Journal must be the path of a file (a string)."
   "[1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", 3)", "Wrong value for input argument #10: options.OutputFcn must be a function or a list of functions."
   "[1 1], [], [], [], [], [], [], [], optimset(""PlotFcns"", list(counted, 2))", "Wrong value for input argument #10: options.PlotFcns must be a function or a list of functions."
+  "[1 1e300]",                      "Wrong value for input argument #10: options.InitTrustRegionRadius = 0.5 cannot move x0(2) = 1e+300; give a larger radius or TypicalX."
 ];
 for k = 1:size(cases, 1)
     calls = 0;
