@@ -4,6 +4,10 @@
 # must be one of:
 #   ```scilab runnable      run in scilab-cli with the toolbox loaded
 #                           (/path/to/tamri stands for the source tree)
+#   ```scilab session       typed at scilab-cli's prompt, line by line (so
+#                           a pause reads the lines after it, and an abort
+#                           returns to the prompt); it must reach its end
+#                           with no error
 #   ```LANG from FILE       an excerpt, line for line (indentation aside),
 #                           of FILE in the source tree: a file that other
 #                           tests build and run
@@ -107,6 +111,18 @@ while IFS="	" read -r n where lang rest; do
         if ! sh "$root/tests/scilab/run_tst.sh" "$scilab" "$root" "$module" "$testfns" \
                 "$scratch/$n.sce" >"$last_output" 2>&1 </dev/null; then
             cat "$last_output"; fail "$where: the Scilab example"
+        fi ;;
+    scilab:session)
+        # What follows the block's lines reports whether the session got
+        # there and whether an error was raised on the way.
+        { sed "s#/path/to/tamri#$root#g" "$body"
+          printf '%s\n' 'if size(lasterror(%f), "*") > 0 then mprintf("\nSESSION ERROR\n"); end' \
+                        'mprintf("\nSESSION ENDED\n");' 'quit' ; } >"$scratch/$n.typed"
+        last_output="$scratch/$n.out"
+        TAMRI_SCILAB_LIB="$module" TAMRI_SCILAB_TESTFNS="$testfns" \
+            "$scilab" -nwni -nb <"$scratch/$n.typed" >"$last_output" 2>&1
+        if ! grep -qx 'SESSION ENDED' "$last_output" || grep -qx 'SESSION ERROR' "$last_output"; then
+            cat "$last_output"; fail "$where: the Scilab session"
         fi ;;
     *:from\ *)
         file=${rest#from }
