@@ -2,6 +2,7 @@
 // running command. Whatever the function does wrong (an error, an
 // unassigned output, an abort) ends here as a failed call with a
 // message: no exception leaves this file into the gateway or the solver.
+#include "direct_call.h"
 #include "scilab_host.h"
 
 using namespace scilab_host;
@@ -24,7 +25,7 @@ bool run(command_frame &frame, types::Callable *function, types::typed_list &in,
 {
     types::optional_list opt;
     try {
-        if (function->call(in, opt, lhs, out) != types::Callable::Error)
+        if (call_directly(*function, in, opt, lhs, out) != types::Callable::Error)
             return true;
         // An output the function never assigned comes back this way, with
         // no exception; the interpreter has the message.
