@@ -9,9 +9,11 @@ all: build
 deps:
 	@./scripts/setup-deps.sh
 
+# The module also goes to lib/, where loader.sce finds it.
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD) --component toolbox --prefix . >/dev/null
 
 test: deps
 	@./scripts/run-tests.sh

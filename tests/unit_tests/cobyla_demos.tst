@@ -4,8 +4,7 @@
 // Every demo of the toolbox runs to its end. (The demo with a C function
 // compiles it with ilib_for_link.)
 
-root = get_absolute_file_path("cobyla_demos.tst") + "../../";
-exec(root + "demos/tamri.dem.gateway.sce", -1);
+exec(tamri_getpath() + "/demos/tamri.dem.gateway.sce", -1);
 assert_checkequal(size(subdemolist, "c"), 2);
 for k = 1:size(subdemolist, "r")
     assert_checktrue(isfile(subdemolist(k, 2)));

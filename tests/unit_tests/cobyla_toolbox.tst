@@ -4,7 +4,7 @@
 // The toolbox's life cycle: loading it twice, unloading it with its quit
 // script, loading it again, and a library that is missing.
 
-root = get_absolute_file_path("cobyla_toolbox.tst") + "../../";
+root = tamri_getpath() + "/";
 
 function [f, c, stop] = circle(x)
     f = x(1) * x(2);
