@@ -1,0 +1,72 @@
+// <-- NO CHECK REF -->
+// <-- NO CHECK ERROR OUTPUT -->
+//
+// What a desktop user of the toolbox sees (this file needs Java: it runs
+// in scilab -nw, not in scilab-cli; Debian's start script has Java print
+// its options on the error output): the help chapter is registered, the
+// help browser opens the page of each command and macro, the demos are
+// listed; the quit script removes the chapter and the demos.
+
+root = tamri_getpath();
+global %helps demolist
+title = "tamri: constrained minimisation without derivatives";
+
+function registered = help_chapter_registered()
+    global %helps
+    registered = or(%helps(:, 2) == "tamri");
+endfunction
+
+function registered = demos_registered()
+    global demolist
+    registered = or(demolist(:, 1) == title);
+endfunction
+
+// The page the help browser shows, once it shows one (it opens in Java's
+// event thread, after help() has returned).
+function [id, url] = shown_page(name)
+    jimport org.scilab.modules.gui.helpbrowser.ScilabHelpBrowser;
+    id = "";
+    url = "";
+    for attempt = 1:150
+        // Until the browser exists, Java gives a null reference, which
+        // has no methods.
+        try
+            browser = ScilabHelpBrowser.getHelpBrowserWithoutCreation();
+            id = browser.getCurrentID();
+            url = browser.getCurrentURL();
+        catch
+        end
+        if id == name then
+            return;
+        end
+        sleep(200);
+    end
+endfunction
+
+assert_checktrue(help_chapter_registered());
+k = find(%helps(:, 2) == "tamri");
+assert_checkequal(size(k, "*"), 1);
+assert_checkequal(fullpath(%helps(k, 1)), fullpath(root + "/jar"));
+assert_checktrue(demos_registered());
+
+// Every command and every macro has its page in the toolbox's jar.
+commands = mgetl(root + "/etc/tamri.commands");
+commands(commands == "") = [];
+names = [commands; libraryinfo("tamrilib")];
+for name = names'
+    help(name);
+    [id, url] = shown_page(name);
+    assert_checkequal(id, name);
+    assert_checktrue(strindex(url, "/jar/scilab_en_US_help.jar!/scilab_en_US_help/" + name + ".html") <> []);
+end
+
+// The quit script unregisters what the start script registered.
+exec(root + "/etc/tamri.quit", -1);
+assert_checkfalse(help_chapter_registered());
+assert_checkfalse(demos_registered());
+assert_checkfalse(isdef("cobyla"));
+
+exec(root + "/loader.sce", -1);
+assert_checktrue(help_chapter_registered());
+assert_checktrue(demos_registered());
+assert_checkequal(size(find(%helps(:, 2) == "tamri"), "*"), 1);
