@@ -1,5 +1,5 @@
 # Entry points. Each installs what is missing first (as root, via apt).
-.PHONY: all deps build test demo bench fuzz soak clean
+.PHONY: all deps build test demo bench fuzz soak package images clean
 
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
@@ -37,5 +37,11 @@ fuzz: deps
 soak: build
 	@./scripts/soak.sh $(BUILD)
 
+# The ATOMS binary archive (scripts/package.sh) in dist/, from the toolbox
+# that builder.sce builds in the full product (headless under Xvfb).
+package: deps
+	@sh tests/scilab/build_toolbox.sh $(CURDIR) >build-toolbox.log 2>&1 || { cat build-toolbox.log; exit 1; }
+	@./scripts/package.sh dist
+
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-*.configure.log
+	rm -rf build build-asan build-bench build-fuzz build-toolbox build-*.configure.log build-toolbox.log dist

@@ -1,7 +1,8 @@
 # What `cmake --install` puts in the prefix for C and C++ users of the
 # solver: the libraries tamrisol and tamricon (its sciprint outside the
 # interpreter), the headers cobyla.h and cobyla.hpp, a CMake package
-# (find_package(tamrisol) -> tamrisol::tamrisol) and a pkg-config file.
+# (find_package(tamrisol) -> tamrisol::tamrisol), a pkg-config file and
+# the licence.
 # Everything is in the component "tamrisol".
 include(CMakePackageConfigHelpers)
 
@@ -62,3 +63,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/tamrisol.pc.in
   ${PROJECT_BINARY_DIR}/cmake/tamrisol.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/cmake/tamrisol.pc
   DESTINATION ${TAMRISOL_PKGCONFIG_DIR} COMPONENT tamrisol)
+
+# The licence (BSD-3-Clause) goes with the binaries, as its clause 2 asks.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tamrisol COMPONENT tamrisol)

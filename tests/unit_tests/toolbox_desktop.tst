@@ -21,27 +21,7 @@ function registered = demos_registered()
     registered = or(demolist(:, 1) == title);
 endfunction
 
-// The page the help browser shows, once it shows one (it opens in Java's
-// event thread, after help() has returned).
-function [id, url] = shown_page(name)
-    jimport org.scilab.modules.gui.helpbrowser.ScilabHelpBrowser;
-    id = "";
-    url = "";
-    for attempt = 1:150
-        // Until the browser exists, Java gives a null reference, which
-        // has no methods.
-        try
-            browser = ScilabHelpBrowser.getHelpBrowserWithoutCreation();
-            id = browser.getCurrentID();
-            url = browser.getCurrentURL();
-        catch
-        end
-        if id == name then
-            return;
-        end
-        sleep(200);
-    end
-endfunction
+exec(root + "/tests/unit_tests/help_browser.sce", -1);
 
 assert_checktrue(help_chapter_registered());
 k = find(%helps(:, 2) == "tamri");
@@ -54,8 +34,7 @@ commands = mgetl(root + "/etc/tamri.commands");
 commands(commands == "") = [];
 names = [commands; libraryinfo("tamrilib")];
 for name = names'
-    help(name);
-    [id, url] = shown_page(name);
+    [id, url] = tamri_shown_help_page(name);
     assert_checkequal(id, name);
     assert_checktrue(strindex(url, "/jar/scilab_en_US_help.jar!/scilab_en_US_help/" + name + ".html") <> []);
 end
