@@ -43,5 +43,13 @@ package: deps
 	@sh tests/scilab/build_toolbox.sh $(CURDIR) >build-toolbox.log 2>&1 || { cat build-toolbox.log; exit 1; }
 	@./scripts/package.sh dist
 
+# The images of doc/ (scripts/images.sce): the help page of cobyla in the
+# help browser, and the convergence demo's figure.
+images: deps
+	@sh tests/scilab/build_toolbox.sh $(CURDIR) >build-toolbox.log 2>&1 || { cat build-toolbox.log; exit 1; }
+	@./scripts/headless.sh scilab -nw -nb -quit -f scripts/images.sce >build-images.log 2>&1 </dev/null \
+	  || { cat build-images.log; exit 1; }
+	@grep '^images:' build-images.log
+
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-toolbox build-*.configure.log build-toolbox.log dist
+	rm -rf build build-asan build-bench build-fuzz build-toolbox build-*.configure.log build-*.log dist

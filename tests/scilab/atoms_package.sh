@@ -21,7 +21,7 @@ export HOME="$work/home"
 session() {  # script, then scilab's mode options
   script=$1
   shift
-  xvfb-run -a -s "-screen 0 1280x1024x24" scilab "$@" -nb -quit -f "$here/$script" </dev/null
+  "$here/../../scripts/headless.sh" scilab "$@" -nb -quit -f "$here/$script" </dev/null
   status=$?
   [ $status -eq 0 ] || { echo "FAILED: $script (status $status)"; exit 1; }
 }

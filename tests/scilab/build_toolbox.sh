@@ -7,7 +7,7 @@ set -u
 root=$1
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-xvfb-run -a scilab -nw -nb -quit -e "exec(\"$root/builder.sce\", -1); exit(0);" >"$log" 2>&1 </dev/null
+"$(dirname "$0")/../../scripts/headless.sh" scilab -nw -nb -quit -e "exec(\"$root/builder.sce\", -1); exit(0);" >"$log" 2>&1 </dev/null
 status=$?
 cat "$log"
 missing=""

@@ -17,7 +17,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 # The runner itself needs no Java (-nwni); the files that need it (no
 # CLI SHELL MODE tag) run in scilab -nw, on the display xvfb-run gives.
-xvfb-run -a -s "-screen 0 1280x1024x24" scilab -nwni -nb -quit -e "
+"$(dirname "$0")/../../scripts/headless.sh" scilab -nwni -nb -quit -e "
     ok = test_run(\"$root\", [$names], [\"show_error\", \"show_diff\"]);
     exit(bool2s(~ok));" >"$log" 2>&1 </dev/null
 status=$?
