@@ -33,6 +33,7 @@ robot = Robot.new();
 shot = robot.createScreenCapture(Rectangle.new(bounds(1), bounds(2), bounds(3), bounds(4)));
 ImageIO.write(shot, "png", File.new(root + "/doc/help-cobyla.png"));
 mprintf("images: %s/doc/help-cobyla.png (%d x %d)\n", root, bounds(3), bounds(4));
+tamri_close_help_browser();
 
 // The convergence plot.
 exec(root + "/demos/convergence.dem.sce", -1);

@@ -20,6 +20,7 @@ exec(path + "/tests/unit_tests/help_browser.sce", -1);
 [id, url] = tamri_shown_help_page("cobyla");
 assert_checkequal(id, "cobyla");
 assert_checktrue(strindex(url, fullpath(path) + "/jar/scilab_en_US_help.jar!") <> []);
+tamri_close_help_browser();
 
 ok = atomsTest("tamri");
 assert_checktrue(ok);

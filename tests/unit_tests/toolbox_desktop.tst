@@ -38,6 +38,7 @@ for name = names'
     assert_checkequal(id, name);
     assert_checktrue(strindex(url, "/jar/scilab_en_US_help.jar!/scilab_en_US_help/" + name + ".html") <> []);
 end
+tamri_close_help_browser();
 
 // The quit script unregisters what the start script registered.
 exec(root + "/etc/tamri.quit", -1);
