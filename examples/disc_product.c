@@ -33,8 +33,8 @@ int main(void)
     int rc = cobyla(2, 1, x, 0.5, 1e-7, 0, &evals, disc_product, &d);
     double half = 0.5 * sqrt(2.0);
 
-    printf("result %d after %d evaluations: x = (%.7f, %.7f), f = %.7f\n", rc,
-           evals, x[0], x[1], x[0] * x[1]);
+    printf("result %d (%s) after %d evaluations: x = (%.7f, %.7f), f = %.7f\n", rc,
+           cobyla_result_text(rc), evals, x[0], x[1], x[0] * x[1]);
     return rc == COBYLA_NORMAL_RETURN && fabs(fabs(x[0]) - half) < 1e-5 &&
                    fabs(x[0] + x[1]) < 1e-5
                ? 0

@@ -1,13 +1,19 @@
 // libFuzzer target for the solver's entry point cobyla().
 //
 // Input layout (byte_reader.h; a missing byte reads as 0):
-//   n          1 byte, n = b % 22 - 1            (-1 .. 20)
+//   n          1 byte b, n = b % 22 - 1          (-1 .. 20); b >= 250 also
+//              passes a null pointer: x, max_evals or eval_fn for
+//              (b - 250) % 3 = 0, 1, 2
 //   m          1 byte, m = b % 22 - 1            (-1 .. 20)
 //   verbosity  1 byte, b % 7 - 1                 (-1 .. 5)
 //   limit      2 bytes v: INT_MIN when v = 0xffff, v % 3000 - 3 when
 //              v >= 0xf000, else v % 300 - 3 (short runs are the most)
 //   rho_initial, rho_final, then n start coordinates: each a selector
-//              byte, followed by 8 raw bytes when it selects "raw"
+//              byte, followed by 8 raw bytes when it selects "raw"; a
+//              selector from 224 (from 240 for a coordinate) picks a value
+//              the solver must refuse or survive: infinite, NaN, zero of
+//              either sign, negative, subnormal, huge, or raw bits as
+//              they come
 //   then, per evaluation: a control byte (< 4 asks to stop, with one of
 //              four nonzero codes) and for the objective and each
 //              constraint a value byte (an ordinary value, NaN, +-Inf,
@@ -16,14 +22,19 @@
 // "Ordinary" values come from a smooth problem in x, so runs make real
 // progress between the hostile values.
 //
-// Checked beyond crashes and sanitizer reports: the count stored through
-// max_evals equals the number of callback calls and never exceeds
-// max(limit, 1); the callback sees its arguments unchanged; the result is
-// one of -2..3, 3 exactly when the callback asked to stop (and then on the
-// last call), 1 only with the limit used up, 0 and 2 only after the
-// initial simplex; a one-evaluation run returns the start point; nothing
-// is printed at verbosity <= 0. The limit bounds every run, whatever the
-// values (libFuzzer's -timeout catches a run that does not end).
+// Checked beyond crashes and sanitizer reports: a null pointer, a radius
+// or a start that the rules of cobyla.h refuse ends the call with the
+// code of the first broken rule, no evaluation, x untouched and a count
+// of 0; otherwise the count stored through max_evals equals the number
+// of callback calls and never exceeds max(limit, 1); the callback sees
+// its arguments unchanged and only finite points; the returned point is
+// finite; the result is one of -7..4, 3 exactly when the callback asked
+// to stop (and then on the last call), 1 only with the limit used up, 0
+// and 2 only after the initial simplex; a one-evaluation run returns the
+// start point; nothing is printed at verbosity <= 0. The limit bounds
+// every run, whatever the values (libFuzzer's -timeout catches a run that
+// does not end).
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -48,10 +59,25 @@ double raw_finite(fuzz::byte_reader &in, double fallback)
     return std::isfinite(v) ? v : fallback;
 }
 
+// Values for a selector byte from 224: what the rules refuse, their
+// edges, and huge or tiny values that they accept.
+double pick_hostile(fuzz::byte_reader &in, unsigned k)
+{
+    static const double table[] = {INFINITY, -INFINITY, NAN, -NAN, 0.0, -0.0, -0.5, -1e-300,
+                                   -4.9e-324, -DBL_MAX, DBL_MAX, 1e308, 4.9e-324,
+                                   2.2250738585072014e-308, 1e-320, 1e154};
+    if (k < 16)
+        return table[k];
+    return in.f64();
+}
+
 double pick_rho_initial(fuzz::byte_reader &in)
 {
     static const double table[] = {0.5, 1.0, 0.1, 1e-3, 10.0, 1e3, 1e-300, 4.9e-324, 1e300, DBL_MAX};
-    const unsigned k = in.byte() % 12;
+    const unsigned b = in.byte();
+    if (b >= 224)
+        return pick_hostile(in, b - 224);
+    const unsigned k = b % 12;
     if (k < 10)
         return table[k];
     const double v = std::fabs(raw_finite(in, 0.5));
@@ -60,7 +86,10 @@ double pick_rho_initial(fuzz::byte_reader &in)
 
 double pick_rho_final(fuzz::byte_reader &in, double rho_initial)
 {
-    const unsigned k = in.byte() % 12;
+    const unsigned b = in.byte();
+    if (b >= 224)
+        return pick_hostile(in, b - 224);
+    const unsigned k = b % 12;
     switch (k) {
     case 0: return 0.0;
     case 1: return 1e-3;
@@ -80,7 +109,10 @@ double pick_coordinate(fuzz::byte_reader &in)
 {
     static const double table[] = {0.0, 1.0, -1.0, 0.5, -2.5, 100.0, -1e-3,
                                    1e300, -1e300, 4.9e-324, -0.0, 1e-200};
-    const unsigned k = in.byte() % 16;
+    const unsigned b = in.byte();
+    if (b >= 240)
+        return pick_hostile(in, b - 240);
+    const unsigned k = b % 16;
     if (k < 12)
         return table[k];
     switch (k) {
@@ -121,6 +153,7 @@ struct run_state {
     int calls = 0;
     int stop_call = 0;  // the call that asked to stop
     bool bad_arguments = false;
+    bool nonfinite_point = false;
 };
 
 void store(fuzz::byte_reader &in, double *place, double ordinary)
@@ -155,6 +188,9 @@ int evaluate(int n, int m, double *x, double *f, double *con, void *user_data)
     ++s->calls;
     if (n != s->n || m != s->m || x != s->x)
         s->bad_arguments = true;
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(x[i]))
+            s->nonfinite_point = true;
     CHECK(s->stop_call == 0);  // no call after a stop request
     fuzz::byte_reader &in = *s->in;
     if (!in.empty()) {
@@ -176,12 +212,49 @@ bool same_bits(const std::vector<double> &a, const double *b)
     return a.empty() || std::memcmp(a.data(), b, a.size() * sizeof(double)) == 0;
 }
 
+bool all_finite(const std::vector<double> &v)
+{
+    for (double d : v)
+        if (!std::isfinite(d))
+            return false;
+    return true;
+}
+
+// Whether the call breaks one of the preconditions of cobyla.h (n == 0
+// counting as one), and then in *code the code of the first it breaks.
+bool refused(int n, int m, int null_pointer, double rho_initial, double rho_final,
+             const std::vector<double> &start, int *code)
+{
+    if (null_pointer == 1)
+        *code = COBYLA_NULL_ARGUMENT;
+    else if (n == 0)
+        *code = COBYLA_NORMAL_RETURN;
+    else if (n < 0 || m < 0)
+        *code = COBYLA_BAD_DIMENSIONS;
+    else if (null_pointer == 0 || null_pointer == 2)
+        *code = COBYLA_NULL_ARGUMENT;
+    else if (!(std::isfinite(rho_initial) && rho_initial > 0.0))
+        *code = COBYLA_BAD_RHO_INITIAL;
+    else if (!(std::isfinite(rho_final) && rho_final >= 0.0))
+        *code = COBYLA_BAD_RHO_FINAL;
+    else if (!all_finite(start))
+        *code = COBYLA_BAD_START;
+    else if (std::any_of(start.begin(), start.end(),
+                         [&](double v) { return v + rho_initial == v; }))
+        *code = COBYLA_RHO_TOO_SMALL;
+    else
+        return false;
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     fuzz::byte_reader in(data, size);
-    const int n = in.byte() % 22 - 1;
+    const unsigned n_byte = in.byte();
+    const int n = n_byte % 22 - 1;
+    const int null_pointer = n_byte >= 250 ? int(n_byte - 250) % 3 : -1;
     const int m = in.byte() % 22 - 1;
     const int verbosity = in.byte() % 7 - 1;
     const unsigned raw_limit = in.u16();
@@ -198,22 +271,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     run_state s{&in, n, m, x.data()};
     int evals = limit;
     console::capture_begin();
-    const int result = cobyla(n, m, x.data(), rho_initial, rho_final, verbosity, &evals,
-                              evaluate, &s);
+    const int result = cobyla(n, m, null_pointer == 0 ? nullptr : x.data(), rho_initial,
+                              rho_final, verbosity, null_pointer == 1 ? nullptr : &evals,
+                              null_pointer == 2 ? nullptr : evaluate, &s);
     const std::string printed = console::capture_end();
 
-    CHECK(result >= COBYLA_BAD_DIMENSIONS && result <= COBYLA_USER_STOP);
+    CHECK(result >= COBYLA_RHO_TOO_SMALL && result <= COBYLA_NONFINITE_VALUES);
     CHECK(!s.bad_arguments);
     if (verbosity <= 0)
         CHECK(printed.empty());
-    if (n == 0 || n < 0 || m < 0) {
-        CHECK(result == (n == 0 ? COBYLA_NORMAL_RETURN : COBYLA_BAD_DIMENSIONS));
-        CHECK(evals == 0 && s.calls == 0);
+    int early_code = 0;
+    if (refused(n, m, null_pointer, rho_initial, rho_final, start, &early_code)) {
+        CHECK(result == early_code);
+        CHECK(s.calls == 0);
+        CHECK(evals == (null_pointer == 1 ? limit : 0));
         CHECK(same_bits(start, x.data()));
+        if (verbosity >= 1)
+            CHECK(!printed.empty());
         return 0;
     }
     const int allowed = limit > 1 ? limit : 1;
-    CHECK(result != COBYLA_OUT_OF_MEMORY);
+    CHECK(result >= COBYLA_NORMAL_RETURN);  // no early exit once the checks pass
+    CHECK(!s.nonfinite_point);
+    CHECK(all_finite(x));
     CHECK(evals == s.calls);
     CHECK(evals >= 1 && evals <= allowed);
     CHECK((result == COBYLA_USER_STOP) == (s.stop_call != 0));

@@ -23,8 +23,10 @@
 // Checked beyond crashes and sanitizer reports: a wrong count of
 // arguments or outputs is refused before any argument is read; a command
 // either gives no outputs or exactly the ones asked for, output 1 being a
-// column of the start's size, output 2 a result code -2..3 and output 3
-// a count within the limit; argument 1 is left as it was (also when the
+// column of the start's size, of finite values, output 2 a result code
+// -2..4 (the command refuses what would give -3..-7) and output 3 a count
+// within the limit; a start that is not finite is refused before any
+// evaluation; argument 1 is left as it was (also when the
 // host runs out of memory for a variable); a compiled
 // function sees its own n and m and a context whose stack_pos is 8.
 #include <dlfcn.h>
@@ -355,11 +357,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int n = x0.rows * x0.cols;
     const Value &x = r.outputs[0];
     CHECK(x.kind == Value::Kind::real && x.rows == n && x.cols == 1);
+    for (int i = 0; i < n; ++i) {
+        CHECK(std::isfinite(x0.values.at(i)));
+        CHECK(std::isfinite(x.values.at(i)));
+    }
     if (lhs >= 2) {
         const Value &res = r.outputs[1];
         CHECK(res.kind == Value::Kind::real && res.rows == 1 && res.cols == 1);
         const double code = res.values.at(0);
-        CHECK(code >= -2 && code <= 3 && code == std::floor(code));
+        CHECK(code >= -2 && code <= 4 && code == std::floor(code));
     }
     if (lhs >= 3) {
         const Value &evals = r.outputs[2];

@@ -51,4 +51,31 @@ bool check_radii(const char *fname, double rho_initial, double rho_final)
     return true;
 }
 
+bool check_start(const char *fname, int n, const double *start)
+{
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(start[i])) {
+            Scierror(999, "%s: Wrong value for input argument #%d: x0 must be finite.\n",
+                     fname, 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool check_radius_moves_start(const char *fname, int n, const double *start,
+                              double rho_initial)
+{
+    for (int i = 0; i < n; ++i) {
+        if (start[i] + rho_initial == start[i]) {
+            Scierror(999,
+                     "%s: Wrong value for input argument #%d: rho_initial must be large enough "
+                     "to change every value of x0.\n",
+                     fname, 4);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace gateway

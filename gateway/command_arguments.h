@@ -18,6 +18,16 @@ bool read_first_value(const char *fname, int position, double *value);
 // one.
 bool check_radii(const char *fname, double rho_initial, double rho_final);
 
+// A start point the solver can work with: all n values finite. false
+// after raising an error for argument #1.
+bool check_start(const char *fname, int n, const double *start);
+
+// A first radius that moves every value of the start (start[i] +
+// rho_initial != start[i]): otherwise the first simplex would be one
+// point. false after raising an error for argument #4.
+bool check_radius_moves_start(const char *fname, int n, const double *start,
+                              double rho_initial);
+
 }  // namespace gateway
 
 #endif

@@ -91,7 +91,8 @@ extern "C" TAMRIGATE_API int sci_cobyla(char *fname, int /*fname_len*/)
     const double rho_final = first[2];
     const int verbosity = to_int32(first[3]);
     int max_evals = to_int32(first[4]);
-    if (!check_radii(fname, rho_initial, rho_final))
+    if (!check_start(fname, n, start) || !check_radii(fname, rho_initial, rho_final) ||
+        !check_radius_moves_start(fname, n, start, rho_initial))
         return 0;
 
     const long long work_pos = working_copy_position(ctx);

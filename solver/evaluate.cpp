@@ -1,9 +1,23 @@
 // The evaluation step, through which every call of the callback passes,
 // and the construction of the initial simplex.
+#include <cmath>
+
 #include "report.h"
 #include "state.h"
 
 namespace {
+
+// Values of the callback that are not finite usually leave the steps
+// finite (the comparisons are written for them), but they, or an
+// overflow in the models or the step, can put the next point out of
+// range; evaluating it would help nothing.
+bool point_is_finite(const solver_state &s)
+{
+    for (int i = 0; i < s.n; ++i)
+        if (!std::isfinite(s.x[i]))
+            return false;
+    return true;
+}
 
 // Evaluations 1..n+1: the start point, then the pole moved by rho along
 // each coordinate in turn. A vertex with a strictly lower objective (or an
@@ -44,6 +58,10 @@ next_step initial_simplex_logic(solver_state &s)
 
 next_step evaluation_step(solver_state &s)
 {
+    if (!point_is_finite(s)) {
+        s.result = COBYLA_NONFINITE_VALUES;
+        return next_step::finish;
+    }
     if (s.nfvals >= s.max_evals && s.nfvals > 0) {
         s.result = COBYLA_EVAL_LIMIT;
         return next_step::finish;

@@ -59,6 +59,8 @@ const char *outcome_line(int result)
         return "cobyla: maximum number of function evaluations reach.\n";
     case COBYLA_ROUNDING_DAMAGE:
         return "cobyla: rounding errors are becoming damaging.\n";
+    case COBYLA_NONFINITE_VALUES:
+        return "cobyla: non-finite values entered the iteration.\n";
     default:
         return "cobyla: user requested end of minimization.\n";
     }

@@ -154,13 +154,28 @@ void test_acceptability(solver_state &s)
     }
 }
 
+// Whether the pole moved to vertex best stays finite: an offset that
+// overflowed in an earlier switch would carry the pole out of range.
+bool new_pole_is_finite(const solver_state &s, int best)
+{
+    for (int i = 0; i < s.n; ++i)
+        if (!std::isfinite(simplex_at(s, i, s.n) + simplex_at(s, i, best)))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 next_step optimal_vertex_step(solver_state &s)
 {
     const int best = best_vertex(s);
-    if (best < s.n)
+    if (best < s.n) {
+        if (!new_pole_is_finite(s, best)) {
+            s.result = COBYLA_NONFINITE_VALUES;
+            return next_step::finish;
+        }
         switch_pole(s, best);
+    }
 
     if (inverse_error(s) > 0.1) {
         s.result = COBYLA_ROUNDING_DAMAGE;

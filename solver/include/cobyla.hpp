@@ -23,6 +23,10 @@
  * the run (result COBYLA_USER_STOP), like a nonzero return of the C
  * callback.
  *
+ * Settings that cobyla() would refuse (a radius that is not finite or out
+ * of range, a start that is not finite) throw std::invalid_argument
+ * before anything runs: see check_options().
+ *
  * An exception thrown by the callable ends the run at that evaluation;
  * minimize() rethrows it once cobyla() has returned and freed its
  * workspace. No exception passes through the C library.
@@ -42,10 +46,13 @@
 #endif
 
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -62,13 +69,19 @@ using c_api::COBYLA_NORMAL_RETURN;
 using c_api::COBYLA_EVAL_LIMIT;
 using c_api::COBYLA_ROUNDING_DAMAGE;
 using c_api::COBYLA_USER_STOP;
+using c_api::COBYLA_NONFINITE_VALUES;
+using c_api::COBYLA_BAD_RHO_INITIAL;
+using c_api::COBYLA_BAD_RHO_FINAL;
+using c_api::COBYLA_BAD_START;
+using c_api::COBYLA_NULL_ARGUMENT;
+using c_api::COBYLA_RHO_TOO_SMALL;
 
 /* Settings of a run. The defaults, all here, suit variables of order one. */
 struct options {
-    /* First trust-region radius (> 0): about a tenth of the expected
-     * distance from the start point to the solution. */
+    /* First trust-region radius (finite, > 0): about a tenth of the
+     * expected distance from the start point to the solution. */
     double rho_initial = 0.5;
-    /* Last trust-region radius: the accuracy wanted in x. */
+    /* Last trust-region radius (finite, >= 0): the accuracy wanted in x. */
     double rho_final = 1e-6;
     /* Messages printed through sciprint(): 0 none; 1 final report; 2 also
      * each reduction of the radius; 3 also every evaluation (cobyla.h
@@ -77,6 +90,59 @@ struct options {
     /* Limit on the number of evaluations; at least one is always made. */
     int max_evals = 2000;
 };
+
+namespace detail {
+
+// A setting's value as the refusals show it.
+inline std::string setting_value(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+[[noreturn]] inline void refuse_setting(const std::string &what)
+{
+    throw std::invalid_argument("cobyla: " + what);
+}
+
+}  // namespace detail
+
+/*
+ * Checks what cobyla() would refuse in opts and in the start point:
+ * rho_initial finite and > 0, rho_final finite and >= 0, every start
+ * coordinate finite and moved by rho_initial (start[i] + rho_initial !=
+ * start[i]). Throws std::invalid_argument whose message names the
+ * setting, the rule and the value, e.g.
+ * "cobyla: rho_initial must be finite and > 0 (got inf)",
+ * "cobyla: start[1] must be finite (got nan)" or
+ * "cobyla: rho_initial must be large enough to move start[0] (got 0.5 for 1e+300)".
+ * minimize() calls it first; a layer that builds its own call of
+ * cobyla() calls it too, so that bad settings are refused the same way
+ * everywhere.
+ */
+inline void check_options(const options &opts, const std::vector<double> &start)
+{
+    using detail::setting_value;
+    if (!(std::isfinite(opts.rho_initial) && opts.rho_initial > 0.0))
+        detail::refuse_setting("rho_initial must be finite and > 0 (got " +
+                               setting_value(opts.rho_initial) + ")");
+    if (!(std::isfinite(opts.rho_final) && opts.rho_final >= 0.0))
+        detail::refuse_setting("rho_final must be finite and >= 0 (got " +
+                               setting_value(opts.rho_final) + ")");
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        if (!std::isfinite(start[i]))
+            detail::refuse_setting("start[" + std::to_string(i) + "] must be finite (got " +
+                                   setting_value(start[i]) + ")");
+    }
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        if (start[i] + opts.rho_initial == start[i])
+            detail::refuse_setting("rho_initial must be large enough to move start[" +
+                                   std::to_string(i) + "] (got " +
+                                   setting_value(opts.rho_initial) + " for " +
+                                   setting_value(start[i]) + ")");
+    }
+}
 
 /* Outcome of a run. */
 struct result {
@@ -90,24 +156,11 @@ struct result {
     int evaluations = 0;
 };
 
-/* The descriptive text of a result code of cobyla(). */
+/* The descriptive text of a result code of cobyla() (cobyla.h lists
+ * them). */
 inline const char *result_text(int code) noexcept
 {
-    switch (code) {
-    case COBYLA_BAD_DIMENSIONS:
-        return "N<0 or M<0";
-    case COBYLA_OUT_OF_MEMORY:
-        return "Memory allocation failed";
-    case COBYLA_NORMAL_RETURN:
-        return "Normal return from cobyla";
-    case COBYLA_EVAL_LIMIT:
-        return "Maximum number of function evaluations reached";
-    case COBYLA_ROUNDING_DAMAGE:
-        return "Rounding errors are becoming damaging";
-    case COBYLA_USER_STOP:
-        return "User requested end of minimization";
-    }
-    return "Unknown result code";
+    return c_api::cobyla_result_text(code);
 }
 
 namespace detail {
@@ -147,6 +200,7 @@ int evaluate_point(int, int, double *x, double *f, double *con,
 /*
  * Minimise from start with `constraints` constraints; evaluate is called
  * as evaluate(x, f, con) (see the top of this file). Throws
+ * std::invalid_argument for the settings that check_options() refuses,
  * std::length_error when start has more than INT_MAX coordinates, and
  * whatever evaluate throws. A negative number of constraints is reported
  * as COBYLA_BAD_DIMENSIONS, as by cobyla().
@@ -167,6 +221,7 @@ result minimize(std::vector<double> start, Evaluate &&evaluate,
                   "the callable must return void or a stop request "
                   "convertible to bool");
 
+    check_options(opts, start);
     if (start.size() > static_cast<std::size_t>(INT_MAX))
         throw std::length_error("cobyla::minimize: too many variables");
     const int n = static_cast<int>(start.size());

@@ -2,6 +2,8 @@
 // forwards, and how an exception from the callable ends the run.
 #include "cobyla.hpp"
 
+#include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,17 +37,92 @@ TEST(CobylaHpp, ResultTexts)
         const char *text;
     };
     const row rows[] = {
+        {cobyla::COBYLA_RHO_TOO_SMALL,
+         "Invalid rho_initial: too small to move every start coordinate"},
+        {cobyla::COBYLA_NULL_ARGUMENT,
+         "Null pointer argument: x, max_evals and eval_fn are required"},
+        {cobyla::COBYLA_BAD_START, "Invalid start point: every coordinate must be finite"},
+        {cobyla::COBYLA_BAD_RHO_FINAL, "Invalid rho_final: must be finite and >= 0"},
+        {cobyla::COBYLA_BAD_RHO_INITIAL, "Invalid rho_initial: must be finite and > 0"},
         {cobyla::COBYLA_BAD_DIMENSIONS, "N<0 or M<0"},
         {cobyla::COBYLA_OUT_OF_MEMORY, "Memory allocation failed"},
         {cobyla::COBYLA_NORMAL_RETURN, "Normal return from cobyla"},
         {cobyla::COBYLA_EVAL_LIMIT, "Maximum number of function evaluations reached"},
         {cobyla::COBYLA_ROUNDING_DAMAGE, "Rounding errors are becoming damaging"},
         {cobyla::COBYLA_USER_STOP, "User requested end of minimization"},
-        {4, "Unknown result code"},
-        {-3, "Unknown result code"},
+        {cobyla::COBYLA_NONFINITE_VALUES, "Non-finite values entered the iteration"},
+        {5, "Unknown result code"},
+        {-8, "Unknown result code"},
     };
-    for (const row &r : rows)
+    for (const row &r : rows) {
         EXPECT_STREQ(cobyla::result_text(r.code), r.text) << "code " << r.code;
+        // One table for both languages.
+        EXPECT_EQ(cobyla::result_text(r.code), cobyla::c_api::cobyla_result_text(r.code));
+    }
+}
+
+// Settings that cobyla() would refuse never reach it: the exception
+// names the setting, the rule and the value, and nothing is evaluated.
+TEST(CobylaHpp, RefusesBadSettingsBeforeAnyEvaluation)
+{
+    const double inf = INFINITY, nan = std::nan("");
+    struct row {
+        double rho_initial, rho_final;
+        std::vector<double> start;
+        const char *message;
+    };
+    const row rows[] = {
+        {inf, 1e-6, {1, 1}, "cobyla: rho_initial must be finite and > 0 (got inf)"},
+        {nan, 1e-6, {1, 1}, "cobyla: rho_initial must be finite and > 0 (got nan)"},
+        {0.0, 1e-6, {1, 1}, "cobyla: rho_initial must be finite and > 0 (got 0)"},
+        {-0.5, 1e-6, {1, 1}, "cobyla: rho_initial must be finite and > 0 (got -0.5)"},
+        {0.5, inf, {1, 1}, "cobyla: rho_final must be finite and >= 0 (got inf)"},
+        {0.5, -1.0, {1, 1}, "cobyla: rho_final must be finite and >= 0 (got -1)"},
+        {0.5, 1e-6, {1, -inf}, "cobyla: start[1] must be finite (got -inf)"},
+        {0.5, 1e-6, {1e300, 1},
+         "cobyla: rho_initial must be large enough to move start[0] (got 0.5 for 1e+300)"},
+        // The first broken rule is the one reported.
+        {nan, nan, {nan}, "cobyla: rho_initial must be finite and > 0 (got nan)"},
+        // No variables: the radii are still checked.
+        {0.5, nan, {}, "cobyla: rho_final must be finite and >= 0 (got nan)"},
+    };
+    for (const row &r : rows) {
+        cobyla::options opts;
+        opts.rho_initial = r.rho_initial;
+        opts.rho_final = r.rho_final;
+        int calls = 0;
+        try {
+            cobyla::minimize(r.start,
+                             [&](const double *x, double &f, double *con) {
+                                 ++calls;
+                                 disc_product(x, f, con);
+                             },
+                             1, opts);
+            ADD_FAILURE() << "no exception for " << r.message;
+        } catch (const std::invalid_argument &e) {
+            EXPECT_STREQ(e.what(), r.message);
+        }
+        EXPECT_EQ(calls, 0) << r.message;
+        EXPECT_THROW(cobyla::check_options(opts, r.start), std::invalid_argument);
+    }
+    // The edges of the rules are accepted.
+    cobyla::options edges;
+    edges.rho_initial = 4.9e-324;
+    edges.rho_final = -0.0;
+    EXPECT_NO_THROW(cobyla::check_options(edges, {0.0, -0.0}));
+    edges.rho_initial = 1e300;
+    EXPECT_NO_THROW(cobyla::check_options(edges, {1.7976931348623157e308, -1e308, 0.0}));
+}
+
+// A run whose values overflow ends with its own code at a finite point.
+TEST(CobylaHpp, OverflowEndsWithItsOwnCode)
+{
+    cobyla::options opts;
+    opts.rho_initial = 1e300;
+    const cobyla::result r = cobyla::minimize({1.0, 1.0}, disc_product, 1, opts);
+    EXPECT_EQ(r.code, cobyla::COBYLA_NONFINITE_VALUES);
+    EXPECT_STREQ(r.text, "Non-finite values entered the iteration");
+    EXPECT_TRUE(std::isfinite(r.x[0]) && std::isfinite(r.x[1]));
 }
 
 // Runs that end before or at a known evaluation, whatever the iteration

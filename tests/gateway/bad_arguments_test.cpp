@@ -31,6 +31,8 @@ TEST_P(BadArgument, RaisesWithoutRunningTheSolver)
     EXPECT_TRUE(host.function_calls().empty());
 }
 
+#define START "cobyla: Wrong value for input argument #1: x0 must be finite.\n"
+#define RHO_SCALE "cobyla: Wrong value for input argument #4: rho_initial must be large enough to change every value of x0.\n"
 #define RHO_INITIAL "cobyla: Wrong value for input argument #4: rho_initial must be finite and > 0.\n"
 #define RHO_FINAL "cobyla: Wrong value for input argument #5: rho_final must be finite and >= 0.\n"
 #define EMPTY(k) "cobyla: Wrong size for input argument #" #k ": A non-empty matrix expected.\n"
@@ -39,6 +41,10 @@ TEST_P(BadArgument, RaisesWithoutRunningTheSolver)
 INSTANTIATE_TEST_SUITE_P(
     Values, BadArgument,
     ::testing::Values(
+        BadCase{"start_nan", 1, Value::row({1, std::nan("")}), START},
+        BadCase{"start_infinite", 1, Value::row({-INFINITY, 2}), START},
+        BadCase{"start_that_rho_cannot_move", 1, Value::row({1, 1e300}), RHO_SCALE},
+        BadCase{"rho_that_cannot_move_the_start", 4, Value::scalar(1e-17), RHO_SCALE},
         BadCase{"rho_initial_zero", 4, Value::scalar(0), RHO_INITIAL},
         BadCase{"rho_initial_negative", 4, Value::scalar(-0.5), RHO_INITIAL},
         BadCase{"rho_initial_nan", 4, Value::scalar(std::nan("")), RHO_INITIAL},

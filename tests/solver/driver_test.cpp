@@ -1,6 +1,9 @@
 // The entry point's contract: dimension checks, evaluation limit, stop
 // requests and what each leaves in x, the count and the console.
+#include <cfloat>
 #include <climits>
+#include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +100,10 @@ TEST(Driver, UnrepresentableOrUnallocatableWorkspaceIsRefused)
     for (const auto &c : cases) {
         harness::recorder r;
         r.fn = sum_of_squares;
-        auto out = harness::run(r, c.n, c.m, {1, 2, 3}, 0.5, 1e-6, 1, 10);
+        // A size that can be represented is refused only after the start
+        // is read: give it n coordinates.
+        const std::vector<double> start(c.n <= 100000 ? c.n : 3, 1.0);
+        auto out = harness::run(r, c.n, c.m, start, 0.5, 1e-6, 1, 10);
         EXPECT_EQ(out.code, COBYLA_OUT_OF_MEMORY) << c.n << " " << c.m;
         EXPECT_EQ(out.evals, 0);
         EXPECT_EQ(r.calls, 0);
@@ -132,6 +138,124 @@ TEST(Driver, StopAtFirstEvaluationReportsNoValues)
               "cobyla: user requested end of minimization.\n"
               "cobyla: NFVALS =    1, F =          NAN, MAXCV =          NAN\n"
               "cobyla: X = 1.000000E+00   2.000000E+00\n");
+}
+
+// Settings the solver cannot run with end the call before anything is
+// evaluated, each with its own code and line; the first broken rule is
+// the one reported. Before these checks an infinite rho_initial hung,
+// NaN radii or starts returned normally at NaN or far from the optimum,
+// and a negative rho_final ran to the limit.
+TEST(Driver, BadSettingsAreRefusedBeforeAnyEvaluation)
+{
+    const double inf = INFINITY, nan = std::nan("");
+    struct setting_case {
+        const char *what;
+        double rho_initial, rho_final, x0, x1;
+        int code;
+        const char *line;
+    } cases[] = {
+        {"rho_initial inf", inf, 1e-6, 1, 1, COBYLA_BAD_RHO_INITIAL,
+         "cobyla: the initial value of RHO must be finite and > 0.\n"},
+        {"rho_initial -inf", -inf, 1e-6, 1, 1, COBYLA_BAD_RHO_INITIAL,
+         "cobyla: the initial value of RHO must be finite and > 0.\n"},
+        {"rho_initial nan", nan, 1e-6, 1, 1, COBYLA_BAD_RHO_INITIAL,
+         "cobyla: the initial value of RHO must be finite and > 0.\n"},
+        {"rho_initial 0", 0.0, 1e-6, 1, 1, COBYLA_BAD_RHO_INITIAL,
+         "cobyla: the initial value of RHO must be finite and > 0.\n"},
+        {"rho_initial -0", -0.0, 0.0, 1, 1, COBYLA_BAD_RHO_INITIAL,
+         "cobyla: the initial value of RHO must be finite and > 0.\n"},
+        {"rho_initial -0.5", -0.5, 1e-6, 1, 1, COBYLA_BAD_RHO_INITIAL,
+         "cobyla: the initial value of RHO must be finite and > 0.\n"},
+        {"rho_final inf", 0.5, inf, 1, 1, COBYLA_BAD_RHO_FINAL,
+         "cobyla: the final value of RHO must be finite and >= 0.\n"},
+        {"rho_final nan", 0.5, nan, 1, 1, COBYLA_BAD_RHO_FINAL,
+         "cobyla: the final value of RHO must be finite and >= 0.\n"},
+        {"rho_final -1", 0.5, -1.0, 1, 1, COBYLA_BAD_RHO_FINAL,
+         "cobyla: the final value of RHO must be finite and >= 0.\n"},
+        {"rho_final -subnormal", 0.5, -4.9e-324, 1, 1, COBYLA_BAD_RHO_FINAL,
+         "cobyla: the final value of RHO must be finite and >= 0.\n"},
+        {"start nan", 0.5, 1e-6, nan, 1, COBYLA_BAD_START,
+         "cobyla: X(1) of the starting point is not finite.\n"},
+        {"start inf", 0.5, 1e-6, 1, inf, COBYLA_BAD_START,
+         "cobyla: X(2) of the starting point is not finite.\n"},
+        {"a radius that cannot move the start", 0.5, 1e-6, 1, 1e300, COBYLA_RHO_TOO_SMALL,
+         "cobyla: the initial value of RHO does not move X(2) of the starting point.\n"},
+        {"a radius below the spacing of doubles at 1", 1e-17, 0.0, 1, 1, COBYLA_RHO_TOO_SMALL,
+         "cobyla: the initial value of RHO does not move X(1) of the starting point.\n"},
+        {"start not finite and not moved", 0.5, 1e-6, 1e300, nan, COBYLA_BAD_START,
+         "cobyla: X(2) of the starting point is not finite.\n"},
+        {"both radii and start", nan, -1.0, nan, nan, COBYLA_BAD_RHO_INITIAL,
+         "cobyla: the initial value of RHO must be finite and > 0.\n"},
+        {"rho_final and start", 0.5, nan, 1, -inf, COBYLA_BAD_RHO_FINAL,
+         "cobyla: the final value of RHO must be finite and >= 0.\n"},
+    };
+    for (const auto &c : cases) {
+        for (int verbosity : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + ", verbosity " + std::to_string(verbosity));
+            harness::recorder r;
+            r.fn = sum_of_squares;
+            const std::vector<double> start = {c.x0, c.x1};
+            auto out = harness::run(r, 2, 1, start, c.rho_initial, c.rho_final, verbosity, 50);
+            EXPECT_EQ(out.code, c.code);
+            EXPECT_STREQ(cobyla_result_text(out.code), cobyla_result_text(c.code));
+            EXPECT_EQ(out.evals, 0);
+            EXPECT_EQ(r.calls, 0);
+            EXPECT_EQ(std::memcmp(out.x.data(), start.data(), 2 * sizeof(double)), 0);
+            EXPECT_EQ(out.console, verbosity >= 1 ? c.line : "");
+        }
+    }
+}
+
+// The edges of the rules run: the smallest radius (at a start of zeros,
+// which it moves), a zero final radius written as -0, a final radius
+// above the initial one, huge starts with a radius that moves them.
+TEST(Driver, SettingsAtTheEdgesOfTheRulesRun)
+{
+    struct edge_case {
+        double rho_initial, rho_final, x0, x1;
+    } cases[] = {
+        {4.9e-324, 0.0, 0, 0}, {0.5, -0.0, 1, 2}, {0.5, 3.0, 1, 2}, {1e285, 1e-6, 1e300, -1e300},
+        {DBL_MAX, 0.0, 1, 2},
+    };
+    for (const auto &c : cases) {
+        harness::recorder r;
+        r.fn = sum_of_squares;
+        auto out = harness::run(r, 2, 1, {c.x0, c.x1}, c.rho_initial, c.rho_final, 0, 40);
+        EXPECT_GE(out.code, 0) << c.rho_initial << " " << c.rho_final << " " << c.x0;
+        EXPECT_GE(out.evals, 1);
+        EXPECT_EQ(out.evals, r.calls);
+    }
+}
+
+int never_called(int, int, double *, double *, double *, void *)
+{
+    ADD_FAILURE() << "the callback was called";
+    return 1;
+}
+
+TEST(Driver, NullPointersAreRefused)
+{
+    double x[2] = {1.0, 2.0};
+    int evals = 10;
+    console::capture_begin();
+    EXPECT_EQ(cobyla(2, 1, x, 0.5, 1e-6, 1, nullptr, never_called, nullptr),
+              COBYLA_NULL_ARGUMENT);
+    EXPECT_EQ(cobyla(2, 1, nullptr, 0.5, 1e-6, 1, &evals, never_called, nullptr),
+              COBYLA_NULL_ARGUMENT);
+    EXPECT_EQ(evals, 0);
+    evals = 10;
+    EXPECT_EQ(cobyla(2, 1, x, 0.5, 1e-6, 1, &evals, nullptr, nullptr), COBYLA_NULL_ARGUMENT);
+    EXPECT_EQ(evals, 0);
+    // Without variables there is nothing to point at or to evaluate.
+    evals = 10;
+    EXPECT_EQ(cobyla(0, 1, nullptr, 0.5, 1e-6, 1, &evals, nullptr, nullptr),
+              COBYLA_NORMAL_RETURN);
+    EXPECT_EQ(evals, 0);
+    EXPECT_EQ(console::capture_end(),
+              "cobyla: max_evals is a null pointer.\n"
+              "cobyla: x is a null pointer.\n"
+              "cobyla: eval_fn is a null pointer.\n"
+              "cobyla: N==0.\n");
 }
 
 }  // namespace

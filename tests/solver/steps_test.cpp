@@ -148,6 +148,24 @@ TEST(OptimalVertex, DecayedInverseEndsTheRun)
     EXPECT_EQ(optimal_vertex_step(u.s), next_step::trust_region);
 }
 
+TEST(OptimalVertex, PoleThatWouldLeaveTheRangeEndsTheRun)
+{
+    // Vertex 1 is better, but its offset (overflowed in an earlier switch
+    // in a real run) would put the pole at +inf: the run ends, and the
+    // pole keeps its coordinates and values.
+    state_fixture t(2, 0, 1.0);
+    simplex_at(t.s, 0, 2) = 1e308;
+    simplex_at(t.s, 0, 0) = 1e308;
+    t.values(0, -1, 0);
+    t.values(1, 5, 0);
+    t.values(2, 3, 0);
+    EXPECT_EQ(optimal_vertex_step(t.s), next_step::finish);
+    EXPECT_EQ(t.s.result, COBYLA_NONFINITE_VALUES);
+    EXPECT_EQ(simplex_at(t.s, 0, 2), 1e308);
+    EXPECT_EQ(simplex_at(t.s, 1, 2), 0.0);
+    EXPECT_EQ(t.pole_objective(), 3.0);
+}
+
 TEST(GeometryStep, DropsTheLongestEdgeThenTheFlattestVertex)
 {
     struct drop_case {

@@ -35,17 +35,19 @@ bad_names = ["string", "boolean", "list", "complex", "[]", "%nan", "%inf", "-%in
 // columns: positions 1 to 7). "E": an error. "R": a run with any result
 // code; "R0", "R1", "R-2": a run with that result code (NaN, infinities
 // and 1e308 in an integer argument become -2147483648: no valid m, a
-// silent level, a limit that allows one evaluation).
+// silent level, a limit that allows one evaluation). A start that is not
+// finite is refused, and so is 1e308 with a first radius of 0.5, which
+// cannot move it.
 expected = [ ..
     "E",  "E", "E",   "E", "E", "E", "E"; ..  // string (at 2: no such compiled function)
     "E",  "E", "E",   "E", "E", "E", "E"; ..  // boolean
     "E",  "E", "E",   "E", "E", "E", "E"; ..  // list
     "E",  "E", "E",   "E", "E", "E", "E"; ..  // complex
     "R0", "E", "E",   "E", "E", "E", "E"; ..  // []: no variables; elsewhere no value
-    "R",  "E", "R-2", "E", "E", "R", "R1"; .. // %nan
-    "R",  "E", "R-2", "E", "E", "R", "R1"; .. // %inf
-    "R",  "E", "R-2", "E", "E", "R", "R1"; .. // -%inf
-    "R",  "E", "R-2", "R", "R", "R", "R1"; .. // 1e308
+    "E",  "E", "R-2", "E", "E", "R", "R1"; .. // %nan
+    "E",  "E", "R-2", "E", "E", "R", "R1"; .. // %inf
+    "E",  "E", "R-2", "E", "E", "R", "R1"; .. // -%inf
+    "E",  "E", "R-2", "R", "R", "R", "R1"; .. // 1e308
     "R0", "E", "E",   "E", "E", "E", "E"];    // zeros(0,3)
 
 limit = 100;
@@ -95,7 +97,7 @@ function check_outcome(what, expect, raised, x, res, nfvals, message, n, allowed
     if or(size(x) <> shape) then
         error(what + msprintf(": x is %dx%d, %dx%d expected", size(x, 1), size(x, 2), shape));
     end
-    if ~or(res == [-2 0 1 2 3]) | (expect <> "R" & res <> evstr(part(expect, 2:$))) then
+    if ~or(res == [-2 0 1 2 3 4]) | (expect <> "R" & res <> evstr(part(expect, 2:$))) then
         error(what + msprintf(": result code %g, %s expected", res, expect));
     end
     if nfvals < 0 | nfvals > allowed | (res == -2 & nfvals <> 0) then
@@ -164,7 +166,7 @@ for f = ["circle", """tamri_test_circle"""]
 end
 
 // One and two outputs of a run on hostile values work as three do.
-x1 = cobyla(%nan, bowl, 1, 0.5, 1e-6, 0, 10);
+x1 = cobyla(1e8, bowl, 1, 0.5, 1e-6, 0, 10);
 assert_checkequal(size(x1), [1 1]);
 [x2, r2] = cobyla([1 1], circle, %nan, 0.5, 1e-6, 0, 10);
 assert_checkequal([x2; r2], [1; 1; -2]);

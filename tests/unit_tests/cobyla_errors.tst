@@ -85,6 +85,12 @@ cases = list( ..
         "cobyla: Wrong size for input argument #6: A non-empty matrix expected.", ..
     "cobyla(x0, circle, 1, 0.5, 1e-6, 0, [])", ..
         "cobyla: Wrong size for input argument #7: A non-empty matrix expected.", ..
+    "cobyla([1 %nan], circle, 1, 0.5, 1e-6, 0, 100)", ..
+        "cobyla: Wrong value for input argument #1: x0 must be finite.", ..
+    "cobyla([-%inf; 1], circle, 1, 0.5, 1e-6, 0, 100)", ..
+        "cobyla: Wrong value for input argument #1: x0 must be finite.", ..
+    "cobyla([1 1e300], circle, 1, 0.5, 1e-6, 0, 100)", ..
+        "cobyla: Wrong value for input argument #4: rho_initial must be large enough to change every value of x0.", ..
     "cobyla(x0, circle, 1, 0, 1e-6, 0, 100)", ..
         "cobyla: Wrong value for input argument #4: rho_initial must be finite and > 0.", ..
     "cobyla(x0, circle, 1, -0.5, 1e-6, 0, 100)", ..
