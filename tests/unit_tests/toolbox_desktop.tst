@@ -4,7 +4,8 @@
 // What a desktop user of the toolbox sees (this file needs Java: it runs
 // in scilab -nw, not in scilab-cli; Debian's start script has Java print
 // its options on the error output): the help chapter is registered, the
-// help browser opens the page of each command and macro, the demos are
+// help browser opens the page of each command and macro, whose breadcrumb
+// names the book and the chapter once each, the demos are
 // listed; the quit script removes the chapter and the demos.
 
 root = tamri_getpath();
@@ -39,6 +40,24 @@ for name = names'
     assert_checktrue(strindex(url, "/jar/scilab_en_US_help.jar!/scilab_en_US_help/" + name + ".html") <> []);
 end
 tamri_close_help_browser();
+
+// Each page's breadcrumb names the book and the chapter once each.
+function text = page_breadcrumb(jar_file, name)
+    jimport java.util.jar.JarFile;
+    jimport java.util.Scanner;
+    jar = JarFile.new(jar_file);
+    scanner = Scanner.new(jar.getInputStream(jar.getEntry("scilab_en_US_help/" + name + ".html")), "UTF-8");
+    scanner.useDelimiter("\\A");
+    html = scanner.next();
+    jar.close();
+    [start, stop, path] = regexp(html, "/<span class=""path""[^>]*>.*?<\/span>/");
+    assert_checkequal(size(path, "*"), 1);
+    text = strsubst(strsubst(path, "/<[^>]*>/", "", "r"), "&gt;", ">");
+endfunction
+for name = names'
+    assert_checkequal(page_breadcrumb(root + "/jar/scilab_en_US_help.jar", name), ..
+                      "tamri >> Constrained minimisation without derivatives > " + name);
+end
 
 // The quit script unregisters what the start script registered.
 exec(root + "/etc/tamri.quit", -1);
