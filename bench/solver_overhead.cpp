@@ -7,14 +7,22 @@
 // multiply-adds). The reference loop below does exactly these multiply-adds,
 // each entry summed in ascending order as the iteration must, over
 // contiguous memory; the solver's time per evaluation, over a whole run
-// with a callback that costs next to nothing, is divided by it. The figure
-// reported at the end is that ratio at n = 100.
+// with a callback that costs next to nothing, is divided by it. The figures
+// reported at the end are that ratio at n = 100 (solver-flops-ratio) and
+// the seconds of one whole run at n = 200 (solver-seconds-n200).
 //
 // The three benchmarks of one n run one after another, each repeated, and
 // the fastest repetition of each is used, so that the ratio compares
 // timings taken under much the same load of the (shared) machine.
+//
+// The whole runs also time every call of the optimal-vertex step and of
+// the linear program (the build wraps both functions, see CMakeLists.txt),
+// so the table shows how a run's time splits between them and the rest.
+// At the smallest n the runs are repeated on the plain kernels, for the
+// vector path's gain or loss where the products are short.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -24,10 +32,57 @@
 #include <unistd.h>
 
 #include "cobyla.h"
+#include "kernels.h"
+#include "lp_trust_step.h"
+#include "state.h"
+
+// Seconds spent in the two wrapped steps since the last reset.
+namespace {
+double g_vertex_seconds = 0.0;
+double g_lp_seconds = 0.0;
+
+double now_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+// The linker sends the solver's calls of these two functions here
+// (--wrap), and the __real_ names to the functions themselves.
+extern "C" {
+next_step __real__Z19optimal_vertex_stepR12solver_state(solver_state &s);
+int __real__Z13lp_trust_stepPKiS0_PKdS2_S2_PdPiS4_S3_S3_S3_S3_S3_S3_(
+    const int *, const int *, const double *, const double *, const double *, double *, int *,
+    int *, double *, double *, double *, double *, double *, double *);
+
+next_step __wrap__Z19optimal_vertex_stepR12solver_state(solver_state &s)
+{
+    const double start = now_seconds();
+    const next_step next = __real__Z19optimal_vertex_stepR12solver_state(s);
+    g_vertex_seconds += now_seconds() - start;
+    return next;
+}
+
+int __wrap__Z13lp_trust_stepPKiS0_PKdS2_S2_PdPiS4_S3_S3_S3_S3_S3_S3_(
+    const int *n, const int *m, const double *lin_grad, const double *cur_values,
+    const double *rho, double *step, int *full_step, int *active_set, double *ortho_basis,
+    double *basis_dot, double *mult, double *search_dir, double *trial_step,
+    double *trial_mult)
+{
+    const double start = now_seconds();
+    const int code = __real__Z13lp_trust_stepPKiS0_PKdS2_S2_PdPiS4_S3_S3_S3_S3_S3_S3_(
+        n, m, lin_grad, cur_values, rho, step, full_step, active_set, ortho_basis, basis_dot,
+        mult, search_dir, trial_step, trial_mult);
+    g_lp_seconds += now_seconds() - start;
+    return code;
+}
+}
 
 namespace {
 
-const int kSizes[] = {10, 30, 100, 200};
+const int kSizes[] = {10, 30, 100, 200, 400};
+const int kPlainSizes[] = {10};
 const double kRhoInitial = 0.5;
 const double kRhoFinal = 1e-3;
 const int kEvalLimit = 1000000;
@@ -63,14 +118,29 @@ void BM_solver_run(benchmark::State &state)
     const int n = static_cast<int>(state.range(0));
     long long evals = 0;
     int runs = 0, result = 0;
+    g_vertex_seconds = 0.0;
+    g_lp_seconds = 0.0;
+    const double start = now_seconds();
     for (auto _ : state) {
         evals += solve_once(n, kEvalLimit, &result);
         ++runs;
     }
+    const double total = now_seconds() - start;
     state.counters["evals"] = benchmark::Counter(double(evals) / runs);
     state.counters["result"] = result;
     state.counters["t_eval"] = benchmark::Counter(
         double(evals), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["vertex_share"] = g_vertex_seconds / total;
+    state.counters["lp_share"] = g_lp_seconds / total;
+}
+
+// The same runs on the plain kernels.
+void BM_solver_run_plain(benchmark::State &state)
+{
+    const kernel_path saved = current_kernel_path();
+    use_kernel_path(kernel_path::plain);
+    BM_solver_run(state);
+    use_kernel_path(saved);
 }
 
 // The initial simplex (n+1 evaluations) and the first iteration only, so
@@ -175,25 +245,33 @@ public:
             if (it != run.counters.end())
                 evals = it->second.value;
             auto &slot = best_[name][n];
-            if (slot.seconds == 0.0 || seconds < slot.seconds)
-                slot = {seconds, evals};
+            if (slot.seconds == 0.0 || seconds < slot.seconds) {
+                slot = {seconds, evals, NAN, NAN};
+                auto v = run.counters.find("vertex_share");
+                auto l = run.counters.find("lp_share");
+                if (v != run.counters.end() && l != run.counters.end()) {
+                    slot.vertex_share = v->second.value;
+                    slot.lp_share = l->second.value;
+                }
+            }
         }
     }
 
-    // Returns the ratio at n = 100, or a negative value when it is missing.
-    double print_summary() const
+    // Prints the table and the figures; returns false when the ratio at
+    // n = 100 is missing.
+    bool print_summary() const
     {
         const auto runs = best_.find("BM_solver_run");
         const auto builds = best_.find("BM_initial_build");
         const auto refs = best_.find("BM_reference");
         if (runs == best_.end() || refs == best_.end())
-            return -1.0;
+            return false;
         std::printf("\nsolver overhead: time per evaluation of a whole run / time of the\n"
                     "n^3 + (m+1) n^2 multiply-adds of one evaluation (reference loop)\n\n");
-        std::printf("%5s %5s %8s %13s %13s %13s %8s %10s %8s\n", "n", "m", "evals",
-                    "run us/eval", "iter us/eval", "ref us", "ratio", "iter ratio",
-                    "growth");
-        double ratio_100 = -1.0, prev_n = 0.0, prev_t = 0.0;
+        std::printf("%5s %5s %8s %13s %13s %13s %8s %10s %8s %7s %7s %7s\n", "n", "m",
+                    "evals", "run us/eval", "iter us/eval", "ref us", "ratio", "iter ratio",
+                    "growth", "vertex", "lp", "rest");
+        double ratio_100 = -1.0, prev_n = 0.0, prev_t = 0.0, seconds_200 = -1.0;
         for (const auto &entry : runs->second) {
             const int n = entry.first;
             const auto ref = refs->second.find(n);
@@ -215,21 +293,48 @@ public:
             if (prev_n > 0.0)
                 std::snprintf(growth, sizeof growth, "n^%.2f",
                               std::log(t_eval / prev_t) / std::log(n / prev_n));
-            std::printf("%5d %5d %8.0f %13.3f %13.3f %13.3f %8.3f %10.3f %8s\n", n, n / 2,
-                        entry.second.evals, t_eval * 1e6, t_iter * 1e6, t_ref * 1e6, ratio,
-                        t_iter / t_ref, growth);
+            const double vertex = entry.second.vertex_share, lp = entry.second.lp_share;
+            std::printf("%5d %5d %8.0f %13.3f %13.3f %13.3f %8.3f %10.3f %8s %6.1f%% %6.1f%% "
+                        "%6.1f%%\n",
+                        n, n / 2, entry.second.evals, t_eval * 1e6, t_iter * 1e6, t_ref * 1e6,
+                        ratio, t_iter / t_ref, growth, 100.0 * vertex, 100.0 * lp,
+                        100.0 * (1.0 - vertex - lp));
             if (n == 100)
                 ratio_100 = ratio;
+            if (n == 200)
+                seconds_200 = entry.second.seconds;
             prev_n = n;
             prev_t = t_eval;
         }
-        return ratio_100;
+        std::printf("\nvertex, lp, rest: shares of a whole run's time in the optimal-vertex\n"
+                    "step, in the linear program and elsewhere\n");
+        const auto plain = best_.find("BM_solver_run_plain");
+        if (plain != best_.end()) {
+            for (const auto &entry : plain->second) {
+                const auto vec = runs->second.find(entry.first);
+                if (vec == runs->second.end())
+                    continue;
+                std::printf("n = %d: a whole run on the %s kernels takes %.3f times as long as "
+                            "on the plain kernels\n",
+                            entry.first, current_kernel_path() == kernel_path::avx2 ? "AVX2"
+                                                                                    : "plain",
+                            vec->second.seconds / entry.second.seconds);
+            }
+        }
+        if (ratio_100 < 0.0)
+            return false;
+        std::printf("\nsolver-flops-ratio: %.3f\n", ratio_100);
+        if (seconds_200 >= 0.0)
+            std::printf("solver-seconds-n200: %.2f\n", seconds_200);
+        return true;
     }
 
 private:
     struct timing {
         double seconds = 0.0;
         double evals = 1.0;
+        double vertex_share = NAN;
+        double lp_share = NAN;
     };
     std::map<std::string, std::map<int, timing>> best_;
 };
@@ -243,9 +348,23 @@ int main(int argc, char **argv)
     // on its own.
     for (int n : kSizes) {
         const int reps = n >= 200 ? 1 : 3;
-        benchmark::RegisterBenchmark("BM_solver_run", BM_solver_run)
-            ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)
-            ->Repetitions(reps);
+        bool plain_too = false;
+        for (int plain_n : kPlainSizes)
+            plain_too = plain_too || plain_n == n;
+        if (!plain_too) {
+            benchmark::RegisterBenchmark("BM_solver_run", BM_solver_run)
+                ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)
+                ->Repetitions(reps);
+        } else {
+            // The two paths take turns, so that a change of the machine's
+            // load does not fall on one of them only.
+            for (int rep = 0; rep < reps; ++rep) {
+                benchmark::RegisterBenchmark("BM_solver_run", BM_solver_run)
+                    ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+                benchmark::RegisterBenchmark("BM_solver_run_plain", BM_solver_run_plain)
+                    ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+            }
+        }
         benchmark::RegisterBenchmark("BM_initial_build", BM_initial_build)
             ->Arg(n)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2)
             ->Repetitions(3);
@@ -258,9 +377,7 @@ int main(int argc, char **argv)
         return 1;
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ratio = reporter.print_summary();
-    if (ratio >= 0.0)
-        std::printf("\nsolver-flops-ratio: %.3f\n", ratio);
+    reporter.print_summary();
     benchmark::Shutdown();
     return 0;
 }

@@ -7,8 +7,8 @@
 #      fminsearch, and the plot doc/error-vs-evaluations.png;
 #   3. interpreter overhead per evaluation in Scilab 6.1, console in a file
 #      and in /dev/null.
-# Ends with the lines bridge-overhead-ratio, evals-ratio-vs-fminsearch and
-# solver-flops-ratio. Results and logs stay in <build-dir>/bench-out.
+# Ends with the lines bridge-overhead-ratio, evals-ratio-vs-fminsearch,
+# solver-flops-ratio and solver-seconds-n200. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -19,6 +19,7 @@ mkdir -p "$out"
 status=0
 
 solver_ratio=n/a
+solver_seconds=n/a
 evals_ratio=n/a
 bridge_ratio=n/a
 
@@ -27,6 +28,7 @@ bin=$build/bench/bench_solver_overhead
 if [ -x "$bin" ]; then
   "$bin" --benchmark_color=false | tee "$out/solver.txt"
   solver_ratio=$(sed -n 's/^solver-flops-ratio: //p' "$out/solver.txt")
+  solver_seconds=$(sed -n 's/^solver-seconds-n200: //p' "$out/solver.txt")
 else
   echo "bench_solver_overhead not built (Google Benchmark missing?)"
   status=1
@@ -100,4 +102,5 @@ echo
 echo "bridge-overhead-ratio: $bridge_ratio"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
+echo "solver-seconds-n200: $solver_seconds"
 exit $status

@@ -49,15 +49,6 @@ inline double lp_dot_abs(const double *x, const double *y, std::ptrdiff_t n,
     return s;
 }
 
-// x . y, or 0 when the rounding test with factors 0.1 and 0.2 says the
-// product may be pure rounding noise.
-inline double lp_dot_or_zero(const double *x, const double *y, std::ptrdiff_t n)
-{
-    double a;
-    const double s = lp_dot_abs(x, y, n, &a);
-    return lp_is_significant(s, a, lp_noise_lo, lp_noise_hi) ? s : 0.0;
-}
-
 // y = y - t*x
 inline void lp_sub_scaled(double *y, double t, const double *x, std::ptrdiff_t n)
 {
@@ -65,16 +56,22 @@ inline void lp_sub_scaled(double *y, double t, const double *x, std::ptrdiff_t n
         y[i] = y[i] - t * x[i];
 }
 
-// Plane rotation of two columns: x = c*x + e*y, y = c*y - e*x, both
-// from the values before the update.
-inline void lp_plane_rotation(double *x, double *y, double c, double e,
-                              std::ptrdiff_t n)
+// lp_sub_scaled(y, t, g, n) and then lp_dot_abs(x, y, n, abs_sum) in one
+// pass: entry i of y is updated just before its term is formed. The
+// update is off the sum's chain of additions, so it costs next to nothing.
+inline double lp_sub_scaled_dot_abs(double *y, double t, const double *g, const double *x,
+                                    std::ptrdiff_t n, double *abs_sum)
 {
+    double s = 0.0, a = 0.0;
     for (std::ptrdiff_t i = 0; i < n; ++i) {
-        const double u = x[i], v = y[i];
-        x[i] = c * u + e * v;
-        y[i] = c * v - e * u;
+        const double yi = y[i] - t * g[i];
+        y[i] = yi;
+        const double term = x[i] * yi;
+        s = s + term;
+        a = a + std::fabs(term);
     }
+    *abs_sum = a;
+    return s;
 }
 
 // Swaps two neighbouring active rows in the factorisation. col_k and

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "dot_kernels.h"
+#include "kernels.h"
 #include "lp_linalg.h"
 
 namespace {
@@ -23,6 +23,13 @@ namespace {
 // left in the ball (10^-6 rounded to single precision). The same factor
 // decides when the cancellation-free root needs its cross term.
 constexpr double tiny_fraction = 9.999999974752427e-07;
+
+// Scalar products formed side by side: rows or columns per kernel call.
+constexpr int kGroup = 16;
+
+// Columns whose products and rotations gather_outside_active forms in one
+// go.
+constexpr int kChunk = 32;
 
 // Everything one call works on: the caller's arrays and the scalars that
 // carry over from one iteration (and from stage 1 to stage 2).
@@ -72,16 +79,6 @@ const double *row_grad(const lp_run &r, int row)
 
 // max(0, x) that turns anything not greater than 0 (including -0) into +0.
 double positive_part(double x) { return x > 0.0 ? x : 0.0; }
-
-// b_j - g_j . d, subtracting the terms in increasing i.
-double residual(const lp_run &r, int row, const double *d)
-{
-    const double *g = row_grad(r, row);
-    double res = r.rhs[row - 1];
-    for (std::ptrdiff_t i = 0; i < r.n; ++i)
-        res = res - g[i] * d[i];
-    return res;
-}
 
 void exchange_with_next(lp_run &r, int k)
 {
@@ -170,35 +167,48 @@ bool stall_guard(lp_run &r)
 // outside the active columns into column n_active+1 and returns its
 // product with that column, 0 when the gradient depends on the active
 // ones up to the rounding test.
+//
+// The columns are taken from the last down, a chunk at a time. The
+// rotation at column k touches only columns k and k+1, so the products of
+// a whole chunk's columns can be formed first (each column is still as it
+// was when its turn comes), then the chain of rotation factors, and then
+// all the chunk's rotations in one sweep over the rows.
 double gather_outside_active(lp_run &r)
 {
+    const kernel_set &kern = kernels();
     double acc = 0.0;
     int k = static_cast<int>(r.n);
     while (k > r.n_active) {
-        // The products of the next columns k, k-1, ... are formed together:
-        // the rotation at column k touches only columns k and k+1, so the
-        // later columns are still as they were when their turn comes.
-        const int group = (k - r.n_active) >= 4 ? 4 : 1;
-        double s[4] = {0.0, 0.0, 0.0, 0.0}, a[4] = {0.0, 0.0, 0.0, 0.0};
-        if (group == 4) {
-            const double *cols[4] = {basis_column(r, k), basis_column(r, k - 1),
-                                     basis_column(r, k - 2), basis_column(r, k - 3)};
-            dot4_abs_add(cols, r.trial_step, r.n, s, a);
-        } else {
-            s[0] = lp_dot_abs(basis_column(r, k), r.trial_step, r.n, &a[0]);
+        const int len = (k - r.n_active) >= kChunk ? kChunk : k - r.n_active;
+        const int low = k - len + 1;
+        // Slot q of the arrays belongs to column low + q.
+        const double *cols[kChunk];
+        double s[kChunk], a[kChunk], c[kChunk], e[kChunk];
+        bool rotate[kChunk];
+        for (int q = 0; q < len; ++q) {
+            cols[q] = basis_column(r, low + q);
+            s[q] = 0.0;
+            a[q] = 0.0;
         }
-        for (int b = 0; b < group; ++b, --k) {
+        kern.dot_abs_many(cols, len, r.trial_step, r.n, s, a);
+        for (int q = len - 1; q >= 0; --q) {
             const double sk =
-                lp_is_significant(s[b], a[b], lp_noise_lo, lp_noise_hi) ? s[b] : 0.0;
-            if (acc == 0.0) {
+                lp_is_significant(s[q], a[q], lp_noise_lo, lp_noise_hi) ? s[q] : 0.0;
+            rotate[q] = acc != 0.0;
+            if (!rotate[q]) {
                 acc = sk;
                 continue;
             }
             const double t = std::sqrt(sk * sk + acc * acc);
-            lp_plane_rotation(basis_column(r, k), basis_column(r, k + 1), sk / t,
-                              acc / t, r.n);
+            c[q] = sk / t;
+            e[q] = acc / t;
             acc = t;
         }
+        // The top rotation pairs column k with k+1, which exists unless k
+        // is the last column, whose turn never rotates (acc starts at 0).
+        const int count = (k == r.n) ? len : len + 1;
+        kern.rotation_sweep(basis_column(r, low), r.n, count, c, e, rotate, r.n);
+        k = low - 1;
     }
     return acc;
 }
@@ -374,15 +384,27 @@ void form_trial_step(lp_run &r)
         r.trial_step[i] = r.step[i] + r.move_len * r.search_dir[i];
 }
 
-// Stage 1: the greatest residual of the active rows at trial_step.
+// Stage 1: the greatest residual of the active rows at trial_step. The
+// residuals are formed a group at a time and compared in row order.
 void update_max_residual(lp_run &r)
 {
     r.prev_max_resid = r.max_resid;
     r.max_resid = 0.0;
-    for (int k = 1; k <= r.n_active; ++k) {
-        const double res = residual(r, row_at(r, k), r.trial_step);
-        if (res > r.max_resid)
-            r.max_resid = res;
+    const kernel_set &kern = kernels();
+    for (int k = 1; k <= r.n_active;) {
+        const int group = (r.n_active - k + 1) >= kGroup ? kGroup : r.n_active - k + 1;
+        const double *g[kGroup];
+        double res[kGroup];
+        for (int q = 0; q < group; ++q) {
+            const int j = row_at(r, k + q);
+            g[q] = row_grad(r, j);
+            res[q] = r.rhs[j - 1];
+        }
+        kern.sub_dot_many(g, group, r.trial_step, r.n, res);
+        for (int q = 0; q < group; ++q, ++k) {
+            if (res[q] > r.max_resid)
+                r.max_resid = res[q];
+        }
     }
 }
 
@@ -390,12 +412,19 @@ void update_max_residual(lp_run &r)
 // that would hold at trial_step, into trial_mult.
 void trial_multipliers_and_slacks(lp_run &r)
 {
+    // Each position's product waits for the previous subtraction: one
+    // chain of additions after another. The subtraction of position k+1's
+    // gradient is folded into position k's product.
     for (int k = r.n_active; k >= 1; --k) {
-        const double s = lp_dot_or_zero(basis_column(r, k), r.trial_step, r.n);
-        trial_mult_at(r, k) = s / basis_dot_at(r, k);
-        if (k >= 2)
-            lp_sub_scaled(r.trial_step, trial_mult_at(r, k),
-                          row_grad(r, row_at(r, k)), r.n);
+        const double *q = basis_column(r, k);
+        double a;
+        const double s =
+            k == r.n_active
+                ? lp_dot_abs(q, r.trial_step, r.n, &a)
+                : lp_sub_scaled_dot_abs(r.trial_step, trial_mult_at(r, k + 1),
+                                        row_grad(r, row_at(r, k + 1)), q, r.n, &a);
+        const double product = lp_is_significant(s, a, lp_noise_lo, lp_noise_hi) ? s : 0.0;
+        trial_mult_at(r, k) = product / basis_dot_at(r, k);
     }
     // The last active row (normally the objective) must not leave through
     // a negative multiplier in stage 2.
@@ -404,11 +433,12 @@ void trial_multipliers_and_slacks(lp_run &r)
 
     form_trial_step(r);  // undo the scratch use above
 
-    // Slacks of the inactive rows, four rows a pass.
+    // Slacks of the inactive rows, a group of rows a pass.
+    const kernel_set &kern = kernels();
     for (int k = r.n_active + 1; k <= r.n_rows;) {
-        const int group = (r.n_rows - k + 1) >= 4 ? 4 : 1;
-        const double *g[4];
-        double s[4], a[4];
+        const int group = (r.n_rows - k + 1) >= kGroup ? kGroup : r.n_rows - k + 1;
+        const double *g[kGroup];
+        double s[kGroup], a[kGroup];
         for (int q = 0; q < group; ++q) {
             const int j = row_at(r, k + q);
             const double b = r.rhs[j - 1];
@@ -416,15 +446,7 @@ void trial_multipliers_and_slacks(lp_run &r)
             s[q] = r.max_resid - b;
             a[q] = std::fabs(b) + r.max_resid;
         }
-        if (group == 4) {
-            dot4_abs_add(g, r.trial_step, r.n, s, a);
-        } else {
-            for (std::ptrdiff_t i = 0; i < r.n; ++i) {
-                const double term = g[0][i] * r.trial_step[i];
-                s[0] = s[0] + term;
-                a[0] = a[0] + std::fabs(term);
-            }
-        }
+        kern.dot_abs_many(g, group, r.trial_step, r.n, s, a);
         for (int q = 0; q < group; ++q, ++k) {
             if (!lp_is_significant(s[q], a[q], lp_slack_noise_lo, lp_slack_noise_hi))
                 s[q] = 0.0;

@@ -3,7 +3,7 @@
 // an unacceptable simplex.
 #include <cmath>
 
-#include "dot_kernels.h"
+#include "kernels.h"
 #include "state.h"
 
 namespace {
@@ -54,33 +54,26 @@ void switch_pole(solver_state &s, int best)
     }
 }
 
-// Largest entry of |simplex_inv * offsets - I|. The products are formed
-// column by column in lp_work (free at this point) so that memory is read
-// contiguously; each entry still sums its terms in ascending k, and the
-// maximum is then taken row by row as the entries are defined.
+// Largest entry of |simplex_inv * offsets - I|. The product goes to
+// lp_work (free at this point), each entry summing its terms in ascending
+// k. The entries are defined to be scanned row by row, a value replacing
+// the maximum unless the maximum is >= it. Without NaN that is the largest
+// magnitude, whatever order finds it; a NaN entry replaces the maximum and
+// is replaced by the next entry, so then the scan runs as defined.
 double inverse_error(const solver_state &s)
 {
     const int n = s.n;
     const std::ptrdiff_t nn = n;
     double *product = s.lp_work;
-    for (int j = 0; j < n; ++j) {
-        double *p = product + j * nn;
+    for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i)
-            p[i] = (i == j) ? -1.0 : 0.0;
-        const double *offset = simplex_col(s, j);
-        int k = 0;
-        for (; k + 4 <= n; k += 4) {
-            const double *cols[4] = {simplex_inv_col(s, k), simplex_inv_col(s, k + 1),
-                                     simplex_inv_col(s, k + 2), simplex_inv_col(s, k + 3)};
-            axpy4_add(p, cols, offset + k, n);
-        }
-        for (; k < n; ++k) {
-            const double *inv_col = simplex_inv_col(s, k);
-            const double ok = offset[k];
-            for (int i = 0; i < n; ++i)
-                p[i] += inv_col[i] * ok;
-        }
-    }
+            product[i + j * nn] = (i == j) ? -1.0 : 0.0;
+    const kernel_set &k = kernels();
+    k.product_add(n, n, n, s.simplex_inv, nn, s.simplex, nn, product, nn);
+    bool has_nan = false;
+    const double largest = k.max_abs(product, nn * nn, &has_nan);
+    if (!has_nan)
+        return largest;
     double error = 0.0;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
@@ -95,33 +88,19 @@ double inverse_error(const solver_state &s)
 }
 
 // Gradients of the linear interpolants on the current simplex, and the
-// right-hand side of the linear program in cur_values.
+// right-hand side of the linear program in cur_values. lp_work serves as
+// scratch.
 void build_linear_models(solver_state &s)
 {
     const int n = s.n, m = s.m;
-    double *diff = s.lp_work;
-    for (int k = 0; k <= m; ++k) {
+    for (int k = 0; k <= m; ++k)
         s.cur_values[k] = -vertex_value(s, k, n);
-        for (int j = 0; j < n; ++j)
-            diff[j] = vertex_value(s, k, j) + s.cur_values[k];
-        double *grad = lin_grad_col(s, k);
-        int i = 0;
-        for (; i + 4 <= n; i += 4) {
-            const double *cols[4] = {simplex_inv_col(s, i), simplex_inv_col(s, i + 1),
-                                     simplex_inv_col(s, i + 2), simplex_inv_col(s, i + 3)};
-            double t[4] = {0.0, 0.0, 0.0, 0.0};
-            dot4_add(cols, diff, n, t);
-            for (int b = 0; b < 4; ++b)
-                grad[i + b] = (k < m) ? t[b] : -t[b];
-        }
-        for (; i < n; ++i) {
-            const double *inv_col = simplex_inv_col(s, i);
-            double t = 0.0;
-            for (int j = 0; j < n; ++j)
-                t += diff[j] * inv_col[j];
-            grad[i] = (k < m) ? t : -t;
-        }
-    }
+    kernels().model_gradients(m + 1, n, s.vertex_values, m + 2, s.cur_values, s.simplex_inv,
+                              s.lin_grad, s.lp_work);
+    // The objective's column holds minus its gradient.
+    double *objective = lin_grad_col(s, m);
+    for (int i = 0; i < n; ++i)
+        objective[i] = -objective[i];
 }
 
 // Neither too flat (vertex too near its opposite face) nor too long (vertex
