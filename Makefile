@@ -9,11 +9,13 @@ all: build
 deps:
 	@./scripts/setup-deps.sh
 
-# The module also goes to lib/, where loader.sce finds it.
+# The module also goes to lib/ and the macros are compiled in macros/,
+# where loader.sce finds them (as after exec builder.sce).
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD) --component toolbox --prefix . >/dev/null
+	scilab-cli -nwni -nb -quit -e "exec('macros/buildmacros.sce', -1); exit(0);" >/dev/null
 
 test: deps
 	@./scripts/run-tests.sh

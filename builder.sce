@@ -2,10 +2,11 @@
 //
 //     exec("/path/to/tamri/builder.sce", -1);
 //
-// - the module of the commands: CMake and a C++17 compiler configure
+// - the module of the builtins: CMake and a C++17 compiler configure
 //   only what the toolbox needs (no GoogleTest, no benchmarks) in
 //   build-toolbox/, and put the module in lib/;
-// - the Scilab macros (macros/*.sci), compiled by genlib;
+// - the Scilab macros (macros/*.sci: fmincobyla), compiled by genlib in
+//   macros/, as Scilab's toolbox skeleton does;
 // - the help of every page in help/en_US, into jar/, where this Scilab
 //   can build help (with Java: scilab, or scilab -nw; not scilab-cli).
 
@@ -54,9 +55,7 @@ function main_builder()
 
     // The macros
     // =========================================================================
-    if isfile(toolbox_dir + "macros/buildmacros.sce") then
-        exec(toolbox_dir + "macros/buildmacros.sce", -1);
-    end
+    tbx_builder_macros(toolbox_dir);
 
     // The help: needs Java, which scilab-cli (-nwni) lacks
     // =========================================================================

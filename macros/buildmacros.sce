@@ -1,10 +1,8 @@
-// Compiles the toolbox's Scilab macros (every .sci file of this folder)
-// into the library tamrilib that etc/tamri.start loads: a .bin file per
-// macro, and the files lib and names, next to the sources.
-
-function build_macros()
-    tbx_build_macros("tamri", get_absolute_file_path("buildmacros.sce"));
+// Builds the toolbox's macros library (tamrilib) in this folder.
+function buildmacros()
+    macros_path = get_absolute_file_path("buildmacros.sce");
+    tbx_build_macros("tamri", macros_path);
 endfunction
 
-build_macros();
-clear build_macros;
+buildmacros();
+clear buildmacros;

@@ -5,5 +5,12 @@ function path = tamri_getpath()
     if rhs <> 0 then
         error(msprintf(_("%s: Wrong number of input arguments: %d expected.\n"), "tamri_getpath", 0));
     end
-    path = fullpath(fullfile(fileparts(get_function_path("tamri_getpath")), ".."));
+    // The macros are in macros/ under that folder, or (in a developer's
+    // build) in a folder of the build that names it in toolbox_root.
+    macros = fileparts(get_function_path("tamri_getpath"));
+    if isfile(macros + "toolbox_root") then
+        path = fullpath(mgetl(macros + "toolbox_root"));
+    else
+        path = fullpath(fullfile(macros, ".."));
+    end
 endfunction

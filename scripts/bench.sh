@@ -1,14 +1,18 @@
 #!/bin/sh
 # Runs every benchmark and prints its figures; `make bench` calls it after a
-# Release build, as scripts/bench.sh <build-dir>. Three sets of figures:
+# Release build, as scripts/bench.sh <build-dir>. The sets of figures:
 #   1. solver overhead (Google Benchmark): time per evaluation of whole runs
 #      against the multiply-adds each evaluation needs;
 #   2. evaluations to a published optimum in Scilab 6.1, cobyla against
 #      fminsearch, and the plot doc/error-vs-evaluations.png;
 #   3. interpreter overhead per evaluation in Scilab 6.1, console in a file
-#      and in /dev/null.
-# Ends with the lines bridge-overhead-ratio, evals-ratio-vs-fminsearch,
-# solver-flops-ratio and solver-seconds-n200. Results and logs stay in <build-dir>/bench-out.
+#      and in /dev/null;
+#   4. the same for fmincobyla (bench/fmincobyla_overhead.sce);
+#   5. evaluations of badly scaled problems with and without scaling;
+#   6. the evaluation journal's cost per evaluation (C++).
+# Ends with the lines journal-cost-per-eval-us, bridge-overhead-ratio,
+# frontend-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio
+# and solver-seconds-n200. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -22,6 +26,7 @@ solver_ratio=n/a
 solver_seconds=n/a
 evals_ratio=n/a
 bridge_ratio=n/a
+frontend_ratio=n/a
 
 echo "== 1. solver overhead"
 bin=$build/bench/bench_solver_overhead
@@ -34,7 +39,7 @@ else
   status=1
 fi
 
-lib=$build/host/scilab/libtamri_scilab.so
+lib=$build/module/libtamri_scilab.so
 scilab=$(command -v scilab-cli || true)
 
 # Runs Scilab code with the toolbox loaded; stdout (the console) goes to $1.
@@ -96,10 +101,52 @@ else
   bridge_ratio=$(cat "$out"/bridge-file.txt "$out"/bridge-devnull.txt 2>/dev/null |
     sed -n 's/.* ratio \([0-9.]*\).*/\1/p' | sort -g | tail -n 1)
   [ -n "$bridge_ratio" ] || bridge_ratio=n/a
+
+  echo
+  echo "== 4. fmincobyla: interpreter overhead per evaluation (Scilab 6.1)"
+  run_scilab /dev/null \
+    "out_file = out_dir + '/frontend.txt'; exec(bench_dir + '/fmincobyla_overhead.sce', -1);"
+  if [ -f "$out/frontend.txt" ]; then
+    cat "$out/frontend.txt"
+    frontend_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/frontend.txt")
+  fi
+  [ -n "$frontend_ratio" ] || frontend_ratio=n/a
 fi
 
 echo
+echo "== 5. evaluations of badly scaled problems, unscaled and scaled (cobyla::solve)"
+if [ -x "$build/bench/bench_scaling" ]; then
+  "$build/bench/bench_scaling" | tee "$out/scaling.txt"
+else
+  echo "bench_scaling not built"
+  status=1
+fi
+
+# The journal of cobyla::solve: its cost per evaluation on the build's disk
+# (mostly the flush that makes each record durable) and in memory (its own
+# work), beside the interpreter's call of a cheap function (section 3).
+echo
+echo "== 6. evaluation journal, cost per evaluation"
+journal_cost=n/a
+journal_cost_memory=n/a
+bin=$build/bench/bench_journal_cost
+if [ -x "$bin" ]; then
+  memory_dir=$(mktemp -d /dev/shm/tamri-journal.XXXXXX 2>/dev/null) || memory_dir=
+  "$bin" "$out" $memory_dir >"$out/journal.txt" || status=1
+  cat "$out/journal.txt"
+  if [ -n "$memory_dir" ]; then rm -rf "$memory_dir"; fi
+  journal_cost=$(sed -n 's/^journal-cost-per-eval-us: //p' "$out/journal.txt")
+  journal_cost_memory=$(sed -n 's/^journal-cost-in-memory-per-eval-us: //p' "$out/journal.txt")
+else
+  echo "bench_journal_cost not built"
+  status=1
+fi
+interpreter_call=$(sed -n 's/.*loop-us-per-call \([0-9.]*\).*/\1/p' "$out/bridge-devnull.txt" 2>/dev/null)
+
+echo
+echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
 echo "bridge-overhead-ratio: $bridge_ratio"
+echo "frontend-overhead-ratio: $frontend_ratio"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
 echo "solver-seconds-n200: $solver_seconds"

@@ -17,7 +17,8 @@
 #   --allow-timeouts  report inputs that hit the per-input timeout, but do
 #               not fail for them (while a known hang is open); runs
 #               through libFuzzer's fork mode, which goes on after one
-#   TARGET      fuzz_cobyla, fuzz_gateway (default: both)
+#   TARGET      fuzz_cobyla, fuzz_problem, fuzz_journal, fuzz_gateway
+#               (default: all)
 #
 # Ends with one line per target: executions, coverage (edges and
 # features), corpus size and what was found; fails if a target found a
@@ -47,7 +48,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$work" ] || work="$dir/campaign"
-[ -n "$targets" ] || targets="fuzz_cobyla fuzz_gateway"
+[ -n "$targets" ] || targets="fuzz_cobyla fuzz_problem fuzz_journal fuzz_gateway"
 jobs=$(nproc 2>/dev/null || echo 2)
 cxx=${FUZZ_CXX:-clang++}
 cc=${FUZZ_CC:-clang}

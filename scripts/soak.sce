@@ -1,8 +1,9 @@
-// Soak of the cobyla command in Scilab: many calls with a Scilab
-// function and with a linked C function, runs that succeed and calls
-// that fail (an error inside the function, a bad argument, a name that
-// is not linked), printing the interpreter's resident memory before and
-// after. Run by scripts/soak.sh, which passes through the environment:
+// Soak of the commands in Scilab: many calls of cobyla with a Scilab
+// function and with a linked C function, and of fmincobyla with bounds,
+// linear and nonlinear constraints and an output function; runs that
+// succeed and calls that fail (an error inside the function, a bad
+// argument or option, a name that is not linked), printing the
+// interpreter's resident memory before and after. Run by scripts/soak.sh, which passes through the environment:
 //   TAMRI_TOOLBOX_ROOT, TAMRI_SCILAB_LIB, TAMRI_SCILAB_TESTFNS  as for the tests
 //   TAMRI_SOAK_CALLS  number of measured calls (default 10000)
 // Lines of its own start with "soak:".
@@ -33,7 +34,28 @@ function [f, c, stop] = fails_at_third(x)
     [f, c, stop] = circle(x);
 endfunction
 
-// One call of kind k (0 to 5); returns 1 when the command raised.
+// fmincobyla's kinds: x1*x2 in the disc and a box, with a linear
+// constraint, an output function that stops, a failing fun.
+function f = product(x)
+    f = x(1) * x(2);
+endfunction
+function [c, ceq] = in_disc(x)
+    c = x(1)^2 + x(2)^2 - 1;
+    ceq = [];
+endfunction
+function stop = stop_at_8(x, optimValues, state)
+    stop = optimValues.funccount >= 8;
+endfunction
+function f = product_fails_at_third(x)
+    global evaluations
+    evaluations = evaluations + 1;
+    if evaluations == 3 then
+        error("failure inside the function");
+    end
+    f = product(x);
+endfunction
+
+// One call of kind k (0 to 9); returns 1 when the command raised.
 function raised = one_call(k)
     global evaluations
     evaluations = 0;
@@ -50,8 +72,18 @@ function raised = one_call(k)
             x = cobyla([1 1], fails_at_third, 1, 0.5, 1e-3, 0, 40);
         case 4 then
             x = cobyla([1 1], circle, 1, -0.5, 1e-3, 0, 40);
-        else
+        case 5 then
             x = cobyla([1 1], "not_linked_anywhere", 1, 0.5, 1e-3, 0, 40);
+        case 6 then
+            [x, fval, exitflag, output] = fmincobyla(product, [1 1], [1 1], 1, [], [], ..
+                [-2 -2], [2 2], in_disc, optimset("Display", "off", "TolX", 1e-3));
+        case 7 then
+            [x, fval, exitflag] = fmincobyla(product, [1 1], [], [], [1 -1], 0, [], [], ..
+                in_disc, optimset("Display", "off", "OutputFcn", stop_at_8));
+        case 8 then
+            x = fmincobyla(product_fails_at_third, [1 1], [], [], [], [], [], [], in_disc);
+        else
+            x = fmincobyla(product, [1 1], [], [], [], [], [], [], [], optimset("TolX", -1));
         end
     catch
         raised = 1;
@@ -76,7 +108,7 @@ function [samples, failures] = soak_pass(n, kinds, verbose)
 endfunction
 
 calls = strtod(getenv("TAMRI_SOAK_CALLS", "10000"));
-kinds = 6;
+kinds = 10;
 
 // Warm-up: the same pass once unmeasured, so that the interpreter, the
 // allocator and every function used here reach their working size first.
@@ -85,13 +117,14 @@ soak_pass(max(1000, floor(calls / 5)), kinds, %f);
 mprintf("soak: warm-up: %d kB -> %d kB\n", warm_start, resident_kb());
 
 before = resident_kb();
-mprintf("soak: %d calls of cobyla, %d kinds in turn\n", calls, kinds);
+mprintf("soak: %d calls of cobyla and fmincobyla, %d kinds in turn\n", calls, kinds);
 mprintf("soak: resident before: %d kB\n", before);
 [samples, failures] = soak_pass(calls, kinds, %t);
 after = resident_kb();
 mprintf("soak: resident after: %d kB\n", after);
 mprintf("soak: growth %+d kB (%.1f bytes per call); samples ranged over %d kB\n", ..
         after - before, 1024 * (after - before) / calls, max([samples; after]) - min([samples; before]));
+kind = modulo(1:calls, kinds);
 mprintf("soak: %d calls raised an error (%d expected)\n", failures, ..
-        sum(modulo(1:calls, kinds) >= 3));
+        sum((kind >= 3 & kind <= 5) | kind >= 8));
 exit(0);

@@ -1,8 +1,8 @@
 #!/bin/sh
-# Soak of the cobyla command in real Scilab (scripts/soak.sce): 10^4
-# calls (TAMRI_SOAK_CALLS to change it) with Scilab and linked C
-# functions, succeeding and failing, and the interpreter's resident memory
-# before and after.
+# Soak of the commands in real Scilab (scripts/soak.sce): 10^4 calls
+# (TAMRI_SOAK_CALLS to change it) of cobyla with Scilab and linked C
+# functions and of fmincobyla, succeeding and failing, and the
+# interpreter's resident memory before and after.
 #   scripts/soak.sh [BUILD_DIR]     (default: build)
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,9 +13,9 @@ scilab=$(command -v scilab-cli) || { echo "soak: scilab-cli not found" >&2; exit
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 fi
-cmake --build "$dir" -j "$jobs" --target tamri_scilab tamri_scilab_testfns >/dev/null || exit 1
+cmake --build "$dir" -j "$jobs" --target tamri_scilab tamri_macros tamri_scilab_testfns >/dev/null || exit 1
 
-lib=$(find "$dir/host/scilab" -maxdepth 1 -name 'libtamri_scilab.so' | head -n 1)
+lib=$(find "$dir/module" -maxdepth 1 -name 'libtamri_scilab.so' | head -n 1)
 testfns=$(find "$dir/tests/scilab" -maxdepth 1 -name '*tamri_scilab_testfns*.so' | head -n 1)
 [ -n "$lib" ] && [ -n "$testfns" ] || { echo "soak: module or test functions not built" >&2; exit 1; }
 

@@ -10,7 +10,8 @@
 // the caller would, and gives the command its place back afterwards,
 // whatever the function did.
 //
-// Any command of this module that runs a user's function goes through it.
+// call_function (scilab_calls.h), through which every command of the
+// module runs a user's function, calls it.
 #ifndef TAMRI_SCILAB_DIRECT_CALL_H
 #define TAMRI_SCILAB_DIRECT_CALL_H
 

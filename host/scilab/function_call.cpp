@@ -11,44 +11,19 @@ namespace {
 
 std::string last_message;
 
-// A message without its line ends.
-std::string trimmed(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
 // Runs function on in; false with last_message set when it failed.
 bool run(command_frame &frame, types::Callable *function, types::typed_list &in, int lhs,
          types::typed_list &out)
 {
-    types::optional_list opt;
-    try {
-        if (call_directly(*function, in, opt, lhs, out) != types::Callable::Error)
-            return true;
-        // An output the function never assigned comes back this way, with
-        // no exception; the interpreter has the message.
-        last_message = trimmed(narrow(ConfigVariable::getLastErrorMessage()));
-    } catch (const ast::InternalError &e) {
-        last_message = trimmed(narrow(e.GetErrorMessage()));
-    } catch (const ast::InternalAbort &) {
+    const call_end end = scilab_host::call_function(function, in, lhs, out);
+    if (end.aborted)
         frame.aborted = true;
-        last_message = "the function was aborted";
-    } catch (const ast::ScilabException &e) {
-        last_message = trimmed(narrow(e.GetErrorMessage()));
-    } catch (const std::bad_alloc &) {
-        last_message = "Memory allocation error.";
-    } catch (...) {
-        last_message = "the function failed for an unknown reason";
-    }
-    // The error is ours to report now: the interpreter must not see it
-    // as pending when the command returns.
-    ConfigVariable::resetError();
-    return false;
+    if (!end.ok)
+        last_message = end.message;
+    return end.ok;
 }
 
-int call_function(int first, int fn_ref, int lhs, int rhs)
+int call_at(int first, int fn_ref, int lhs, int rhs)
 {
     command_frame *frame = current();
     if (frame == nullptr) {
@@ -109,7 +84,7 @@ extern "C" int scifunction_(int *first, int *fn_ref, int *lhs, int *rhs)
 {
     try {
         last_message.clear();
-        return call_function(*first, *fn_ref, *lhs, *rhs);
+        return call_at(*first, *fn_ref, *lhs, *rhs);
     } catch (...) {
         // Only the bookkeeping around the call can get here (memory).
         return 0;
@@ -120,3 +95,51 @@ extern "C" const char *scifunction_message(void)
 {
     return last_message.c_str();
 }
+
+namespace scilab_host {
+
+namespace {
+
+// A message without its line ends.
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+call_end call_function(types::Callable *function, types::typed_list &in, int lhs,
+                       types::typed_list &out)
+{
+    call_end end;
+    types::optional_list opt;
+    try {
+        // As a direct call: an error's traceback names the function.
+        if (call_directly(*function, in, opt, lhs, out) != types::Callable::Error) {
+            end.ok = true;
+            return end;
+        }
+        // An output the function never assigned comes back this way, with
+        // no exception; the interpreter has the message.
+        end.message = trimmed(narrow(ConfigVariable::getLastErrorMessage()));
+    } catch (const ast::InternalError &e) {
+        end.message = trimmed(narrow(e.GetErrorMessage()));
+    } catch (const ast::InternalAbort &) {
+        end.aborted = true;
+        end.message = "the function was aborted";
+    } catch (const ast::ScilabException &e) {
+        end.message = trimmed(narrow(e.GetErrorMessage()));
+    } catch (const std::bad_alloc &) {
+        end.message = "Memory allocation error.";
+    } catch (...) {
+        end.message = "the function failed for an unknown reason";
+    }
+    // The error is the caller's to report now: the interpreter must not
+    // see it as pending when the command returns.
+    ConfigVariable::resetError();
+    return end;
+}
+
+}  // namespace scilab_host

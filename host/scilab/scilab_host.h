@@ -15,6 +15,7 @@
 #include <string>
 
 #include "host_api.h"
+#include "scilab_calls.h"
 #include "scilab_types.h"
 
 namespace scilab_host {
@@ -109,9 +110,11 @@ host_error_record out_of_memory_record();
 std::string format(const char *fmt, va_list args);
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// UTF-8 and the interpreter's wide strings.
-std::string narrow(const std::wstring &text);
-std::wstring widen(const std::string &text);
+// Registers the Scilab command `name`, whose every call runs `entry`, the
+// interface entry of a gateway built against host_api.h, with Fin = fin
+// (0: the command is refused when called). false when it could not be
+// registered.
+bool add_interface_command(const wchar_t *name, int fin, int (*entry)(void));
 
 }  // namespace scilab_host
 

@@ -1,6 +1,6 @@
 // ATOMS test, second session (fresh, started without autoloading, with
-// Java): loads the installed toolbox, solves with its commands, finds its
-// help, and runs its tests with atomsTest.
+// Java): loads the installed toolbox, solves with both its commands,
+// finds their help, and runs its tests with atomsTest.
 assert_checkfalse(atomsIsLoaded("tamri"));
 atomsLoad("tamri");
 assert_checktrue(atomsIsLoaded("tamri"));
@@ -16,10 +16,26 @@ endfunction
 assert_checkequal(res, 0);
 assert_checkalmostequal(x, [1; -1] / sqrt(2), 1e-5);
 
+// The same problem with fmincobyla: x1*x2 subject to x1^2 + x2^2 - 1 <= 0.
+function f = product(x)
+    f = x(1) * x(2);
+endfunction
+function [c, ceq] = unit_disc(x)
+    c = x(1)^2 + x(2)^2 - 1;
+    ceq = [];
+endfunction
+[x, fval, exitflag] = fmincobyla(product, [1 1], [], [], [], [], [], [], unit_disc, ..
+                                 optimset("Display", "off"));
+assert_checkequal(exitflag, 1);
+assert_checkalmostequal(x, [1 -1] / sqrt(2), 1e-5);
+assert_checkalmostequal(fval, -0.5, 1e-6);
+
 exec(path + "/tests/unit_tests/help_browser.sce", -1);
-[id, url] = tamri_shown_help_page("cobyla");
-assert_checkequal(id, "cobyla");
-assert_checktrue(strindex(url, fullpath(path) + "/jar/scilab_en_US_help.jar!") <> []);
+for name = ["cobyla", "fmincobyla"]
+    [id, url] = tamri_shown_help_page(name);
+    assert_checkequal(id, name);
+    assert_checktrue(strindex(url, fullpath(path) + "/jar/scilab_en_US_help.jar!") <> []);
+end
 tamri_close_help_browser();
 
 ok = atomsTest("tamri");

@@ -60,7 +60,7 @@ for name = commands'
 end
 assert_checkequal(typeof(tamrilib), "library");
 assert_checktrue(isfile(tamri_getpath() + "/loader.sce"));
-assert_checkequal(libraryinfo("tamrilib"), "tamri_getpath");
+assert_checktrue(or(libraryinfo("tamrilib") == "tamri_getpath"));
 
 // The quit script removes them all. (Scilab's test_run makes every
 // variable permanent, so there the library variable stays.)

@@ -2,20 +2,30 @@
 // <-- NO CHECK REF -->
 // <-- NO CHECK ERROR OUTPUT -->
 //
-// The convergence demo leaves a figure whose curve is the run's: one
-// point per evaluation, in order, ending at the last evaluation, and it
+// The convergence demo: a run of fmincobyla with Scilab's plot function
+// optimplotfval leaves a figure whose data are the run's: a point per
+// iteration, 0 to funcCount - 1, in order, each at the best value so far
+// that the run reported, the last one ("done") at fval; and the figure
 // exports to PNG. (Needs graphics: scilab -nw, not scilab-cli; Debian's
 // start script has Java print its options on the error output.)
 
 exec(tamri_getpath() + "/demos/convergence.dem.sce", -1);
-fig = gcf();
-run = fig.user_data;
-assert_checkequal(run.res, 0);
-assert_checkequal(size(run.f), [run.nfvals, 1]);
-assert_checkalmostequal(run.f($), -44, 1e-6);
-assert_checkalmostequal(run.x, [0; 1; 2; -1], [], 1e-4);
+global tamri_demo_run
+run = tamri_demo_run;
+assert_checkequal(run.exitflag, 1);
+assert_checkalmostequal(run.fval_final, -44, 1e-6);
+assert_checkalmostequal(run.x, [0 1 2 -1], [], 1e-4);
 
-// The one curve of the figure holds (k, f of evaluation k).
+// What the output function was given: init, an iter per evaluation after
+// the first, then done, with the iterations 0 to funcCount - 1.
+n = run.output.funcCount;
+assert_checkequal(run.state, ["init"; emptystr(n - 1, 1) + "iter"; "done"]);
+assert_checkequal(run.iteration, [(0:n - 1)'; n - 1]);
+assert_checkequal(run.fval($), run.fval_final);
+
+// The figure: one curve, holding those (iteration, fval) points.
+fig = gcf();
+assert_checkequal(fig.user_data, "optimplotfval");
 curves = [];
 stack = fig.children;
 while stack <> []
@@ -28,7 +38,8 @@ while stack <> []
     end
 end
 assert_checkequal(size(curves, "*"), 1);
-assert_checkequal(curves(1).data, [(1:run.nfvals)', run.f]);
+assert_checkequal(curves(1).data, [run.iteration, run.fval]);
+assert_checkequal(curves(1).data($, :), [n - 1, run.fval_final]);
 
 file = TMPDIR + "/convergence.png";
 xs2png(fig, file);

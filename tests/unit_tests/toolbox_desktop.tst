@@ -30,10 +30,15 @@ assert_checkequal(size(k, "*"), 1);
 assert_checkequal(fullpath(%helps(k, 1)), fullpath(root + "/jar"));
 assert_checktrue(demos_registered());
 
-// Every command and every macro has its page in the toolbox's jar.
-commands = mgetl(root + "/etc/tamri.commands");
-commands(commands == "") = [];
-names = [commands; libraryinfo("tamrilib")];
+// The browser opens every page of the toolbox from its jar; the two
+// commands and every macro have one. (fmincobyla_run, the builtin under
+// the macro fmincobyla, has none.)
+pages = findfiles(root + "/help/en_US", "*.xml");
+pages(pages == "master_help.xml") = [];
+names = strsubst(pages, "/\.xml$/", "", "r");
+for name = ["cobyla"; "fmincobyla"; libraryinfo("tamrilib")]'
+    assert_checktrue(or(names == name));
+end
 for name = names'
     [id, url] = tamri_shown_help_page(name);
     assert_checkequal(id, name);

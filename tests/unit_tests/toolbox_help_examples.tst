@@ -1,8 +1,11 @@
-// <-- CLI SHELL MODE -->
+// <-- TEST WITH GRAPHIC -->
 // <-- NO CHECK REF -->
+// <-- NO CHECK ERROR OUTPUT -->
 //
 // The example of every help page runs to its end, and leaves the user
-// in the folder where they were.
+// in the folder where they were. (Some examples draw: this file runs in
+// scilab -nw, not in scilab-cli; Debian's start script has Java print its
+// options on the error output.)
 
 // The pages, not the master document that building the help adds.
 pages = findfiles(tamri_getpath() + "/help/en_US", "*.xml");

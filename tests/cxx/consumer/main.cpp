@@ -1,6 +1,8 @@
 // Uses an installed tamrisol: minimises x1*x2 on the unit disc through
-// cobyla.hpp, with the solver's final report on stdout, and checks that
-// an exception from the callable comes back out. Exits 0 when all is well.
+// cobyla.hpp, with the solver's final report on stdout, checks that an
+// exception from the callable comes back out, and solves a problem with
+// bounds and a linear equality through cobyla::solve. Exits 0 when all is
+// well.
 #include <cobyla.hpp>
 
 #include <cstdio>
@@ -31,6 +33,21 @@ int main()
         if (e != 42)
             return 1;
     }
+    // min (x1 - 2)^2 + (x2 - 2)^2 with x1 + x2 = 1 and 0 <= x <= 0.75:
+    // optimum at (0.5, 0.5).
+    cobyla::problem p;
+    p.lower = {0.0, 0.0};
+    p.upper = {0.75, 0.75};
+    p.a_eq = {1.0, 1.0};
+    p.b_eq = {1.0};
+    const cobyla::solution s = cobyla::solve(
+        p, {0.0, 0.0}, [](const double *x, double &f, double *, double *) {
+            f = (x[0] - 2) * (x[0] - 2) + (x[1] - 2) * (x[1] - 2);
+        });
+    std::printf("consumer: solve: exitflag %d, %d evaluations, x = (%.6f, %.6f), f = %.6f\n",
+                s.exitflag, s.evaluations, s.x[0], s.x[1], s.f);
+    if (s.exitflag != cobyla::EXIT_CONVERGED || !s.feasible || s.x[0] < 0.4999 || s.x[0] > 0.5001)
+        return 1;
     std::printf("consumer: ok\n");
     return 0;
 }

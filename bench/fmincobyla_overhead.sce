@@ -1,0 +1,69 @@
+// Interpreter overhead per evaluation of fmincobyla, measured as
+// bridge_overhead.sce measures cobyla's: runs on cheap Scilab functions
+// against a plain for loop that calls the same functions on the same
+// points.
+//
+// The points are those of the run itself (recorded once: the runs are
+// bit-identical), so the loop makes exactly the calls that fmincobyla
+// made: fun, then nonlcon, on each column of the recorded matrix (taken
+// once per point, as fmincobyla hands both the same variable). The
+// ratio
+//     (time of the runs / evaluations) / (time of the loop / points)
+// is 1 for a command that adds nothing to the user's functions; the
+// macro's argument and option checks are part of the runs' time.
+//
+// Set before exec: out_file, the file for the result line.
+funcprot(0);
+
+function f = cheap_f(x)
+    f = (x(1) - 1)^2 + (x(2) - 2)^2;
+endfunction
+function [c, ceq] = cheap_c(x)
+    c = x(1)^2 + x(2)^2 - 1;
+    ceq = [];
+endfunction
+
+global rec_points rec_n
+function f = recording_f(x)
+    global rec_points rec_n
+    rec_n = rec_n + 1;
+    rec_points(:, rec_n) = x;
+    f = cheap_f(x);
+endfunction
+
+x0 = [0; 0];
+opts = optimset("Display", "off", "TolX", 1e-10, "MaxFunEvals", 100000);
+runs = 200;         // runs (and loop passes) per timed sample
+samples = 7;        // the fastest sample of each kind is kept
+
+rec_points = zeros(2, 2000);
+rec_n = 0;
+[xr, fr, flag, out] = fmincobyla(recording_f, x0, [], [], [], [], [], [], cheap_c, opts);
+pts = rec_points(:, 1:rec_n);
+npts = rec_n;
+nf = out.funcCount;
+
+t_run = %inf;
+t_loop = %inf;
+for s = 1:samples
+    tic();
+    for r = 1:runs
+        [xo, fo, flag, out] = fmincobyla(cheap_f, x0, [], [], [], [], [], [], cheap_c, opts);
+    end
+    t_run = min(t_run, toc());
+
+    tic();
+    for r = 1:runs
+        for i = 1:npts
+            xi = pts(:, i);
+            f = cheap_f(xi);
+            [c, ceq] = cheap_c(xi);
+        end
+    end
+    t_loop = min(t_loop, toc());
+end
+
+per_eval = t_run / (runs * nf);
+per_call = t_loop / (runs * npts);
+mputl(msprintf("evals %d calls %d run-us-per-eval %.3f loop-us-per-point %.3f ratio %.4f", ..
+               nf, npts, per_eval * 1e6, per_call * 1e6, per_eval / per_call), out_file);

@@ -1,0 +1,16 @@
+// The parts of Scilab 6.1 that fmincobyla's builtin uses, beside those
+// that the host adaptor's headers bring.
+#ifndef TAMRI_FMINCOBYLA_SCILAB_API_H
+#define TAMRI_FMINCOBYLA_SCILAB_API_H
+
+#include "scilab_calls.h"
+
+#pragma GCC visibility push(default)
+#include "bool.hxx"
+#include "context.hxx"
+#include "function.hxx"
+#include "list.hxx"
+#include "struct.hxx"
+#pragma GCC visibility pop
+
+#endif

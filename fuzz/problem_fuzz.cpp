@@ -1,0 +1,288 @@
+// libFuzzer target for the problem layer of cobyla.hpp (cobyla::solve):
+// bounds crossed, infinite or NaN, empty and duplicate rows of A and
+// A_eq, equalities only, hostile values from the evaluation, stops and
+// exceptions from the callables, scaling.
+//
+// Input layout (byte_reader.h; a missing byte reads as 0):
+//   n          1 byte, b % 9                     (0 .. 8; 0 is refused)
+//   flags      1 byte: bit 0 lower bounds, bit 1 upper bounds, bit 2
+//              typical_x, bit 3 scale_by_bounds, bit 4 check_values
+//   bounds     per variable and bound present: a value byte (table)
+//   rows       1 byte, b % 5 rows of A; each: 1 byte, b % 8 == 7 repeats
+//              the previous row, else n coefficient bytes and one of b
+//   rows_eq    the same for A_eq (b % 4 rows)
+//   nonlinear, nonlinear_eq   1 byte each, b % 5 - 1 (-1 is refused)
+//   limit      1 byte, b % 200 - 1 (0 and -1 are refused)
+//   tol_con, rho_initial, rho_final   1 byte each (tables; some refused)
+//   typical_x  per variable when flagged: a value byte (table)
+//   start      per variable: a value byte (table)
+//   then, per evaluation: a control byte (0: stop, 1: throw, 2: NaN
+//              objective, 3: infinite constraint, 4: leave c unset, else
+//              ordinary values of a smooth problem).
+//
+// Checked beyond crashes and sanitizer reports: solve() refuses exactly
+// what check_problem() refuses, before any evaluation; it makes no more
+// evaluations than the limit and reports the number it made; the exit
+// flag is one of -3..2 with its own sentence, -1 exactly when a callable
+// asked to stop, 1 and 2 only at a point feasible within tol_con with a
+// finite objective; the objective and violation reported are those of an
+// evaluated point within rounding of x, and that violation is the
+// largest violation of the user's own constraints there, recomputed here;
+// with scaling the first point evaluated is exactly the start.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "byte_reader.h"
+#include "cobyla.hpp"
+#include "fuzz_check.h"
+
+const char *const fuzz_target_name = "problem_fuzz";
+
+namespace {
+
+double pick(fuzz::byte_reader &in)
+{
+    static const double table[] = {0.0, 1.0, -1.0, 0.5, -2.5, 3.0, -1e-3, 1e3, -1e6, 1e-200,
+                                   -0.0, 2.0, 1e300, -1e300, 4.9e-324};
+    const unsigned k = in.byte() % 20;
+    if (k < 15)
+        return table[k];
+    switch (k) {
+    case 15: return std::nan("");
+    case 16: return INFINITY;
+    case 17: return -INFINITY;
+    default: return in.f64();
+    }
+}
+
+double pick_from(fuzz::byte_reader &in, const double *table, unsigned count)
+{
+    const unsigned k = in.byte() % (count + 1);
+    return k < count ? table[k] : in.f64();
+}
+
+void read_rows(fuzz::byte_reader &in, int n, unsigned most, std::vector<double> &a,
+               std::vector<double> &b)
+{
+    const unsigned rows = in.byte() % (most + 1);
+    for (unsigned r = 0; r < rows; ++r) {
+        if (r > 0 && in.byte() % 8 == 7) {
+            a.insert(a.end(), a.end() - n, a.end());
+            b.push_back(b.back());
+            continue;
+        }
+        for (int j = 0; j < n; ++j)
+            a.push_back(pick(in));
+        b.push_back(pick(in));
+    }
+}
+
+struct thrown {};
+
+bool same(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// The user's largest violation at x, written out from the definitions.
+double user_violation(const cobyla::problem &p, std::size_t n, const double *x, const double *c,
+                      const double *ceq)
+{
+    std::vector<double> v;
+    for (std::size_t i = 0; i < p.lower.size(); ++i)
+        if (p.lower[i] != -INFINITY)
+            v.push_back(p.lower[i] - x[i]);
+    for (std::size_t i = 0; i < p.upper.size(); ++i)
+        if (p.upper[i] != INFINITY)
+            v.push_back(x[i] - p.upper[i]);
+    const std::size_t cols = n;
+    for (std::size_t r = 0; r < p.b.size(); ++r) {
+        double s = 0.0;
+        for (std::size_t j = 0; j < cols; ++j)
+            s += p.a[r * cols + j] * x[j];
+        v.push_back(s - p.b[r]);
+    }
+    for (std::size_t r = 0; r < p.b_eq.size(); ++r) {
+        double s = 0.0;
+        for (std::size_t j = 0; j < cols; ++j)
+            s += p.a_eq[r * cols + j] * x[j];
+        v.push_back(std::fabs(p.b_eq[r] - s));
+    }
+    for (int k = 0; k < p.nonlinear; ++k)
+        v.push_back(c[k]);
+    for (int k = 0; k < p.nonlinear_eq; ++k)
+        v.push_back(std::fabs(ceq[k]));
+    double worst = 0.0;
+    for (double t : v) {
+        if (std::isnan(t))
+            return t;
+        if (t > worst)
+            worst = t;
+    }
+    return worst;
+}
+
+struct evaluated {
+    std::vector<double> x, c, ceq;
+    double f;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    fuzz::byte_reader in(data, size);
+    const int n = in.byte() % 9;
+    const unsigned flags = in.byte();
+    cobyla::problem p;
+    if (flags & 1)
+        for (int i = 0; i < n; ++i)
+            p.lower.push_back(pick(in));
+    if (flags & 2)
+        for (int i = 0; i < n; ++i)
+            p.upper.push_back(pick(in));
+    // With n = 0 a row has no coefficients: a and b disagree, as refused.
+    read_rows(in, n, 4, p.a, p.b);
+    read_rows(in, n, 3, p.a_eq, p.b_eq);
+    p.nonlinear = in.byte() % 5 - 1;
+    p.nonlinear_eq = in.byte() % 5 - 1;
+
+    cobyla::solve_options opts;
+    opts.max_evals = in.byte() % 200 - 1;
+    static const double tols[] = {1e-6, 0.0, 1e-3, 1.0, -1.0, NAN, INFINITY};
+    opts.tol_con = pick_from(in, tols, 7);
+    static const double rhos[] = {0.5, 1.0, 1e-3, 10.0, 0.0, -1.0, NAN, 1e-300};
+    opts.rho_initial = pick_from(in, rhos, 8);
+    static const double finals[] = {1e-6, 1e-3, 0.0, 1.0, -1.0, INFINITY, 1e-12};
+    opts.rho_final = pick_from(in, finals, 7);
+    if (flags & 4)
+        for (int i = 0; i < n; ++i)
+            opts.typical_x.push_back(pick(in));
+    opts.scale_by_bounds = (flags & 8) != 0;
+    opts.check_values = (flags & 16) != 0;
+    std::vector<double> start;
+    for (int i = 0; i < n; ++i)
+        start.push_back(pick(in));
+
+    bool refused = false;
+    try {
+        cobyla::check_problem(p, start, opts);
+    } catch (const std::invalid_argument &) {
+        refused = true;
+    }
+
+    const int nc = p.nonlinear > 0 ? p.nonlinear : 0;
+    const int nceq = p.nonlinear_eq > 0 ? p.nonlinear_eq : 0;
+    std::vector<evaluated> seen;
+    int calls = 0, stop_call = 0, throw_call = 0, reports = 0;
+    auto evaluate = [&](const double *x, double &f, double *c, double *ceq) {
+        ++calls;
+        CHECK(!refused);
+        const unsigned control = in.empty() ? 255 : in.byte();
+        if (control % 16 == 0) {
+            stop_call = calls;
+            return true;
+        }
+        if (control % 16 == 1) {
+            throw_call = calls;
+            throw thrown();
+        }
+        f = 0.0;
+        for (int i = 0; i < n; ++i)
+            f += (x[i] - 0.5 * (i % 3)) * (x[i] - 0.5 * (i % 3));
+        for (int k = 0; k < nc; ++k)
+            if (control % 16 != 4)
+                c[k] = x[k % n] * x[k % n] - 1.0 - k;
+        for (int k = 0; k < nceq; ++k)
+            ceq[k] = x[k % n] - 0.25 * k;
+        if (control % 16 == 2)
+            f = NAN;
+        if (control % 16 == 3 && nc > 0)
+            c[0] = INFINITY;
+        evaluated e{std::vector<double>(x, x + n), std::vector<double>(c, c + nc),
+                    std::vector<double>(ceq, ceq + nceq), f};
+        seen.push_back(e);
+        return false;
+    };
+    auto progress = [&](const cobyla::progress_report &r) {
+        CHECK(r.evaluations == ++reports);
+        CHECK(r.n == n);
+        return false;
+    };
+
+    cobyla::solution s;
+    try {
+        s = cobyla::solve(p, start, evaluate, progress, opts);
+    } catch (const std::invalid_argument &) {
+        CHECK(refused);
+        CHECK(calls == 0);
+        return 0;
+    } catch (const thrown &) {
+        CHECK(!refused && throw_call == calls);
+        return 0;
+    } catch (const std::domain_error &) {
+        CHECK(opts.check_values);
+        return 0;
+    }
+    CHECK(!refused);
+    CHECK(s.evaluations == calls);
+    CHECK(s.evaluations >= 1 && s.evaluations <= opts.max_evals);
+    CHECK(s.exitflag >= -3 && s.exitflag <= 2);
+    CHECK(std::strcmp(s.message, cobyla::exit_message(s.exitflag)) == 0);
+    CHECK((s.exitflag == cobyla::EXIT_STOPPED) == (stop_call != 0));
+    CHECK(static_cast<int>(s.x.size()) == n);
+    if (s.exitflag == cobyla::EXIT_CONVERGED || s.exitflag == cobyla::EXIT_ROUNDING_FEASIBLE) {
+        CHECK(s.feasible && s.violation <= opts.tol_con && std::isfinite(s.f));
+    }
+    CHECK(s.feasible == (s.violation <= opts.tol_con));
+
+    // The values reported are those of an evaluated point at x, up to the
+    // rounding of the method's own copy of it.
+    if (seen.empty()) {
+        CHECK(std::isnan(s.f) && std::isnan(s.violation));
+        return 0;
+    }
+    // As the layer looks: from the last evaluation back, the first exact
+    // match, else the nearest.
+    const evaluated *match = nullptr;
+    double nearest = INFINITY;
+    for (std::size_t k = seen.size(); k-- > 0;) {
+        const evaluated &e = seen[k];
+        double d = 0.0;
+        for (int i = 0; i < n; ++i)
+            d = std::fmax(d, std::fabs(e.x[i] - s.x[i]));
+        if (d == 0.0) {
+            match = &e;
+            nearest = 0.0;
+            break;
+        }
+        if (d < nearest) {
+            nearest = d;
+            match = &e;
+        }
+    }
+    CHECK(match != nullptr);
+    // The method's copy of a point is formed from sums of other points'
+    // coordinates: its rounding is relative to the largest of them.
+    double scale = 0.0;
+    for (const evaluated &e : seen)
+        for (double v : e.x)
+            scale = std::fmax(scale, std::fabs(v));
+    CHECK(nearest <= 1e-12 * scale + 1e-300 || !std::isfinite(scale));
+    CHECK(same(match->f, s.f));
+    CHECK(same(user_violation(p, static_cast<std::size_t>(n), match->x.data(), match->c.data(),
+                              match->ceq.data()),
+               s.violation));
+
+    // Scaling by powers of two: the start is evaluated exactly.
+    bool plain = true;
+    for (double v : start)
+        plain = plain && (v == 0.0 || (std::fabs(v) >= 1e-150 && std::fabs(v) <= 1e150));
+    if (plain)
+        CHECK(std::memcmp(seen[0].x.data(), start.data(), sizeof(double) * n) == 0);
+    return 0;
+}

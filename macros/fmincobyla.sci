@@ -1,0 +1,323 @@
+// fmincobyla: minimises fun(x) subject to bounds, linear and nonlinear
+// constraints, without derivatives (COBYLA). See help fmincobyla.
+//
+// This macro checks the arguments and the options, with the messages a
+// user reads, and hands them to the builtin fmincobyla_run, which runs the
+// evaluation loop: nothing here runs per evaluation.
+
+function [x, fval, exitflag, output] = fmincobyla(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options)
+    fname = "fmincobyla";
+    [nout, nin] = argn();
+    if nin < 2 | nin > 10 then
+        error(msprintf(_("%s: Wrong number of input arguments: %d to %d expected.\n"), fname, 2, 10));
+    end
+    if nin < 3 then A = []; end
+    if nin < 4 then b = []; end
+    if nin < 5 then Aeq = []; end
+    if nin < 6 then beq = []; end
+    if nin < 7 then lb = []; end
+    if nin < 8 then ub = []; end
+    if nin < 9 then nonlcon = []; end
+    if nin < 10 then options = []; end
+
+    [fun, fun_args] = fmc_function(fun, 1, %f, fname);
+    if type(x0) <> 1 | ~isreal(x0) then
+        error(msprintf(_("%s: Wrong type for input argument #%d: A real matrix expected.\n"), fname, 2));
+    end
+    if size(x0, "*") == 0 then
+        error(msprintf(_("%s: Wrong size for input argument #%d: A non-empty matrix expected.\n"), fname, 2));
+    end
+    if or(isnan(x0) | isinf(x0)) then
+        error(msprintf(_("%s: Wrong value for input argument #%d: Finite values expected.\n"), fname, 2));
+    end
+    n = size(x0, "*");
+    [A, b] = fmc_linear(A, b, 3, n, fname);
+    [Aeq, beq] = fmc_linear(Aeq, beq, 5, n, fname);
+    lb = fmc_bound(lb, 7, n, %inf, fname);
+    ub = fmc_bound(ub, 8, n, -%inf, fname);
+    if size(lb, "*") > 0 & size(ub, "*") > 0 then
+        k = find(lb > ub);
+        if k <> [] then
+            error(msprintf(_("%s: Wrong value for input arguments #%d and #%d: lb(%d) = %s exceeds ub(%d) = %s.\n"), ..
+                           fname, 7, 8, k(1), string(lb(k(1))), k(1), string(ub(k(1)))));
+        end
+    end
+    [nonlcon, nonlcon_args] = fmc_function(nonlcon, 9, %t, fname);
+    [settings, typical_x, output_fcns, plot_fcns, display, journal] = fmc_options(options, n, fname);
+    if size(typical_x, "*") == 0 & settings(7) == 0 then
+        // The first steps move each variable by the radius: one that
+        // cannot change a coordinate is refused (as by the solver).
+        k = find(x0(:) + settings(1) == x0(:));
+        if k <> [] then
+            error(msprintf(_("%s: Wrong value for input argument #%d: options.InitTrustRegionRadius = %g cannot move x0(%d) = %g; give a larger radius or TypicalX.\n"), ..
+                           fname, 10, settings(1), k(1), x0(k(1))));
+        end
+    end
+
+    [x, fval, exitflag, counts, message] = fmincobyla_run(fun, fun_args, x0, lb, ub, A, b, ..
+        Aeq, beq, nonlcon, nonlcon_args, settings, typical_x, output_fcns, plot_fcns, journal);
+
+    output = struct("funcCount", counts(1), "constrviolation", counts(2), "message", message, ..
+                    "algorithm", "COBYLA: constrained optimization by linear approximations", ..
+                    "journalCount", counts(3), "computedCount", counts(4));
+    // "notify" speaks when the run did not reach a feasible optimum on its
+    // own: not after a stop that an output function asked for.
+    if display == "iter" | display == "final" | (display == "notify" & or(exitflag == [0 -2 -3])) then
+        mprintf("\n%s: %s\n", fname, message);
+        from_journal = "";
+        if journal <> "" then
+            from_journal = msprintf(" (%d from the journal)", counts(3));
+        end
+        mprintf("  f(x) = %.10g, constraint violation %.3g, %d evaluations%s.\n", ..
+                fval, counts(2), counts(1), from_journal);
+    end
+endfunction
+
+// fun or list(fun, p1, p2, ...): the function and its extra arguments.
+// [] gives [] when it may be absent.
+function [f, extra] = fmc_function(arg, k, optional, fname)
+    extra = list();
+    f = [];
+    if optional & type(arg) == 1 then
+        if size(arg, "*") == 0 then
+            return
+        end
+    end
+    if or(type(arg) == [13 130]) then
+        f = arg;
+        return
+    end
+    if type(arg) == 15 then
+        if size(arg) >= 1 then
+            if or(type(arg(1)) == [13 130]) then
+                f = arg(1);
+                for i = 2:size(arg)
+                    extra($ + 1) = arg(i);
+                end
+                return
+            end
+        end
+    end
+    error(msprintf(_("%s: Wrong type for input argument #%d: A function or a list starting with a function expected.\n"), fname, k));
+endfunction
+
+// A (k) and b (k + 1): [] and [], or a finite real matrix of n columns and
+// one finite right-hand side per row.
+function [A, b] = fmc_linear(A, b, k, n, fname)
+    if type(A) == 1 & type(b) == 1 then
+        if size(A, "*") == 0 & size(b, "*") == 0 then
+            A = [];
+            b = [];
+            return
+        end
+    end
+    args = list(A, b);
+    for i = 1:2
+        v = args(i);
+        j = k + i - 1;
+        if type(v) <> 1 | ~isreal(v) then
+            error(msprintf(_("%s: Wrong type for input argument #%d: A real matrix expected.\n"), fname, j));
+        end
+        if or(isnan(v) | isinf(v)) then
+            error(msprintf(_("%s: Wrong value for input argument #%d: Finite values expected.\n"), fname, j));
+        end
+    end
+    if size(A, "*") > 0 & size(A, 2) <> n then
+        error(msprintf(_("%s: Wrong size for input argument #%d: A matrix of %d columns expected (one per variable).\n"), fname, k, n));
+    end
+    rows = size(A, 1);
+    if size(A, "*") == 0 then
+        rows = 0;
+    end
+    if size(b, "*") <> rows then
+        error(msprintf(_("%s: Wrong size for input argument #%d: %d entries expected (one per row of argument #%d).\n"), ..
+                       fname, k + 1, rows, k));
+    end
+    b = matrix(b, -1, 1);
+endfunction
+
+// lb (k = 7) or ub (k = 8): [] or n entries, none NaN nor `refused`.
+function v = fmc_bound(v, k, n, refused, fname)
+    if type(v) <> 1 then
+        error(msprintf(_("%s: Wrong type for input argument #%d: A real vector expected.\n"), fname, k));
+    end
+    if size(v, "*") == 0 then
+        v = [];
+        return
+    end
+    if ~isreal(v) then
+        error(msprintf(_("%s: Wrong type for input argument #%d: A real vector expected.\n"), fname, k));
+    end
+    if size(v, "*") <> n then
+        error(msprintf(_("%s: Wrong size for input argument #%d: [] or %d entries expected (one per variable).\n"), fname, k, n));
+    end
+    i = find(isnan(v) | v == refused);
+    if i <> [] then
+        error(msprintf(_("%s: Wrong value for input argument #%d: entry %d is %s.\n"), fname, k, i(1), string(v(i(1)))));
+    end
+    v = matrix(v, -1, 1);
+endfunction
+
+// The options struct (from optimset, with the fields of this method
+// added): settings = [rho_initial, rho_final, max_evals, tol_con, check,
+// display code, scale by bounds] for the builtin, and the rest as it
+// needs them (journal: the path of the evaluation journal, "" for none). One pass over the fields that are set: every call pays
+// for this, so it stays short.
+function [settings, typical_x, output_fcns, plot_fcns, display, journal] = fmc_options(options, n, fname)
+    display = "notify";
+    journal = "";
+    check = "off";
+    max_evals = 1000 * n;
+    rho_final = 1e-6;
+    rho_initial = 0.5;
+    tol_con = 1e-6;
+    typical_x = [];
+    scale = "none";
+    output_fcns = list();
+    plot_fcns = list();
+    if type(options) == 1 then
+        if size(options, "*") == 0 then
+            settings = [rho_initial, rho_final, max_evals, tol_con, 0, 1, 0];
+            return
+        end
+    end
+    if typeof(options) <> "st" then
+        error(msprintf(_("%s: Wrong type for input argument #%d: A struct (from optimset) expected.\n"), fname, 10));
+    end
+    names = fieldnames(options);
+    for i = 1:size(names, "*")
+        name = names(i);
+        v = options(name);
+        if type(v) == 1 then
+            if size(v, "*") == 0 then
+                continue
+            end
+        end
+        select name
+        case "Display" then
+            if type(v) <> 10 | size(v, "*") <> 1 then
+                fmc_bad_option(fname, name, """off"", ""notify"", ""final"" or ""iter""");
+            end
+            if ~or(v == ["off", "notify", "final", "iter"]) then
+                fmc_bad_option(fname, name, """off"", ""notify"", ""final"" or ""iter""");
+            end
+            display = v;
+        case "FunValCheck" then
+            if type(v) <> 10 | size(v, "*") <> 1 then
+                fmc_bad_option(fname, name, """on"" or ""off""");
+            end
+            if ~or(v == ["on", "off"]) then
+                fmc_bad_option(fname, name, """on"" or ""off""");
+            end
+            check = v;
+        case "MaxFunEvals" then
+            max_evals = fmc_max_evals(v, n, fname);
+        case "TolX" then
+            rho_final = fmc_real(v, name, %f, fname);
+        case "InitTrustRegionRadius" then
+            rho_initial = fmc_real(v, name, %t, fname);
+        case "TolCon" then
+            tol_con = fmc_real(v, name, %f, fname);
+        case "TypicalX" then
+            if type(v) <> 1 | size(v, "*") <> n then
+                fmc_bad_option(fname, name, msprintf("[] or %d finite nonzero reals", n));
+            end
+            if ~isreal(v) | or(isnan(v) | isinf(v) | v == 0) then
+                fmc_bad_option(fname, name, msprintf("[] or %d finite nonzero reals", n));
+            end
+            typical_x = matrix(v, -1, 1);
+        case "ScaleProblem" then
+            if type(v) <> 10 | size(v, "*") <> 1 then
+                fmc_bad_option(fname, name, """none"" or ""bounds""");
+            end
+            if ~or(v == ["none", "bounds"]) then
+                fmc_bad_option(fname, name, """none"" or ""bounds""");
+            end
+            scale = v;
+        case "Journal" then
+            if type(v) <> 10 | size(v, "*") <> 1 then
+                fmc_bad_option(fname, name, "the path of a file (a string)");
+            end
+            journal = v;
+        case "OutputFcn" then
+            output_fcns = fmc_functions(v, name, fname);
+        case "PlotFcns" then
+            plot_fcns = fmc_functions(v, name, fname);
+        case "MaxIter" then
+            // optimset's field for fminsearch; this method counts evaluations only.
+        case "TolFun" then
+            // Likewise: the run ends on TolX.
+        else
+            known = ["Display", "FunValCheck", "MaxFunEvals", "MaxIter", "OutputFcn", "PlotFcns", ..
+                     "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", "TypicalX", "ScaleProblem", "Journal"];
+            error(msprintf(_("%s: Wrong value for input argument #%d: unknown option ""%s"" (known: %s).\n"), ..
+                           fname, 10, name, strcat(known, ", ")));
+        end
+    end
+    codes = ["off", "notify", "final", "iter"];
+    settings = [rho_initial, rho_final, max_evals, tol_con, bool2s(check == "on"), ..
+                find(codes == display) - 1, bool2s(scale == "bounds")];
+endfunction
+
+// MaxFunEvals: a positive integer, %inf, or fminsearch's "N*numberofvariables".
+function max_evals = fmc_max_evals(v, n, fname)
+    rule = "a positive integer, %inf or ""N*numberofvariables""";
+    max_evals = v;
+    if type(v) == 10 & size(v, "*") == 1 then
+        [s, e, m, factor] = regexp(v, "/^\s*(\d+)\s*\*\s*numberofvariables\s*$/");
+        if s == [] then
+            fmc_bad_option(fname, "MaxFunEvals", rule);
+        end
+        max_evals = strtod(factor) * n;
+    end
+    if type(max_evals) <> 1 | size(max_evals, "*") <> 1 then
+        fmc_bad_option(fname, "MaxFunEvals", rule);
+    end
+    if ~isreal(max_evals) then
+        fmc_bad_option(fname, "MaxFunEvals", rule);
+    end
+    if isnan(max_evals) | max_evals < 1 | (max_evals <> floor(max_evals) & ~isinf(max_evals)) then
+        fmc_bad_option(fname, "MaxFunEvals", rule);
+    end
+    // The method counts evaluations in 32 bits: larger limits mean no limit.
+    max_evals = min(max_evals, 2^31 - 1);
+endfunction
+
+// A finite real scalar, > 0 when positive, else >= 0.
+function v = fmc_real(v, name, positive, fname)
+    rule = "a finite real >= 0";
+    if positive then
+        rule = "a finite real > 0";
+    end
+    if type(v) <> 1 | size(v, "*") <> 1 then
+        fmc_bad_option(fname, name, rule);
+    end
+    if ~isreal(v) then
+        fmc_bad_option(fname, name, rule);
+    end
+    if isnan(v) | isinf(v) | v < 0 | (positive & v == 0) then
+        fmc_bad_option(fname, name, rule);
+    end
+endfunction
+
+// A function, or a list of functions, as a list.
+function fns = fmc_functions(v, name, fname)
+    fns = list();
+    if or(type(v) == [13 130]) then
+        fns(1) = v;
+        return
+    elseif type(v) == 15 then
+        for i = 1:size(v)
+            if ~or(type(v(i)) == [13 130]) then
+                fmc_bad_option(fname, name, "a function or a list of functions");
+            end
+            fns($ + 1) = v(i);
+        end
+        return
+    end
+    fmc_bad_option(fname, name, "a function or a list of functions");
+endfunction
+
+function fmc_bad_option(fname, name, rule)
+    error(msprintf(_("%s: Wrong value for input argument #%d: options.%s must be %s.\n"), fname, 10, name, rule));
+endfunction

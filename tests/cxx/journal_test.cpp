@@ -1,0 +1,571 @@
+// The evaluation journal of cobyla::solve (cobyla_journal.hpp): a run
+// interrupted in any way and resumed with the same journal computes only
+// the evaluations the journal lacks and ends bit-identical to the run that
+// was never interrupted; journals of another problem, corrupt ones and
+// ones in use are refused before any evaluation; a damaged last record is
+// dropped; a failed evaluation is computed again.
+#include "cobyla.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace jf = cobyla::detail::journal_format;
+const double inf = std::numeric_limits<double>::infinity();
+
+// Hock-Schittkowski 71 with a loose linear row: bounds, A x <= b, c and
+// c_eq, so every part of a record and of the header is in use.
+void hs71(const double *x, double &f, double *c, double *c_eq)
+{
+    f = x[0] * x[3] * (x[0] + x[1] + x[2]) + x[2];
+    c[0] = 25.0 - x[0] * x[1] * x[2] * x[3];
+    c_eq[0] = x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3] - 40.0;
+}
+
+cobyla::problem hs71_problem()
+{
+    cobyla::problem p;
+    p.lower = {1.0, 1.0, 1.0, 1.0};
+    p.upper = {5.0, 5.0, 5.0, 5.0};
+    p.a = {1.0, 1.0, 1.0, 1.0};
+    p.b = {20.0};
+    p.nonlinear = 1;
+    p.nonlinear_eq = 1;
+    return p;
+}
+
+const std::vector<double> hs71_start = {1.0, 5.0, 5.0, 1.0};
+
+// Bytes of one record of HS71 (n = 4, f, c, c_eq) and of one without values.
+constexpr std::size_t values_record = 8 + 8 * 4 + 8 * 3 + 8;
+constexpr std::size_t failure_record = 8 + 8 * 4 + 8;
+
+void expect_same_run(const cobyla::solution &a, const cobyla::solution &b)
+{
+    ASSERT_EQ(a.x.size(), b.x.size());
+    EXPECT_EQ(std::memcmp(a.x.data(), b.x.data(), a.x.size() * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(&a.f, &b.f, sizeof a.f), 0) << a.f << " " << b.f;
+    EXPECT_EQ(std::memcmp(&a.violation, &b.violation, sizeof a.violation), 0);
+    EXPECT_EQ(a.exitflag, b.exitflag);
+    EXPECT_EQ(a.code, b.code);
+    EXPECT_EQ(a.evaluations, b.evaluations);
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::size_t header_size(const std::string &bytes)
+{
+    return jf::get_u32(reinterpret_cast<const unsigned char *>(bytes.data()) + 32);
+}
+
+class Journal : public ::testing::Test {
+protected:
+    std::string dir;
+    std::string path;
+    cobyla::problem p = hs71_problem();
+    cobyla::solve_options opts;
+    cobyla::solution reference;  // the run without a journal
+    std::vector<std::vector<double>> calls;
+
+    void SetUp() override
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/journal_test.XXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        dir = pattern;
+        path = dir + "/run.journal";
+        opts.rho_final = 1e-8;
+        opts.max_evals = 5000;
+        reference = cobyla::solve(p, hs71_start, hs71, opts);
+        ASSERT_EQ(reference.exitflag, cobyla::EXIT_CONVERGED);
+        ASSERT_GT(reference.evaluations, 60);
+    }
+
+    void TearDown() override
+    {
+        if (DIR *d = opendir(dir.c_str())) {
+            while (dirent *e = readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    std::remove((dir + "/" + e->d_name).c_str());
+            closedir(d);
+        }
+        rmdir(dir.c_str());
+    }
+
+    // A run with the journal that records the points it computes; throws
+    // at computed evaluation `throw_at`, asks to stop at `stop_at`
+    // (counted over this run's calls, 0: never).
+    cobyla::solution run(const cobyla::solve_options &o, int throw_at = 0, int stop_at = 0)
+    {
+        calls.clear();
+        return cobyla::solve(p, hs71_start,
+                             [&](const double *x, double &f, double *c, double *c_eq) {
+                                 calls.emplace_back(x, x + 4);
+                                 if (static_cast<int>(calls.size()) == throw_at)
+                                     throw std::runtime_error("simulation failed");
+                                 hs71(x, f, c, c_eq);
+                                 return static_cast<int>(calls.size()) == stop_at;
+                             },
+                             o);
+    }
+
+    cobyla::solve_options with_journal() const
+    {
+        cobyla::solve_options o = opts;
+        o.journal = path;
+        return o;
+    }
+
+    // Resumes to the end: the same run as the reference, computing only
+    // `computed` evaluations.
+    void expect_resume_computes(int computed)
+    {
+        const cobyla::solution s = run(with_journal());
+        expect_same_run(s, reference);
+        EXPECT_EQ(s.computed, computed);
+        EXPECT_EQ(s.from_journal, reference.evaluations - computed);
+        EXPECT_EQ(static_cast<int>(calls.size()), computed);
+    }
+
+    // The message of the std::invalid_argument that a run with o throws.
+    std::string refusal(const cobyla::solve_options &o)
+    {
+        try {
+            run(o);
+        } catch (const std::invalid_argument &e) {
+            return e.what();
+        }
+        ADD_FAILURE() << "not refused";
+        return "";
+    }
+
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        if (DIR *d = opendir(dir.c_str())) {
+            while (dirent *e = readdir(d))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    names.push_back(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+};
+
+// A journal changes nothing in the run; a complete one serves every
+// evaluation; without one no file appears.
+TEST_F(Journal, RecordsAndReplaysAWholeRun)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    const cobyla::solution plain = run(opts);
+    EXPECT_TRUE(files().empty());
+    EXPECT_EQ(plain.computed, plain.evaluations);
+    EXPECT_EQ(plain.from_journal, 0);
+    ASSERT_EQ(chdir(cwd), 0);
+
+    const cobyla::solution first = run(with_journal());
+    expect_same_run(first, reference);
+    EXPECT_EQ(first.computed, reference.evaluations);
+    EXPECT_EQ(first.from_journal, 0);
+    const std::string bytes = read_file(path);
+    EXPECT_EQ(bytes.size(), header_size(bytes) +
+                                static_cast<std::size_t>(reference.evaluations) * values_record);
+
+    expect_resume_computes(0);
+    EXPECT_EQ(read_file(path), bytes);  // nothing appended, nothing removed
+}
+
+// Interrupted at evaluation k by an exception, by a stop request of the
+// evaluation or of the progress callable, or by the evaluation limit;
+// then resumed. A failed or stopping evaluation is computed again, at the
+// same point.
+TEST_F(Journal, ResumesExactlyAfterAnInterruption)
+{
+    const int total = reference.evaluations;
+    struct row {
+        const char *how;
+        int k;
+    };
+    const row rows[] = {{"throw", 1},    {"throw", 2},       {"throw", 40},   {"throw", total},
+                        {"stop", 1},     {"stop", 33},       {"progress", 1}, {"progress", 25},
+                        {"limit", 1},    {"limit", total - 1}};
+    for (const row &w : rows) {
+        SCOPED_TRACE(std::string(w.how) + " at " + std::to_string(w.k));
+        std::remove(path.c_str());
+        const std::string how = w.how;
+        cobyla::solve_options o = with_journal();
+        int served;  // evaluations the resume takes from the journal
+        if (how == "throw") {
+            EXPECT_THROW(run(o, w.k), std::runtime_error);
+            served = w.k - 1;
+        } else if (how == "stop") {
+            const cobyla::solution s = run(o, 0, w.k);
+            EXPECT_EQ(s.exitflag, cobyla::EXIT_STOPPED);
+            served = w.k - 1;
+        } else if (how == "progress") {
+            const cobyla::solution s =
+                cobyla::solve(p, hs71_start, hs71,
+                              [&](const cobyla::progress_report &q) { return q.evaluations == w.k; },
+                              o);
+            EXPECT_EQ(s.exitflag, cobyla::EXIT_STOPPED);
+            EXPECT_EQ(s.computed, w.k);
+            served = w.k;
+        } else {
+            o.max_evals = w.k;  // not part of the problem: the resume continues this run
+            const cobyla::solution s = run(o);
+            EXPECT_EQ(s.exitflag, cobyla::EXIT_EVAL_LIMIT);
+            served = w.k;
+        }
+        const std::string bytes = read_file(path);
+        const bool failed = how == "throw" || how == "stop";
+        EXPECT_EQ(bytes.size(), header_size(bytes) + static_cast<std::size_t>(served) * values_record +
+                                    (failed ? failure_record : 0));
+        std::vector<double> failed_point;
+        if (failed)
+            failed_point = calls.back();
+
+        expect_resume_computes(total - served);
+        if (failed && !calls.empty()) {
+            EXPECT_EQ(calls.front(), failed_point);  // computed again, first
+        }
+        expect_resume_computes(0);  // and now the journal is complete
+    }
+}
+
+// The process killed with SIGKILL, at a known evaluation and at whatever
+// moment the signal lands (perhaps in the middle of writing a record).
+TEST_F(Journal, ResumesExactlyAfterSigkill)
+{
+    const int total = reference.evaluations;
+    for (int k : {1, 50, 0}) {  // 0: killed from outside
+        SCOPED_TRACE(k);
+        std::remove(path.c_str());
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int made = 0;
+            cobyla::solve(p, hs71_start,
+                          [&](const double *x, double &f, double *c, double *c_eq) {
+                              if (++made == k)
+                                  raise(SIGKILL);
+                              if (k == 0)
+                                  usleep(2000);
+                              hs71(x, f, c, c_eq);
+                          },
+                          with_journal());
+            _exit(0);
+        }
+        if (k == 0) {
+            // Killed once about half the records are written (bounded
+            // wait: the run ends by itself otherwise).
+            struct stat st;
+            const off_t half = 300 + static_cast<off_t>(values_record) * total / 2;
+            for (int tries = 0; tries < 20000; ++tries) {
+                if (stat(path.c_str(), &st) == 0 && st.st_size >= half)
+                    break;
+                usleep(1000);
+            }
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before it was killed";
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+        const cobyla::solution s = run(with_journal());
+        expect_same_run(s, reference);
+        EXPECT_EQ(s.computed + s.from_journal, total);
+        EXPECT_EQ(static_cast<int>(calls.size()), s.computed);
+        if (k > 0) {
+            EXPECT_EQ(s.computed, total - (k - 1));
+        } else {
+            EXPECT_GT(s.from_journal, 0);
+            EXPECT_LT(s.from_journal, total);
+        }
+    }
+}
+
+// A journal of another problem is refused before any evaluation, naming
+// the file and what differs, and is left as it was. Settings that do not
+// change the points asked for (max_evals, tol_con, check_values), an
+// absent bound written as an infinite one, and a typical_x that gives the
+// same scale factors, are the same problem.
+TEST_F(Journal, AnotherProblemIsRefused)
+{
+    cobyla::solve_options o = with_journal();
+    o.max_evals = 30;
+    run(o);
+    const std::string bytes = read_file(path);
+
+    struct row {
+        const char *what;  // in the message
+        void (*change)(cobyla::problem &, std::vector<double> &, cobyla::solve_options &);
+    };
+    const row rows[] = {
+        {"the start point (entry 2) is 5 there, 4.5 here",
+         [](cobyla::problem &, std::vector<double> &x, cobyla::solve_options &) { x[1] = 4.5; }},
+        {"n is 4 there, 5 here",
+         [](cobyla::problem &q, std::vector<double> &x, cobyla::solve_options &) {
+             x.push_back(0.0);
+             q.lower.push_back(0.0);
+             q.upper.push_back(1.0);
+             q.a.push_back(0.0);
+         }},
+        {"rho_initial is 0.5 there, 0.25 here",
+         [](cobyla::problem &, std::vector<double> &, cobyla::solve_options &s) {
+             s.rho_initial = 0.25;
+         }},
+        {"rho_final is",
+         [](cobyla::problem &, std::vector<double> &, cobyla::solve_options &s) {
+             s.rho_final = 1e-6;
+         }},
+        {"the scale factor (entry 1) is 1 there, 2 here",
+         [](cobyla::problem &, std::vector<double> &, cobyla::solve_options &s) {
+             s.typical_x = {2.0, 1.0, 1.0, 1.0};
+         }},
+        {"the scale factor (entry 1) is 1 there, 4 here",
+         [](cobyla::problem &, std::vector<double> &, cobyla::solve_options &s) {
+             s.scale_by_bounds = true;
+         }},
+        {"lower (entry 3) is 1 there, -inf here",
+         [](cobyla::problem &q, std::vector<double> &, cobyla::solve_options &) {
+             q.lower[2] = -inf;
+         }},
+        {"upper (entry 4) is 5 there, 6 here",
+         [](cobyla::problem &q, std::vector<double> &, cobyla::solve_options &) {
+             q.upper[3] = 6.0;
+         }},
+        {"nonlinear is 1 there, 2 here",
+         [](cobyla::problem &q, std::vector<double> &, cobyla::solve_options &) {
+             q.nonlinear = 2;
+         }},
+        {"rows of a is 1 there, 0 here",
+         [](cobyla::problem &q, std::vector<double> &, cobyla::solve_options &) {
+             q.a.clear();
+             q.b.clear();
+         }},
+        {"b is 20 there, 21 here",
+         [](cobyla::problem &q, std::vector<double> &, cobyla::solve_options &) {
+             q.b[0] = 21.0;
+         }},
+    };
+    for (const row &w : rows) {
+        SCOPED_TRACE(w.what);
+        cobyla::problem q = p;
+        std::vector<double> x = hs71_start;
+        cobyla::solve_options s = o;
+        w.change(q, x, s);
+        int made = 0;
+        try {
+            cobyla::solve(q, x, [&](const double *, double &f, double *, double *) {
+                ++made;
+                f = 0.0;
+            }, s);
+            ADD_FAILURE() << "not refused";
+        } catch (const std::invalid_argument &e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(path), std::string::npos) << message;
+            EXPECT_NE(message.find(std::string("another problem: ") + w.what), std::string::npos)
+                << message;
+        }
+        EXPECT_EQ(made, 0);
+        EXPECT_EQ(read_file(path), bytes);
+    }
+
+    // The same problem: it goes on.
+    o.max_evals = 5000;
+    o.tol_con = 1e-3;
+    o.check_values = true;
+    const cobyla::solution s = run(o);
+    EXPECT_EQ(s.from_journal, 30);
+    EXPECT_EQ(s.evaluations, reference.evaluations);
+    // No lower bounds, written as infinite ones or left empty: one problem.
+    cobyla::problem no_lower = hs71_problem();
+    no_lower.lower = {-inf, -inf, -inf, -inf};
+    cobyla::problem empty_lower = hs71_problem();
+    empty_lower.lower.clear();
+    std::remove(path.c_str());
+    cobyla::solve(no_lower, hs71_start, hs71, with_journal());
+    const cobyla::solution t = cobyla::solve(empty_lower, hs71_start, hs71, with_journal());
+    EXPECT_EQ(t.computed, 0);
+    cobyla::solve_options near_one = with_journal();
+    near_one.typical_x = {1.2, 0.9, 1.0, 1.0};  // scale factors of 1 all the same
+    EXPECT_EQ(cobyla::solve(empty_lower, hs71_start, hs71, near_one).computed, 0);
+}
+
+// A last record cut short or damaged is dropped and computed again;
+// damage followed by more data is refused as corruption.
+TEST_F(Journal, DamagedLastRecordIsDropped)
+{
+    cobyla::solve_options o = with_journal();
+    o.max_evals = 20;
+    run(o);
+    const std::string pristine = read_file(path);
+    const std::size_t last = pristine.size() - values_record;
+    const int total = reference.evaluations;
+
+    struct row {
+        const char *damage;
+        std::string bytes;
+        int computed;  // by the resume
+    };
+    std::string flipped = pristine;
+    flipped[last + 20] = static_cast<char>(flipped[last + 20] ^ 0x10);
+    std::string zeroed = pristine;
+    std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(last), zeroed.end(), '\0');
+    const row rows[] = {
+        {"cut by one byte", pristine.substr(0, pristine.size() - 1), total - 19},
+        {"cut to its kind", pristine.substr(0, last + 4), total - 19},
+        {"cut to half", pristine.substr(0, last + values_record / 2), total - 19},
+        {"a bit flipped", flipped, total - 19},
+        {"zeros (the file grew, the data never came)", zeroed, total - 19},
+        {"a next record begun", pristine + std::string("\x01\x00\x00", 3), total - 20},
+    };
+    for (const row &w : rows) {
+        SCOPED_TRACE(w.damage);
+        write_file(path, w.bytes);
+        expect_resume_computes(w.computed);
+        expect_resume_computes(0);
+    }
+
+    std::string corrupt = pristine;
+    const std::size_t fifth = header_size(pristine) + 4 * values_record;
+    corrupt[fifth + 30] = static_cast<char>(corrupt[fifth + 30] ^ 0x01);
+    write_file(path, corrupt);
+    EXPECT_NE(refusal(with_journal())
+                  .find("the record at byte " + std::to_string(fifth) +
+                        " is damaged and more data follows it"),
+              std::string::npos);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(read_file(path), corrupt);
+}
+
+// Records that are not this run's (here a point altered, its checksum
+// made good): the run computes from the first point that differs and
+// replaces the records from there on.
+TEST_F(Journal, RecordsOfAnotherTraceAreReplaced)
+{
+    run(with_journal());
+    std::string bytes = read_file(path);
+    const std::size_t fifth = header_size(bytes) + 4 * values_record;
+    auto *r = reinterpret_cast<unsigned char *>(&bytes[fifth]);
+    jf::put_f64(r + 8, jf::get_f64(r + 8) + 1.0);
+    jf::put_u64(r + values_record - 8, jf::checksum(r, values_record - 8));
+    write_file(path, bytes);
+
+    expect_resume_computes(reference.evaluations - 4);
+    expect_resume_computes(0);
+    EXPECT_EQ(read_file(path).size(),
+              bytes.size());  // the altered record and those after it replaced
+}
+
+// Files that are not a journal, a header cut short while the journal was
+// created, a journal in use, a path that cannot be opened.
+TEST_F(Journal, FilesThatAreNotAUsableJournal)
+{
+    EXPECT_FALSE(cobyla::journal_problem_size(path).known);
+    write_file(path, "x1,x2,f\n1,2,3\n");
+    EXPECT_NE(refusal(with_journal()).find(path + ": it is not an evaluation journal"),
+              std::string::npos);
+    EXPECT_TRUE(calls.empty());
+    try {
+        cobyla::journal_problem_size(path);
+        ADD_FAILURE() << "not refused";
+    } catch (const cobyla::journal_error &e) {
+        EXPECT_EQ(e.path(), path);
+        EXPECT_EQ(e.reason(), "it is not an evaluation journal");
+    }
+
+    std::remove(path.c_str());
+    cobyla::solve_options three = with_journal();
+    three.max_evals = 3;
+    run(three);
+    std::string bytes = read_file(path);
+    jf::put_u32(reinterpret_cast<unsigned char *>(&bytes[8]), 2);
+    write_file(path, bytes);
+    EXPECT_NE(refusal(with_journal()).find("it has format version 2; this library reads version 1"),
+              std::string::npos);
+
+    for (std::size_t cut : {std::size_t(0), std::size_t(5), std::size_t(20), header_size(bytes) - 1}) {
+        SCOPED_TRACE(cut);
+        std::remove(path.c_str());
+        run(three);
+        const cobyla::journal_size whole = cobyla::journal_problem_size(path);
+        EXPECT_TRUE(whole.known);
+        EXPECT_EQ(whole.n, 4);
+        EXPECT_EQ(whole.nonlinear, 1);
+        EXPECT_EQ(whole.nonlinear_eq, 1);
+        write_file(path, read_file(path).substr(0, cut));
+        // The counts are there from byte 36 on.
+        EXPECT_EQ(cobyla::journal_problem_size(path).known, cut >= 36);
+        expect_resume_computes(reference.evaluations);
+    }
+
+    const int held = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_NE(refusal(with_journal()).find("it is in use by another run"), std::string::npos);
+    close(held);
+    EXPECT_TRUE(calls.empty());
+
+    cobyla::solve_options o = with_journal();
+    o.journal = dir + "/no such directory/run.journal";
+    EXPECT_THROW(run(o), std::system_error);
+    EXPECT_THROW(cobyla::journal_problem_size(o.journal), std::system_error);
+    o.journal = dir;  // a directory
+    EXPECT_THROW(run(o), std::system_error);
+    EXPECT_THROW(cobyla::journal_problem_size(o.journal), std::system_error);
+    EXPECT_TRUE(calls.empty());
+}
+
+// A value the run refuses under check_values is not kept: the resume
+// computes that point again.
+TEST_F(Journal, RefusedValuesAreComputedAgain)
+{
+    cobyla::solve_options o = with_journal();
+    o.check_values = true;
+    int made = 0;
+    auto nan_at_7 = [&](const double *x, double &f, double *c, double *c_eq) {
+        hs71(x, f, c, c_eq);
+        if (++made == 7)
+            c_eq[0] = std::numeric_limits<double>::quiet_NaN();
+    };
+    EXPECT_THROW(cobyla::solve(p, hs71_start, nan_at_7, o), std::domain_error);
+    const std::string bytes = read_file(path);
+    EXPECT_EQ(bytes.size(), header_size(bytes) + 6 * values_record + failure_record);
+    expect_resume_computes(reference.evaluations - 6);
+}
+
+}  // namespace

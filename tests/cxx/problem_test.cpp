@@ -1,0 +1,582 @@
+// The problem layer of cobyla.hpp (cobyla::solve): published problems
+// with bounds, linear and nonlinear constraints reach their optima; the
+// verdict says whether the point is feasible, with its objective and its
+// violation as evaluated; the checks refuse bad problems before any
+// evaluation; the transformation to cobyla()'s constraints is exact.
+#include "cobyla.hpp"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const double inf = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+// ---- Published problems ------------------------------------------------
+
+struct published {
+    const char *name;
+    cobyla::problem p;
+    std::vector<double> start;
+    void (*fn)(const double *x, double &f, double *c, double *c_eq);
+    std::vector<double> optimum;
+    double f_optimum;
+};
+
+// Hock-Schittkowski 21: bounds and one linear inequality.
+void hs21(const double *x, double &f, double *, double *)
+{
+    f = 0.01 * x[0] * x[0] + x[1] * x[1] - 100.0;
+}
+
+// Hock-Schittkowski 28: one linear equality.
+void hs28(const double *x, double &f, double *, double *)
+{
+    f = (x[0] + x[1]) * (x[0] + x[1]) + (x[1] + x[2]) * (x[1] + x[2]);
+}
+
+// Hock-Schittkowski 35: lower bounds and one linear inequality.
+void hs35(const double *x, double &f, double *, double *)
+{
+    f = 9.0 - 8.0 * x[0] - 6.0 * x[1] - 4.0 * x[2] + 2.0 * x[0] * x[0] + 2.0 * x[1] * x[1] +
+        x[2] * x[2] + 2.0 * x[0] * x[1] + 2.0 * x[0] * x[2];
+}
+
+// Hock-Schittkowski 71: bounds, a nonlinear inequality and a nonlinear
+// equality.
+void hs71(const double *x, double &f, double *c, double *c_eq)
+{
+    f = x[0] * x[3] * (x[0] + x[1] + x[2]) + x[2];
+    c[0] = 25.0 - x[0] * x[1] * x[2] * x[3];
+    c_eq[0] = x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3] - 40.0;
+}
+
+// Hock-Schittkowski 43 (Rosen-Suzuki): three nonlinear inequalities.
+void hs43(const double *x, double &f, double *c, double *)
+{
+    f = x[0] * x[0] + x[1] * x[1] + 2 * x[2] * x[2] + x[3] * x[3] - 5 * x[0] - 5 * x[1] -
+        21 * x[2] + 7 * x[3];
+    c[0] = -(8 - x[0] * x[0] - x[1] * x[1] - x[2] * x[2] - x[3] * x[3] - x[0] + x[1] - x[2] +
+             x[3]);
+    c[1] = -(10 - x[0] * x[0] - 2 * x[1] * x[1] - x[2] * x[2] - 2 * x[3] * x[3] + x[0] + x[3]);
+    c[2] = -(5 - 2 * x[0] * x[0] - x[1] * x[1] - x[2] * x[2] - 2 * x[0] + x[1] + x[3]);
+}
+
+std::vector<published> published_problems()
+{
+    std::vector<published> rows;
+    {
+        published r{"HS21", {}, {-1.0, -1.0}, hs21, {2.0, 0.0}, -99.96};
+        r.p.lower = {2.0, -50.0};
+        r.p.upper = {50.0, 50.0};
+        r.p.a = {-10.0, 1.0};  // 10 x1 - x2 >= 10
+        r.p.b = {-10.0};
+        rows.push_back(r);
+    }
+    {
+        published r{"HS28", {}, {-4.0, 1.0, 1.0}, hs28, {0.5, -0.5, 0.5}, 0.0};
+        r.p.a_eq = {1.0, 2.0, 3.0};
+        r.p.b_eq = {1.0};
+        rows.push_back(r);
+    }
+    {
+        published r{"HS35", {}, {0.5, 0.5, 0.5}, hs35, {4.0 / 3, 7.0 / 9, 4.0 / 9}, 1.0 / 9};
+        r.p.lower = {0.0, 0.0, 0.0};
+        r.p.a = {1.0, 1.0, 2.0};
+        r.p.b = {3.0};
+        rows.push_back(r);
+    }
+    {
+        published r{"HS71", {}, {1.0, 5.0, 5.0, 1.0}, hs71,
+                    {1.0, 4.7429994, 3.8211503, 1.3794082}, 17.0140173};
+        r.p.lower = {1.0, 1.0, 1.0, 1.0};
+        r.p.upper = {5.0, 5.0, 5.0, 5.0};
+        r.p.nonlinear = 1;
+        r.p.nonlinear_eq = 1;
+        rows.push_back(r);
+    }
+    {
+        published r{"HS43", {}, {0.0, 0.0, 0.0, 0.0}, hs43, {0.0, 1.0, 2.0, -1.0}, -44.0};
+        r.p.nonlinear = 3;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+TEST(Problem, PublishedProblemsReachTheirOptima)
+{
+    for (const published &r : published_problems()) {
+        SCOPED_TRACE(r.name);
+        cobyla::solve_options opts;
+        opts.max_evals = 5000;
+        opts.rho_final = 1e-8;
+        int calls = 0;
+        const cobyla::solution s = cobyla::solve(
+            r.p, r.start,
+            [&](const double *x, double &f, double *c, double *c_eq) {
+                ++calls;
+                r.fn(x, f, c, c_eq);
+            },
+            opts);
+        EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED) << s.message;
+        EXPECT_EQ(s.code, cobyla::COBYLA_NORMAL_RETURN);
+        EXPECT_TRUE(s.feasible);
+        EXPECT_LE(s.violation, opts.tol_con);
+        EXPECT_EQ(s.evaluations, calls);  // one call per point, none extra
+        ASSERT_EQ(s.x.size(), r.optimum.size());
+        for (std::size_t i = 0; i < s.x.size(); ++i)
+            EXPECT_NEAR(s.x[i], r.optimum[i], 1e-5) << "x" << i + 1;
+        EXPECT_NEAR(s.f, r.f_optimum, 1e-6);
+        EXPECT_STREQ(s.message, cobyla::exit_message(cobyla::EXIT_CONVERGED));
+    }
+}
+
+// ---- The verdict -------------------------------------------------------
+
+// min x subject to x >= 1 (bound) and x <= 0 (linear): no feasible point;
+// the least violation is 0.5 at x = 0.5.
+TEST(Problem, InfeasibleProblemSaysSo)
+{
+    cobyla::problem p;
+    p.lower = {1.0};
+    p.a = {1.0};
+    p.b = {0.0};
+    const cobyla::solution s =
+        cobyla::solve(p, {3.0}, [](const double *x, double &f, double *, double *) { f = x[0]; });
+    EXPECT_EQ(s.exitflag, cobyla::EXIT_INFEASIBLE);
+    EXPECT_FALSE(s.feasible);
+    EXPECT_NEAR(s.violation, 0.5, 1e-6);
+    EXPECT_NEAR(s.x[0], 0.5, 1e-6);
+    EXPECT_EQ(s.f, s.x[0]);
+}
+
+// The values reported for the returned point are those of an evaluation
+// of that point (the method's copy of a point may differ by rounding).
+TEST(Problem, ValuesAtTheResultAreThoseEvaluated)
+{
+    const published r = published_problems()[3];  // HS71
+    struct seen {
+        std::vector<double> x;
+        double f;
+    };
+    std::vector<seen> evaluated;
+    cobyla::solve_options opts;
+    for (int limit : {1, 7, 30, 5000}) {
+        SCOPED_TRACE(limit);
+        opts.max_evals = limit;
+        evaluated.clear();
+        const cobyla::solution s = cobyla::solve(
+            r.p, r.start,
+            [&](const double *x, double &f, double *c, double *c_eq) {
+                r.fn(x, f, c, c_eq);
+                evaluated.push_back({std::vector<double>(x, x + 4), f});
+            },
+            opts);
+        ASSERT_EQ(static_cast<int>(evaluated.size()), s.evaluations);
+        bool found = false;
+        for (const seen &e : evaluated) {
+            double distance = 0.0;
+            for (int i = 0; i < 4; ++i)
+                distance = std::fmax(distance, std::fabs(e.x[i] - s.x[i]));
+            if (distance <= 1e-12 * 8 && e.f == s.f)
+                found = true;
+        }
+        EXPECT_TRUE(found);
+        if (limit < 5000) {
+            EXPECT_EQ(s.exitflag, cobyla::EXIT_EVAL_LIMIT);
+            EXPECT_EQ(s.evaluations, limit);
+        }
+        if (limit == 1) {
+            EXPECT_EQ(s.x, r.start);
+        }
+    }
+}
+
+// Stops: by the progress callable, by the evaluation, and before any
+// evaluation was completed.
+TEST(Problem, StopRequests)
+{
+    const published r = published_problems()[0];  // HS21
+    struct row {
+        const char *name;
+        int progress_stop;  // evaluation after which progress stops (0: never)
+        int eval_stop;      // evaluation that asks to stop (0: never)
+        int evaluations;
+        bool values;        // values known at the result
+    };
+    const row rows[] = {
+        {"progress at 5", 5, 0, 5, true},
+        {"progress at 1", 1, 0, 1, true},
+        {"evaluation at 4", 0, 4, 4, true},
+        {"evaluation at 1", 0, 1, 1, false},
+    };
+    for (const row &w : rows) {
+        SCOPED_TRACE(w.name);
+        int calls = 0;
+        int reports = 0;
+        const cobyla::solution s = cobyla::solve(
+            r.p, r.start,
+            [&](const double *x, double &f, double *c, double *c_eq) {
+                r.fn(x, f, c, c_eq);
+                return ++calls == w.eval_stop;
+            },
+            [&](const cobyla::progress_report &report) {
+                EXPECT_EQ(report.evaluations, ++reports);
+                return report.evaluations == w.progress_stop;
+            });
+        EXPECT_EQ(s.exitflag, cobyla::EXIT_STOPPED);
+        EXPECT_EQ(s.code, cobyla::COBYLA_USER_STOP);
+        EXPECT_EQ(s.evaluations, w.evaluations);
+        EXPECT_EQ(std::isnan(s.f), !w.values);
+        if (w.progress_stop == 1 || w.eval_stop == 1) {
+            EXPECT_EQ(s.x, r.start);
+        }
+    }
+}
+
+// What the progress callable sees: every evaluation in turn, the best
+// point by feasibility then objective, and the step from the best point.
+TEST(Problem, ProgressReports)
+{
+    const published r = published_problems()[0];  // HS21, infeasible start
+    std::vector<cobyla::progress_report> reports;
+    std::vector<std::vector<double>> points;
+    const cobyla::solution s = cobyla::solve(
+        r.p, r.start, r.fn, [&](const cobyla::progress_report &report) {
+            reports.push_back(report);
+            points.emplace_back(report.x, report.x + report.n);
+        });
+    ASSERT_EQ(static_cast<int>(reports.size()), s.evaluations);
+    EXPECT_EQ(points[0], r.start);
+    EXPECT_EQ(reports[0].step, 0.0);
+    EXPECT_GT(reports[0].violation, 0.0);  // x1 = -1 < 2
+    double best_f = reports[0].f, best_v = reports[0].violation;
+    std::vector<double> best_x = points[0];
+    for (std::size_t k = 0; k < reports.size(); ++k) {
+        const cobyla::progress_report &q = reports[k];
+        EXPECT_EQ(q.n, 2);
+        if (k > 0) {
+            const double dx = points[k][0] - best_x[0], dy = points[k][1] - best_x[1];
+            EXPECT_EQ(q.step, std::sqrt(dx * dx + dy * dy));
+            const bool feasible = q.violation <= 1e-6, best_feasible = best_v <= 1e-6;
+            if ((feasible && (!best_feasible || q.f < best_f)) ||
+                (!feasible && !best_feasible && q.violation < best_v)) {
+                best_f = q.f;
+                best_v = q.violation;
+                best_x = points[k];
+            }
+        }
+        EXPECT_EQ(q.best_f, best_f) << "evaluation " << k + 1;
+        EXPECT_EQ(q.best_violation, best_v);
+    }
+    EXPECT_LE(reports.back().best_violation, 1e-6);
+    EXPECT_NEAR(reports.back().best_f, -99.96, 1e-6);
+}
+
+TEST(Problem, ExceptionsComeOut)
+{
+    const published r = published_problems()[0];
+    int calls = 0;
+    EXPECT_THROW(cobyla::solve(r.p, r.start,
+                               [&](const double *x, double &f, double *, double *) {
+                                   if (++calls == 3)
+                                       throw std::runtime_error("simulation failed");
+                                   f = x[0];
+                               }),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 3);
+    EXPECT_THROW(cobyla::solve(r.p, r.start, r.fn,
+                               [](const cobyla::progress_report &q) {
+                                   if (q.evaluations == 2)
+                                       throw 7;
+                               }),
+                 int);
+}
+
+// Non-finite values: refused with a message under check_values; without
+// it a NaN constraint reads as violated.
+TEST(Problem, NonFiniteValues)
+{
+    cobyla::problem p;
+    p.nonlinear = 1;
+    p.nonlinear_eq = 1;
+    struct row {
+        const char *name;
+        double f, c, c_eq;
+        const char *message;
+    };
+    const row rows[] = {
+        {"objective NaN", nan, 0.0, 0.0, "evaluation 3: the objective is NaN"},
+        {"c +Inf", 1.0, inf, 0.0, "evaluation 3: c(1) is +Inf"},
+        {"c_eq -Inf", 1.0, 0.0, -inf, "evaluation 3: c_eq(1) is -Inf"},
+    };
+    for (const row &w : rows) {
+        SCOPED_TRACE(w.name);
+        cobyla::solve_options opts;
+        opts.check_values = true;
+        int calls = 0;
+        try {
+            cobyla::solve(
+                p, {1.0, 2.0},
+                [&](const double *x, double &f, double *c, double *c_eq) {
+                    const bool bad = ++calls == 3;
+                    f = bad ? w.f : x[0] * x[0] + x[1] * x[1];
+                    c[0] = bad ? w.c : -1.0;
+                    c_eq[0] = bad ? w.c_eq : x[0] - x[1];
+                },
+                opts);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::domain_error &e) {
+            EXPECT_EQ(std::string(e.what()), w.message);
+        }
+        EXPECT_EQ(calls, 3);
+    }
+
+    // c left unset: NaN, so every point is violated.
+    const cobyla::solution s = cobyla::solve(
+        p, {1.0, 2.0}, [](const double *x, double &f, double *, double *) { f = x[0]; },
+        [](const cobyla::progress_report &q) { EXPECT_TRUE(std::isnan(q.violation)); });
+    EXPECT_NE(s.exitflag, cobyla::EXIT_CONVERGED);
+    EXPECT_NE(s.exitflag, cobyla::EXIT_ROUNDING_FEASIBLE);
+    EXPECT_FALSE(s.feasible);
+}
+
+TEST(Problem, ExitFlags)
+{
+    struct row {
+        int code;
+        double f, violation;
+        cobyla::exit_flag flag;
+    };
+    const double tol = 1e-6;
+    const row rows[] = {
+        {cobyla::COBYLA_NORMAL_RETURN, 1.0, 0.0, cobyla::EXIT_CONVERGED},
+        {cobyla::COBYLA_NORMAL_RETURN, 1.0, tol, cobyla::EXIT_CONVERGED},
+        {cobyla::COBYLA_NORMAL_RETURN, 1.0, 2 * tol, cobyla::EXIT_INFEASIBLE},
+        {cobyla::COBYLA_NORMAL_RETURN, nan, 0.0, cobyla::EXIT_NONFINITE},
+        {cobyla::COBYLA_NORMAL_RETURN, 1.0, nan, cobyla::EXIT_NONFINITE},
+        {cobyla::COBYLA_NORMAL_RETURN, -inf, 0.0, cobyla::EXIT_NONFINITE},
+        {cobyla::COBYLA_ROUNDING_DAMAGE, 1.0, 0.0, cobyla::EXIT_ROUNDING_FEASIBLE},
+        {cobyla::COBYLA_ROUNDING_DAMAGE, 1.0, 1.0, cobyla::EXIT_INFEASIBLE},
+        {cobyla::COBYLA_EVAL_LIMIT, 1.0, 0.0, cobyla::EXIT_EVAL_LIMIT},
+        {cobyla::COBYLA_EVAL_LIMIT, 1.0, 5.0, cobyla::EXIT_EVAL_LIMIT},
+        {cobyla::COBYLA_USER_STOP, 1.0, 0.0, cobyla::EXIT_STOPPED},
+        {cobyla::COBYLA_NONFINITE_VALUES, 1.0, 0.0, cobyla::EXIT_NONFINITE},
+        // Refused settings and failures are never a success.
+        {cobyla::COBYLA_BAD_DIMENSIONS, 1.0, 0.0, cobyla::EXIT_STOPPED},
+        {cobyla::COBYLA_OUT_OF_MEMORY, 1.0, 0.0, cobyla::EXIT_STOPPED},
+        {cobyla::COBYLA_BAD_RHO_INITIAL, 1.0, 0.0, cobyla::EXIT_STOPPED},
+        {cobyla::COBYLA_BAD_RHO_FINAL, 1.0, 0.0, cobyla::EXIT_STOPPED},
+        {cobyla::COBYLA_BAD_START, 1.0, 0.0, cobyla::EXIT_STOPPED},
+        {99, 1.0, 0.0, cobyla::EXIT_STOPPED},
+    };
+    for (const row &w : rows)
+        EXPECT_EQ(cobyla::exit_flag_for(w.code, w.f, w.violation, tol), w.flag)
+            << "code " << w.code << " f " << w.f << " violation " << w.violation;
+    for (int flag = -3; flag <= 2; ++flag)
+        EXPECT_STRNE(cobyla::exit_message(flag), "Unknown exit flag.");
+}
+
+// ---- The checks --------------------------------------------------------
+
+TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
+{
+    struct row {
+        const char *name;
+        cobyla::problem p;
+        std::vector<double> start;
+        cobyla::solve_options opts;
+        const char *message;
+    };
+    std::vector<row> rows;
+    auto add = [&](const char *name, auto change, const char *message,
+                   std::vector<double> start = {1.0, 2.0}) {
+        row r{name, {}, start, {}, message};
+        change(r.p, r.opts);
+        rows.push_back(r);
+    };
+    using P = cobyla::problem;
+    using O = cobyla::solve_options;
+    add("no variables", [](P &, O &) {}, "cobyla::solve: the start point has no coordinates",
+        {});
+    add("lower size", [](P &p, O &) { p.lower = {0.0}; },
+        "cobyla::solve: lower has 1 entries, not n = 2");
+    add("upper size", [](P &p, O &) { p.upper = {0.0, 1.0, 2.0}; },
+        "cobyla::solve: upper has 3 entries, not n = 2");
+    add("lower NaN", [](P &p, O &) { p.lower = {0.0, nan}; },
+        "cobyla::solve: the lower bound of x2 is NaN or +Inf");
+    add("lower +Inf", [](P &p, O &) { p.lower = {inf, 0.0}; },
+        "cobyla::solve: the lower bound of x1 is NaN or +Inf");
+    add("upper -Inf", [](P &p, O &) { p.upper = {-inf, 0.0}; },
+        "cobyla::solve: the upper bound of x1 is NaN or -Inf");
+    add("crossed", [](P &p, O &) { p.lower = {0.0, 3.0}; p.upper = {1.0, 2.0}; },
+        "cobyla::solve: the lower bound of x2 exceeds the upper one");
+    add("A size", [](P &p, O &) { p.a = {1.0, 2.0, 3.0}; p.b = {1.0}; },
+        "cobyla::solve: a must hold b.size() rows of n = 2 coefficients");
+    add("A without b", [](P &p, O &) { p.a = {1.0, 2.0}; },
+        "cobyla::solve: a must hold b.size() rows of n = 2 coefficients");
+    add("Aeq size", [](P &p, O &) { p.b_eq = {1.0}; },
+        "cobyla::solve: a_eq must hold b_eq.size() rows of n = 2 coefficients");
+    add("A NaN", [](P &p, O &) { p.a = {1.0, nan}; p.b = {1.0}; },
+        "cobyla::solve: an entry of a is not finite");
+    add("b Inf", [](P &p, O &) { p.a = {1.0, 1.0}; p.b = {inf}; },
+        "cobyla::solve: an entry of b is not finite");
+    add("beq NaN", [](P &p, O &) { p.a_eq = {1.0, 1.0}; p.b_eq = {nan}; },
+        "cobyla::solve: an entry of b_eq is not finite");
+    add("negative count", [](P &p, O &) { p.nonlinear_eq = -1; },
+        "cobyla::solve: a count of nonlinear constraints is negative");
+    add("too many", [](P &p, O &) { p.nonlinear = INT_MAX; p.nonlinear_eq = 1; },
+        "cobyla::solve: too many constraints");
+    // cobyla::check_options's own messages: they name the setting.
+    add("rho_initial", [](P &, O &o) { o.rho_initial = 0.0; }, "~rho_initial");
+    add("rho_final", [](P &, O &o) { o.rho_final = nan; }, "~rho_final");
+    add("start", [](P &, O &) {}, "~start", {1.0, inf});
+    add("max_evals", [](P &, O &o) { o.max_evals = 0; },
+        "cobyla::solve: max_evals must be at least 1");
+    add("tol_con", [](P &, O &o) { o.tol_con = -1.0; },
+        "cobyla::solve: tol_con must be finite and >= 0");
+    add("typical_x size", [](P &, O &o) { o.typical_x = {1.0}; },
+        "cobyla::solve: typical_x must have n entries");
+    add("typical_x zero", [](P &, O &o) { o.typical_x = {1.0, 0.0}; },
+        "cobyla::solve: typical_x entries must be finite and nonzero");
+    add("scaled start overflows", [](P &, O &o) { o.typical_x = {1.0, 1e-300}; },
+        "cobyla::solve: a start coordinate divided by its scale factor is not finite",
+        {1.0, 1e300});
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        int calls = 0;
+        try {
+            cobyla::solve(
+                r.p, r.start, [&](const double *, double &f, double *, double *) {
+                    ++calls;
+                    f = 0.0;
+                },
+                r.opts);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument &e) {
+            const std::string what = e.what();
+            if (r.message[0] == '~')
+                EXPECT_NE(what.find(r.message + 1), std::string::npos) << what;
+            else
+                EXPECT_EQ(what, r.message);
+        }
+        EXPECT_EQ(calls, 0);
+    }
+}
+
+// ---- The transformation ------------------------------------------------
+
+TEST(Problem, ConstraintValuesAndViolation)
+{
+    cobyla::problem p;
+    p.lower = {0.0, -inf, 1.0};
+    p.upper = {inf, 2.0, 1.0};  // x3 fixed at 1
+    p.a = {1.0, 1.0, 1.0, 0.5, -1.0, 0.0};
+    p.b = {3.0, 0.25};
+    p.a_eq = {0.0, 1.0, 1.0};
+    p.b_eq = {2.0};
+    p.nonlinear = 1;
+    p.nonlinear_eq = 1;
+    const cobyla::constraint_layout layout = cobyla::describe(p, 3);
+    EXPECT_EQ(layout.lower, (std::vector<int>{0, 2}));
+    EXPECT_EQ(layout.upper, (std::vector<int>{1, 2}));
+    EXPECT_EQ(layout.m, 2 + 2 + 2 + 2 + 1 + 2);
+
+    const double x[3] = {0.5, 3.0, 1.25};
+    const double c[1] = {-0.75};
+    const double c_eq[1] = {0.125};
+    std::vector<double> con(static_cast<std::size_t>(layout.m));
+    cobyla::constraint_values(p, layout, x, c, c_eq, con.data());
+    const std::vector<double> expected = {
+        0.5 - 0.0,  1.25 - 1.0,               // lower bounds of x1, x3
+        2.0 - 3.0,  1.0 - 1.25,               // upper bounds of x2, x3
+        3.0 - 4.75, 0.25 - (0.25 - 3.0),      // b - A x
+        2.0 - 4.25, -(2.0 - 4.25),            // the equality, both ways
+        0.75,                                 // -c
+        -0.125,     0.125,                    // -c_eq, c_eq
+    };
+    EXPECT_EQ(con, expected);
+    // The user's worst: x3 - ub3 = 0.25, A1 x - b1 = 1.75, |Aeq x - beq| = 2.25.
+    EXPECT_EQ(cobyla::largest_violation(con.data(), layout.m), 2.25);
+    EXPECT_EQ(cobyla::largest_violation(con.data(), 0), 0.0);
+    con[4] = nan;
+    EXPECT_TRUE(std::isnan(cobyla::largest_violation(con.data(), layout.m)));
+}
+
+// ---- Scaling -------------------------------------------------------------
+
+// With typical_x, the start is evaluated at exactly the start and the
+// user sees points in his own units.
+TEST(Problem, TypicalXScalesExactly)
+{
+    // min (x1/1000 - 1)^2 + (1000 x2 - 2)^2 with x1/1000 + 1000 x2 <= 2.
+    cobyla::problem p;
+    p.a = {1e-3, 1e3};
+    p.b = {2.0};
+    auto fn = [](const double *x, double &f, double *, double *) {
+        f = (x[0] / 1000 - 1) * (x[0] / 1000 - 1) + (1000 * x[1] - 2) * (1000 * x[1] - 2);
+    };
+    cobyla::solve_options opts;
+    opts.typical_x = {1000.0, -1e-3};
+    opts.rho_final = 1e-8;
+    std::vector<double> first;
+    const std::vector<double> start = {300.3, 0.0007};
+    const cobyla::solution s = cobyla::solve(
+        p, start, fn, [&](const cobyla::progress_report &q) {
+            if (q.evaluations == 1)
+                first.assign(q.x, q.x + 2);
+        }, opts);
+    EXPECT_EQ(first, start);
+    EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED);
+    EXPECT_NEAR(s.x[0], 500.0, 1e-3);
+    EXPECT_NEAR(s.x[1], 1.5e-3, 1e-9);
+    double f = 0.0;
+    fn(s.x.data(), f, nullptr, nullptr);
+    EXPECT_EQ(s.f, f);
+}
+
+// Scaling by the bounds, and by typical_x, on a badly scaled problem: the
+// same optimum in a small fraction of the evaluations.
+TEST(Problem, ScalingCutsEvaluations)
+{
+    // HS21 with x1 = 1000 y1, x2 = y2 / 1000.
+    cobyla::problem p;
+    p.lower = {2e3, -5e-2};
+    p.upper = {5e4, 5e-2};
+    p.a = {-10 / 1e3, 1 / 1e-3};
+    p.b = {-10.0};
+    auto fn = [](const double *x, double &f, double *, double *) {
+        const double y1 = x[0] / 1e3, y2 = x[1] / 1e-3;
+        f = 0.01 * y1 * y1 + y2 * y2 - 100.0;
+    };
+    struct row {
+        const char *name;
+        std::vector<double> typical_x;
+        bool by_bounds;
+    };
+    const row rows[] = {
+        {"unscaled", {}, false}, {"typical_x", {1e3, 1e-3}, false}, {"bounds", {}, true}};
+    int unscaled = 0;
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        cobyla::solve_options opts;
+        opts.max_evals = 100000;
+        opts.typical_x = r.typical_x;
+        opts.scale_by_bounds = r.by_bounds;
+        const cobyla::solution s = cobyla::solve(p, {-1e3, -1e-3}, fn, opts);
+        EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED);
+        EXPECT_NEAR(s.f, -99.96, 1e-6);
+        if (r.typical_x.empty() && !r.by_bounds)
+            unscaled = s.evaluations;
+        else
+            EXPECT_LT(s.evaluations * 20, unscaled);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// <-- CLI SHELL MODE -->
+// <-- NO CHECK REF -->
+//
+// What fmincobyla prints: nothing but what Display asks for. "notify"
+// (the default) only when the run did not reach a feasible optimum
+// (exitflag 0, -2, -3), "final" one short summary, "iter" a table of the
+// evaluations too; never the classic command's DEBUG or x_opt lines.
+
+function f = disc(x)
+    f = x(1) * x(2);
+endfunction
+function [c, ceq] = unit(x)
+    c = x(1)^2 + x(2)^2 - 1;
+    ceq = [];
+endfunction
+function f = fails(x)
+    error("no");
+endfunction
+
+// The console lines of instruction (errors caught), in a new file each.
+function lines = printed(instruction)
+    file = tempname();
+    id = diary(file);
+    try
+        execstr(instruction);
+    catch
+    end
+    diary(id, "close");
+    lines = mgetl(file);
+    deletefile(file);
+endfunction
+
+run = "[x, fval, exitflag] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit";
+// A feasible optimum: nothing, under the default and under "off".
+assert_checkequal(printed(run + ");"), []);
+assert_checkequal(printed(run + ", optimset(""Display"", ""off""));"), []);
+assert_checkequal(printed(run + ", optimset(""Display"", ""notify""));"), []);
+// An error that a try catches prints nothing either.
+assert_checkequal(printed("fmincobyla(fails, [1 1]);"), []);
+
+// The limit: "notify" says so, "off" does not.
+limited = run + ", optimset(""MaxFunEvals"", 3";
+summary = ["";
+           "fmincobyla: The limit on the number of evaluations was reached.";
+           "  f(x) = 1, constraint violation 1, 3 evaluations."];
+assert_checkequal(printed(limited + "));"), summary);
+assert_checkequal(printed(limited + ", ""Display"", ""off""));"), []);
+assert_checkequal(printed(limited + ", ""Display"", ""final""));"), summary);
+
+// A stop asked for by an output function: "notify" keeps quiet.
+function stop = stop_now(x, optimValues, state)
+    stop = %t;
+endfunction
+assert_checkequal(printed(run + ", optimset(""OutputFcn"", stop_now));"), []);
+
+// "final" on success: one sentence and one line of figures.
+lines = printed(run + ", optimset(""Display"", ""final""));");
+assert_checkequal(size(lines, "*"), 3);
+assert_checkequal(lines(2), "fmincobyla: The trust-region radius reached its final value and the point satisfies every constraint within the tolerance.");
+assert_checktrue(grep(lines(3), "/^  f\(x\) = -0\.5\d*, constraint violation .*, \d+ evaluations\.$/", "r") == 1);
+
+// "iter": a header, one line per evaluation, then the summary.
+lines = printed(limited + ", ""Display"", ""iter""));");
+assert_checkequal(lines, ["";
+                          "  Func-count          f(x)     Violation          Step";
+                          "           1             1             1             0";
+                          "           2           1.5          2.25           0.5";
+                          "           3           1.5          2.25           0.5";
+                          summary]);
+
+// Never the classic command's lines.
+lines = printed(run + ", optimset(""Display"", ""iter""));");
+assert_checkequal(grep(lines, ["DEBUG", "x_opt", "size_x"]), []);

@@ -1,0 +1,185 @@
+// <-- CLI SHELL MODE -->
+// <-- NO CHECK REF -->
+//
+// fmincobyla's errors: every bad argument or option is refused in the
+// standard form before any evaluation; a failing or misbehaving fun or
+// nonlcon ends the run with an error carrying its message and the
+// evaluation number; nothing is left behind in the session.
+
+global calls
+function f = counted(x)
+    global calls
+    calls = calls + 1;
+    f = sum(x.^2);
+endfunction
+function [c, ceq] = no_constraints(x)
+    c = [];
+    ceq = [];
+endfunction
+
+// Each row: the arguments after fun (as Scilab text), and the message.
+o_unknown = optimset(); o_unknown.Foo = 1;
+o_typ = optimset(); o_typ.TypicalX = [1 0];
+o_rho = optimset(); o_rho.InitTrustRegionRadius = 0;
+o_tolcon = optimset(); o_tolcon.TolCon = %nan;
+o_scale = optimset(); o_scale.ScaleProblem = "yes";
+o_journal = optimset(); o_journal.Journal = ["a", "b"];
+cases = [
+  "[1 %nan]",                       "Wrong value for input argument #2: Finite values expected."
+  "[1 %inf]",                       "Wrong value for input argument #2: Finite values expected."
+  "[1 %i]",                         "Wrong type for input argument #2: A real matrix expected."
+  "[]",                             "Wrong size for input argument #2: A non-empty matrix expected."
+  """ab""",                         "Wrong type for input argument #2: A real matrix expected."
+  "[1 1], [1 2 3], 1",              "Wrong size for input argument #3: A matrix of 2 columns expected (one per variable)."
+  "[1 1], [1 2], [1 2]",            "Wrong size for input argument #4: 1 entries expected (one per row of argument #3)."
+  "[1 1], [], 1",                   "Wrong size for input argument #4: 0 entries expected (one per row of argument #3)."
+  "[1 1], [1 %nan], 1",             "Wrong value for input argument #3: Finite values expected."
+  "[1 1], [1 1], %inf",             "Wrong value for input argument #4: Finite values expected."
+  "[1 1], [], [], [1; 1], 1",       "Wrong size for input argument #5: A matrix of 2 columns expected (one per variable)."
+  "[1 1], [], [], [1 1], [1 2]",    "Wrong size for input argument #6: 1 entries expected (one per row of argument #5)."
+  "[1 1], [], [], ""a"", 1",        "Wrong type for input argument #5: A real matrix expected."
+  "[1 1], [], [], [], [], [0 0 0]", "Wrong size for input argument #7: [] or 2 entries expected (one per variable)."
+  "[1 1], [], [], [], [], [0 %nan]", "Wrong value for input argument #7: entry 2 is Nan."
+  "[1 1], [], [], [], [], [%inf 0]", "Wrong value for input argument #7: entry 1 is Inf."
+  "[1 1], [], [], [], [], [], [-%inf 0]", "Wrong value for input argument #8: entry 1 is -Inf."
+  "[1 1], [], [], [], [], [], %t",  "Wrong type for input argument #8: A real vector expected."
+  "[1 1], [], [], [], [], [0 3], [1 2]", "Wrong value for input arguments #7 and #8: lb(2) = 3 exceeds ub(2) = 2."
+  "[1 1], [], [], [], [], [], [], 3", "Wrong type for input argument #9: A function or a list starting with a function expected."
+  "[1 1], [], [], [], [], [], [], list(1)", "Wrong type for input argument #9: A function or a list starting with a function expected."
+  "[1 1], [], [], [], [], [], [], [], 1", "Wrong type for input argument #10: A struct (from optimset) expected."
+  "[1 1], [], [], [], [], [], [], [], o_unknown", "Wrong value for input argument #10: unknown option ""Foo"" (known: Display, FunValCheck, MaxFunEvals, MaxIter, OutputFcn, PlotFcns, TolFun, TolX, InitTrustRegionRadius, TolCon, TypicalX, ScaleProblem, Journal)."
+  "[1 1], [], [], [], [], [], [], [], optimset(""Display"", ""loud"")", ""
+  "[1 1], [], [], [], [], [], [], [], struct(""Display"", ""loud"")", "Wrong value for input argument #10: options.Display must be ""off"", ""notify"", ""final"" or ""iter""."
+  "[1 1], [], [], [], [], [], [], [], struct(""FunValCheck"", 1)", "Wrong value for input argument #10: options.FunValCheck must be ""on"" or ""off""."
+  "[1 1], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", 0)", "Wrong value for input argument #10: options.MaxFunEvals must be a positive integer, %inf or ""N*numberofvariables""."
+  "[1 1], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", 2.5)", "Wrong value for input argument #10: options.MaxFunEvals must be a positive integer, %inf or ""N*numberofvariables""."
+  "[1 1], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", %nan)", "Wrong value for input argument #10: options.MaxFunEvals must be a positive integer, %inf or ""N*numberofvariables""."
+  "[1 1], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", ""many"")", "Wrong value for input argument #10: options.MaxFunEvals must be a positive integer, %inf or ""N*numberofvariables""."
+  "[1 1], [], [], [], [], [], [], [], optimset(""TolX"", -1)", "Wrong value for input argument #10: options.TolX must be a finite real >= 0."
+  "[1 1], [], [], [], [], [], [], [], optimset(""TolX"", %inf)", "Wrong value for input argument #10: options.TolX must be a finite real >= 0."
+  "[1 1], [], [], [], [], [], [], [], o_rho", "Wrong value for input argument #10: options.InitTrustRegionRadius must be a finite real > 0."
+  "[1 1], [], [], [], [], [], [], [], o_tolcon", "Wrong value for input argument #10: options.TolCon must be a finite real >= 0."
+  "[1 1], [], [], [], [], [], [], [], o_typ", "Wrong value for input argument #10: options.TypicalX must be [] or 2 finite nonzero reals."
+  "[1 1], [], [], [], [], [], [], [], o_scale", "Wrong value for input argument #10: options.ScaleProblem must be ""none"" or ""bounds""."
+  "[1 1], [], [], [], [], [], [], [], o_journal", "Wrong value for input argument #10: options.Journal must be the path of a file (a string)."
+  "[1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", 3)", "Wrong value for input argument #10: options.OutputFcn must be a function or a list of functions."
+  "[1 1], [], [], [], [], [], [], [], optimset(""PlotFcns"", list(counted, 2))", "Wrong value for input argument #10: options.PlotFcns must be a function or a list of functions."
+  "[1 1e300]",                      "Wrong value for input argument #10: options.InitTrustRegionRadius = 0.5 cannot move x0(2) = 1e+300; give a larger radius or TypicalX."
+];
+for k = 1:size(cases, 1)
+    calls = 0;
+    instruction = "fmincobyla(counted, " + cases(k, 1) + ")";
+    try
+        execstr(instruction);
+        error("accepted: " + instruction);
+    catch
+        message = lasterror();
+    end
+    if cases(k, 2) <> "" then
+        assert_checkequal(message, "fmincobyla: " + cases(k, 2));
+    end
+    assert_checkequal(calls, 0);
+end
+
+// fun itself: not a function, and the number of arguments.
+assert_checkerror("fmincobyla(""counted"", [1 1])", ..
+    "fmincobyla: Wrong type for input argument #1: A function or a list starting with a function expected.");
+assert_checkerror("fmincobyla(list(), [1 1])", ..
+    "fmincobyla: Wrong type for input argument #1: A function or a list starting with a function expected.");
+assert_checkerror("fmincobyla(counted)", ..
+    "fmincobyla: Wrong number of input arguments: 2 to 10 expected.");
+assert_checkerror("fmincobyla(counted, 1, [], [], [], [], [], [], [], [], 11)", ..
+    "Wrong number of input arguments.");
+
+// ---- A failing or misbehaving fun or nonlcon -------------------------
+function f = fails_at(x, k, text)
+    global calls
+    calls = calls + 1;
+    if calls == k then
+        error(text);
+    end
+    f = sum(x.^2);
+endfunction
+function [c, ceq] = con_fails_at(x, k)
+    global calls
+    if calls == k then
+        error("constraint model diverged");
+    end
+    c = x(1) - 5;
+    ceq = [];
+endfunction
+function f = returns(x, value)
+    global calls
+    calls = calls + 1;
+    f = sum(x.^2);
+    if calls == 2 then
+        f = value;
+    end
+endfunction
+function [c, ceq] = con_returns(x, c_value, ceq_value)
+    global calls
+    c = [];
+    ceq = [];
+    if calls == 2 then
+        c = c_value;
+        ceq = ceq_value;
+    end
+endfunction
+function [c, ceq] = con_unassigned(x)
+    c = [];
+endfunction
+calls = 0;
+assert_checkerror("fmincobyla(list(fails_at, 1, ""bad start""), [1 1])", ..
+                  "fmincobyla: fun failed at evaluation 1: bad start");
+calls = 0;
+assert_checkerror("fmincobyla(list(fails_at, 4, ""diverged""), [1 1])", ..
+                  "fmincobyla: fun failed at evaluation 4: diverged");
+assert_checkequal(calls, 4);
+calls = 0;
+assert_checkerror("fmincobyla(counted, [1 1], [], [], [], [], [], [], list(con_fails_at, 3))", ..
+                  "fmincobyla: nonlcon failed at evaluation 3: constraint model diverged");
+rows = list();
+rows($ + 1) = list(list(returns, "x"), [], "fun returned a value of type string at evaluation 2, a real number expected.");
+rows($ + 1) = list(list(returns, [1 2]), [], "fun returned a 1x2 matrix at evaluation 2, a real number expected.");
+rows($ + 1) = list(list(returns, []), [], "fun returned a 0x0 matrix at evaluation 2, a real number expected.");
+rows($ + 1) = list(counted, list(con_returns, [1 2], []), "nonlcon returned 2 values of c at evaluation 2, 0 at the first evaluation.");
+rows($ + 1) = list(counted, list(con_returns, [], 1), "nonlcon returned 1 values of ceq at evaluation 2, 0 at the first evaluation.");
+rows($ + 1) = list(counted, list(con_returns, "c", []), "nonlcon returned a value of type string as c at evaluation 2, a real vector or [] expected.");
+for k = 1:size(rows)
+    calls = 0;
+    f = rows(k)(1);
+    nl = rows(k)(2);
+    assert_checkerror("fmincobyla(f, [1 1], [], [], [], [], [], [], nl)", "fmincobyla: " + rows(k)(3));
+end
+calls = 0;
+assert_checkerror("fmincobyla(counted, [1 1], [], [], [], [], [], [], con_unassigned)", ..
+                  "fmincobyla: nonlcon failed at evaluation 1: Undefined variable ''ceq'' in function ''con_unassigned''.");
+// An output function that fails.
+function stop = out_fails(x, optimValues, state)
+    if optimValues.funccount == 2 then
+        error("plot window closed");
+    end
+    stop = %f;
+endfunction
+assert_checkerror("fmincobyla(counted, [1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", out_fails))", ..
+                  "fmincobyla: OutputFcn failed at evaluation 2: plot window closed");
+
+// ---- Nothing left behind ----------------------------------------------
+k = 0;
+before = [];
+before = gsort(who("local"));
+for k = 1:20
+    calls = 0;
+    try
+        fmincobyla(list(fails_at, 3, "x"), [1 1]);
+    catch
+    end
+end
+after = gsort(who("local"));
+assert_checkequal(size(setdiff(after, [before; "after"]), "*"), 0);
+// And a run still works afterwards, with the same result as before.
+calls = 0;
+x1 = fmincobyla(counted, [1 1], [], [], [], [], [], [], [], optimset("Display", "off"));
+calls = 0;
+x2 = fmincobyla(counted, [1 1], [], [], [], [], [], [], [], optimset("Display", "off"));
+assert_checkequal(x1, x2);

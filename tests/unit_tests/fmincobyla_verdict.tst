@@ -1,0 +1,177 @@
+// <-- CLI SHELL MODE -->
+// <-- NO CHECK REF -->
+//
+// How fmincobyla says a run ended: an infeasible problem gives -2 with
+// its violation, the evaluation limit 0 (in every form of MaxFunEvals),
+// an output or plot function that asks to stop -1, non-finite values -3
+// (or an error with FunValCheck); and the output and plot functions'
+// protocol, that of fminsearch.
+
+quiet = optimset("Display", "off");
+function f = sq(x)
+    f = sum((x - [3 -1]).^2);
+endfunction
+function f = disc(x)
+    f = x(1) * x(2);
+endfunction
+function [c, ceq] = unit(x)
+    c = x(1)^2 + x(2)^2 - 1;
+    ceq = [];
+endfunction
+
+// ---- Infeasible: x1 >= 1 and x1 <= 0 ------------------------------------
+[x, fval, exitflag, output] = fmincobyla(sq, [0 0], [1 0], 0, [], [], [1 -%inf], [], [], quiet);
+assert_checkequal(exitflag, -2);
+assert_checkalmostequal(x, [0.5 -1], [], 1e-6);
+assert_checkalmostequal(output.constrviolation, 0.5, 1e-6);
+assert_checkequal(fval, sq(x));
+assert_checkequal(output.message, "No feasible point was found: the run ended at a point that violates a constraint by more than the tolerance.");
+// A nonlinear equality that cannot hold: x1^2 + x2^2 = -1.
+function [c, ceq] = impossible(x)
+    c = [];
+    ceq = x(1)^2 + x(2)^2 + 1;
+endfunction
+[x, fval, exitflag, output] = fmincobyla(sq, [1 1], [], [], [], [], [], [], impossible, quiet);
+assert_checkequal(exitflag, -2);
+assert_checkalmostequal(output.constrviolation, 1, 1e-6);
+// TolCon decides: the same point is feasible within a looser tolerance.
+// (optimset does not know the field: it is added to its struct.)
+loose = quiet;
+loose.TolCon = 0.6;
+[x, fval, exitflag] = fmincobyla(sq, [0 0], [1 0], 0, [], [], [1 -%inf], [], [], loose);
+assert_checkequal(exitflag, 1);
+
+// ---- The evaluation limit ----------------------------------------------
+for limit = list(1, 10, "3*numberofvariables")
+    o = optimset("Display", "off", "MaxFunEvals", limit);
+    [x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, o);
+    assert_checkequal(exitflag, 0);
+    if type(limit) == 10 then
+        limit = 6;
+    end
+    assert_checkequal(output.funcCount, limit);
+    assert_checkequal(fval, disc(x));
+end
+assert_checkequal(fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, optimset("MaxFunEvals", 1, "Display", "off")), [1 1]);
+// %inf and limits beyond 32 bits mean no limit (never one evaluation).
+for limit = [%inf 1e12 2^31]
+    [x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, ..
+                                             optimset("MaxFunEvals", limit));
+    assert_checkequal(exitflag, 1);
+    assert_checkalmostequal(fval, -0.5, 1e-6);
+end
+// The default is 1000 per variable; fminsearch's default string works.
+[x, fval, exitflag] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, optimset("fminsearch"));
+assert_checkequal(exitflag, 1);
+
+// ---- Output functions: the protocol, and a stop ------------------------
+global seen
+function stop = recorder(x, optimValues, state)
+    global seen
+    seen($ + 1) = struct("x", x, "state", state, "v", optimValues);
+    stop = %f;
+endfunction
+seen = list();
+[x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, ..
+                                         optimset("OutputFcn", recorder));
+assert_checkequal(exitflag, 1);
+// "init" after the first evaluation, "iter" after each further one, "done" once.
+assert_checkequal(size(seen), output.funcCount + 1);
+assert_checkequal(seen(1).state, "init");
+assert_checkequal(seen(2).state, "iter");
+assert_checkequal(seen($).state, "done");
+assert_checkequal(seen(1).x, [1 1]);
+assert_checkequal(seen(1).v.funccount, 1);
+assert_checkequal(seen(1).v.iteration, 0);
+assert_checkequal(seen(1).v.fval, 1);
+assert_checkequal(seen(1).v.constrviolation, 1);
+assert_checkequal(gsort(fieldnames(seen(1).v), "g", "i"), ..
+                  ["constrviolation"; "funccount"; "fval"; "iteration"; "stepsize"]);
+for k = 2:output.funcCount
+    assert_checkequal(seen(k).v.funccount, k);
+    assert_checkequal(seen(k).v.iteration, k - 1);
+end
+// x and fval are those of the best point so far: feasible first, then lowest f.
+assert_checktrue(and(seen(output.funcCount).v.fval <= [seen(output.funcCount - 1).v.fval]) | ..
+                 seen(output.funcCount - 1).v.constrviolation > 1e-6);
+assert_checkequal(seen($).x, x);
+assert_checkequal(seen($).v.fval, fval);
+assert_checkequal(seen($).v.constrviolation, output.constrviolation);
+assert_checkequal(seen($).v.funccount, output.funcCount);
+
+// A list of output functions; the second stops after the fifth evaluation.
+function stop = stop_at_5(x, optimValues, state)
+    stop = optimValues.funccount == 5;
+endfunction
+seen = list();
+[x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, ..
+                                         optimset("OutputFcn", list(recorder, stop_at_5), "Display", "off"));
+assert_checkequal(exitflag, -1);
+assert_checkequal(output.funcCount, 5);
+assert_checkequal(output.message, "The run was stopped at the user''s request.");
+assert_checkequal(size(seen), 6);
+assert_checkequal(fval, disc(x));
+
+// ---- Plot functions: called the same way; one may stop the run ---------
+global plotted
+function plot_recorder(x, optimValues, state)
+    global plotted
+    plotted($ + 1) = state;
+endfunction
+function stop = plot_stop(x, optimValues, state)
+    stop = optimValues.funccount >= 3;
+endfunction
+plotted = [];
+[x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, ..
+                                         optimset("PlotFcns", list(plot_recorder, plot_stop), "Display", "off"));
+assert_checkequal(exitflag, -1);
+assert_checkequal(output.funcCount, 3);
+assert_checkequal(plotted', ["init" "iter" "iter" "done"]);
+
+// Scilab's own plot functions draw the progress where there is graphics.
+if getscilabmode() <> "NWNI" then
+    o = optimset("PlotFcns", list(optimplotfval, optimplotx, optimplotfunccount), "Display", "off");
+    [x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, o);
+    assert_checkequal(exitflag, 1);
+    // optimplotfval draws a point at "init", one per "iter" and one at "done".
+    h = findobj("user_data", "optimplotfval");
+    assert_checkequal(size(h.children.children.children.data, 1), output.funcCount + 1);
+    assert_checkequal(h.children.children.children.data($, 2), fval);
+    close(winsid());
+end
+
+// ---- Non-finite values -------------------------------------------------
+function f = overflows(x)
+    f = -x(1);
+    if x(1) > 1.2 then
+        f = -%inf;
+    end
+endfunction
+[x, fval, exitflag, output] = fmincobyla(overflows, [1 1], [], [], [], [], [], [], [], quiet);
+assert_checkequal(exitflag, -3);
+assert_checkequal(fval, -%inf);
+assert_checkequal(output.message, "Values became non-finite (overflow); the run ended at the best point found.");
+// With FunValCheck a NaN, an Inf or a complex value is an error naming the evaluation.
+function f = bad_at_3(x, kind)
+    global n_calls
+    n_calls = n_calls + 1;
+    f = sum(x.^2);
+    if n_calls == 3 then
+        f = kind;
+    end
+endfunction
+global n_calls
+check = optimset("FunValCheck", "on");
+messages = ["fmincobyla: evaluation 3: the objective is NaN (FunValCheck is ""on"").";
+            "fmincobyla: evaluation 3: the objective is -Inf (FunValCheck is ""on"").";
+            "fmincobyla: fun returned a complex value at evaluation 3 (FunValCheck is ""on"")."];
+kinds = list(%nan, -%inf, 1 + 2*%i);
+for k = 1:3
+    n_calls = 0;
+    assert_checkerror("fmincobyla(list(bad_at_3, kinds(k)), [1 1], [], [], [], [], [], [], [], check)", messages(k));
+    assert_checkequal(n_calls, 3);
+end
+// Without it a complex value counts by its real part.
+n_calls = 0;
+[x, fval, exitflag] = fmincobyla(list(bad_at_3, 1 + 2*%i), [1 1], [], [], [], [], [], [], [], quiet);
+assert_checkequal(exitflag, 1);
