@@ -173,26 +173,7 @@ assert_checkequal(cobyla(x0, circle, 1, 0.5, 1e-6, 0, 2000), before);
 // An error that nothing catches, inside the function: Scilab's traceback
 // is the one a direct call of the function from the same line gives (the
 // function, its line and file, then its callers), not a line of cobyla.
-// The traceback is printed only when an error reaches the top of a
-// session, so each call runs in a session of its own.
-function lines = traceback(instruction)
-    bin = strsubst(SCI, "|/share/scilab/?$|", "", "r") + "/bin/";
-    scilab = bin + "scilab-cli";
-    if ~isfile(scilab) then
-        scilab = bin + "scilab -nwni";
-    end
-    script = TMPDIR + "/tamri_traceback.sce";
-    mputl(["exec(""" + tamri_getpath() + "/loader.sce"", -1);"
-           "exec(""" + TMPDIR + "/tamri_failing.sci"", -1);"
-           instruction], script);
-    [out, status] = unix_g(scilab + " -noatomsautoload -nb -quit -f " + script + " 2>&1");
-    assert_checktrue(status <> 0);
-    // (The console may end its last line after the traceback's first.)
-    lines = out(grep(out, "at line "));
-    for k = 1:size(lines, "*")
-        lines(k) = part(lines(k), strindex(lines(k), "at line ")(1):$);
-    end
-endfunction
+exec(tamri_getpath() + "/tests/unit_tests/traceback.sce", -1);
 mputl(["function [f, c, stop] = failing(x)"
        "    f = x(1);"
        "    c = 1;"
@@ -202,8 +183,8 @@ mputl(["function [f, c, stop] = failing(x)"
        "function r = caller(direct)"
        "    if direct then, r = failing([1 1]); else, r = cobyla([1 1], failing, 1, 0.5, 1e-6, 0, 10); end"
        "endfunction"], TMPDIR + "/tamri_failing.sci");
-direct = traceback("caller(%t)");
-through_cobyla = traceback("caller(%f)");
+direct = tamri_traceback(TMPDIR + "/tamri_failing.sci", "caller(%t)");
+through_cobyla = tamri_traceback(TMPDIR + "/tamri_failing.sci", "caller(%f)");
 assert_checkequal(size(direct, "*"), 3);
 assert_checktrue(strindex(direct(1), "of function failing") <> []);
 assert_checktrue(strindex(direct(1), "tamri_failing.sci line 5") <> []);
