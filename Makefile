@@ -45,8 +45,8 @@ package: deps
 	@sh tests/scilab/build_toolbox.sh $(CURDIR) >build-toolbox.log 2>&1 || { cat build-toolbox.log; exit 1; }
 	@./scripts/package.sh dist
 
-# The images of doc/ (scripts/images.sce): the help page of cobyla in the
-# help browser, and the convergence demo's figure.
+# The images of doc/ (scripts/images.sce): the help pages of cobyla and
+# fmincobyla in the help browser, and the convergence demo's figure.
 images: deps
 	@sh tests/scilab/build_toolbox.sh $(CURDIR) >build-toolbox.log 2>&1 || { cat build-toolbox.log; exit 1; }
 	@./scripts/headless.sh scilab -nw -nb -quit -f scripts/images.sce >build-images.log 2>&1 </dev/null \
