@@ -1,5 +1,5 @@
 # Entry points. Each installs what is missing first (as root, via apt).
-.PHONY: all deps build test demo bench fuzz soak clean
+.PHONY: all deps build test demo bench fuzz soak package images clean
 
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
@@ -9,9 +9,13 @@ all: build
 deps:
 	@./scripts/setup-deps.sh
 
+# The module also goes to lib/ and the macros are compiled in macros/,
+# where loader.sce finds them (as after exec builder.sce).
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD) --component toolbox --prefix . >/dev/null
+	scilab-cli -nwni -nb -quit -e "exec('macros/buildmacros.sce', -1); exit(0);" >/dev/null
 
 test: deps
 	@./scripts/run-tests.sh
@@ -35,5 +39,19 @@ fuzz: deps
 soak: build
 	@./scripts/soak.sh $(BUILD)
 
+# The ATOMS binary archive (scripts/package.sh) in dist/, from the toolbox
+# that builder.sce builds in the full product (headless under Xvfb).
+package: deps
+	@sh tests/scilab/build_toolbox.sh $(CURDIR) >build-toolbox.log 2>&1 || { cat build-toolbox.log; exit 1; }
+	@./scripts/package.sh dist
+
+# The images of doc/ (scripts/images.sce): the help pages of cobyla and
+# fmincobyla in the help browser, and the convergence demo's figure.
+images: deps
+	@sh tests/scilab/build_toolbox.sh $(CURDIR) >build-toolbox.log 2>&1 || { cat build-toolbox.log; exit 1; }
+	@./scripts/headless.sh scilab -nw -nb -quit -f scripts/images.sce >build-images.log 2>&1 </dev/null \
+	  || { cat build-images.log; exit 1; }
+	@grep '^images:' build-images.log
+
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-*.configure.log
+	rm -rf build build-asan build-bench build-fuzz build-toolbox build-*.configure.log build-*.log dist

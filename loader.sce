@@ -1,11 +1,11 @@
-// Loads the tamri toolbox (the command cobyla) into Scilab 6.1:
+// Loads the tamri toolbox into Scilab 6.1 (etc/tamri.start says what):
 //
 //     exec("/path/to/tamri/loader.sce", -1);
 //
-// The command lives in the library that the CMake build makes (make at
-// the top of the tree, or exec builder.sce): build/module/
-// libtamri_scilab.so under this folder, unless the environment variable
-// TAMRI_SCILAB_LIB names the library to load instead.
+// The commands live in the module that make or exec builder.sce put in
+// lib/libtamri_scilab.so under this folder, unless the environment
+// variable TAMRI_SCILAB_LIB names the module to load instead. ATOMS runs
+// this file too, from the folder where it installed the toolbox.
 
 try
     getversion("scilab");

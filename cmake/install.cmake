@@ -2,7 +2,8 @@
 # solver: the libraries tamrisol and tamricon (its sciprint outside the
 # interpreter), the headers cobyla.h and cobyla.hpp (with the part it
 # includes, cobyla_journal.hpp), a CMake package
-# (find_package(tamrisol) -> tamrisol::tamrisol) and a pkg-config file.
+# (find_package(tamrisol) -> tamrisol::tamrisol), a pkg-config file and
+# the licence.
 # Everything is in the component "tamrisol".
 include(CMakePackageConfigHelpers)
 
@@ -64,3 +65,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/tamrisol.pc.in
   ${PROJECT_BINARY_DIR}/cmake/tamrisol.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/cmake/tamrisol.pc
   DESTINATION ${TAMRISOL_PKGCONFIG_DIR} COMPONENT tamrisol)
+
+# The licence (BSD-3-Clause) goes with the binaries, as its clause 2 asks.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tamrisol COMPONENT tamrisol)

@@ -6,8 +6,12 @@ set -u
 need=""
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
 
+# scilab is the full product (Java, help browser, graphics, ATOMS); it
+# needs a display, which the tests give it through xvfb-run (xvfb, xauth).
+# scilab-cli stays: the tests run in both.
 for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox \
-           scilab-cli clang libclang-rt-14-dev valgrind libxml2-utils pkg-config; do
+           scilab-cli scilab xvfb xauth \
+           clang libclang-rt-14-dev valgrind libxml2-utils pkg-config; do
   have_pkg "$pkg" || need="$need $pkg"
 done
 

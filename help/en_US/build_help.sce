@@ -2,7 +2,7 @@
 
 function build_help()
     help_lang_dir = get_absolute_file_path("build_help.sce");
-    tbx_build_help("tamri: constrained minimisation without derivatives", help_lang_dir);
+    tbx_build_help("tamri", help_lang_dir);
 endfunction
 
 build_help();

@@ -2,6 +2,7 @@
 // running command. Whatever the function does wrong (an error, an
 // unassigned output, an abort) ends here as a failed call with a
 // message: no exception leaves this file into the gateway or the solver.
+#include "direct_call.h"
 #include "scilab_host.h"
 
 using namespace scilab_host;
@@ -115,7 +116,8 @@ call_end call_function(types::Callable *function, types::typed_list &in, int lhs
     call_end end;
     types::optional_list opt;
     try {
-        if (function->call(in, opt, lhs, out) != types::Callable::Error) {
+        // As a direct call: an error's traceback names the function.
+        if (call_directly(*function, in, opt, lhs, out) != types::Callable::Error) {
             end.ok = true;
             return end;
         }

@@ -20,7 +20,10 @@ struct call_end {
 // Calls function(in) for lhs outputs, which land in out (the caller
 // releases them). Whatever the function does wrong (an error, an output
 // it never assigned, an abort) comes back as a failed call_end, with the
-// interpreter's error state cleared: no exception leaves here.
+// interpreter's error state cleared: no exception leaves here. The call
+// stack is the one of a direct call of function (direct_call.h), so the
+// traceback of an error that nothing catches names function, its line
+// and its file.
 call_end call_function(types::Callable *function, types::typed_list &in, int lhs,
                        types::typed_list &out);
 

@@ -46,6 +46,12 @@ if(STEP STREQUAL "install")
   file(REMOVE_RECURSE ${WORK_DIR})
   run_or_fail("install" ${CMAKE_COMMAND} --install ${BUILD_DIR}
     --prefix ${prefix} --component tamrisol)
+  # The licence goes with the binaries, and the pkg-config file names it.
+  file(GLOB pc_files ${prefix}/*/pkgconfig/tamrisol.pc)
+  file(STRINGS "${pc_files}" licence_field REGEX "^License: BSD-3-Clause$")
+  if(NOT EXISTS ${prefix}/share/doc/tamrisol/LICENSE OR NOT licence_field)
+    message(FATAL_ERROR "the install lacks share/doc/tamrisol/LICENSE or the License field of tamrisol.pc")
+  endif()
 
 elseif(STEP STREQUAL "find_package")
   set(build ${WORK_DIR}/find_package)

@@ -23,10 +23,10 @@
 # ("..." stands for lines left out).
 # Other ```text blocks (figures, console output) are not checked. Links to
 # files of the tree must point at files that exist.
-#   check_docs.sh <source-root> <build-dir> <scilab-cli> <module> <test-functions-lib>
+#   check_docs.sh <source-root> <build-dir> <scilab-cli> <module>
 set -u
-[ $# -eq 5 ] || { echo "usage: $0 root build scilab-cli module testfns" >&2; exit 2; }
-root=$1; bin=$2; scilab=$3; module=$4; testfns=$5
+[ $# -eq 4 ] || { echo "usage: $0 root build scilab-cli module" >&2; exit 2; }
+root=$1; bin=$2; scilab=$3; module=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -108,7 +108,7 @@ while IFS="	" read -r n where lang rest; do
     scilab:runnable)
         sed "s#/path/to/tamri#$root#g" "$body" >"$scratch/$n.sce"
         last_output="$scratch/$n.out"
-        if ! sh "$root/tests/scilab/run_tst.sh" "$scilab" "$root" "$module" "$testfns" \
+        if ! sh "$root/tests/scilab/run_tst.sh" "$scilab" "$root" "$module" \
                 "$scratch/$n.sce" >"$last_output" 2>&1 </dev/null; then
             cat "$last_output"; fail "$where: the Scilab example"
         fi ;;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # fmincobyla's journal survives the Scilab process killed with SIGKILL,
 # and an abort in fun:
-#   journal_kill.sh <scilab-cli> <toolbox-root> <module> <test-functions-lib>
+#   journal_kill.sh <scilab-cli> <toolbox-root> <module>
 # A run with a journal and a slow fun is killed once some of its
 # evaluations are in the journal; the same line run again finishes where
 # the uninterrupted run finishes, computing only what the journal lacks
@@ -9,7 +9,7 @@
 # its 30th call. Every session runs through run_tst.sh; passes when both
 # resumed sessions pass.
 set -u
-[ $# -eq 4 ] || { echo "usage: $0 scilab-cli toolbox-root module test-functions" >&2; exit 2; }
+[ $# -eq 3 ] || { echo "usage: $0 scilab-cli toolbox-root module" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,18 +1,18 @@
 #!/bin/sh
-# Runs one .tst file of the toolbox in real Scilab:
-#   run_tst.sh <scilab-cli> <toolbox-root> <module> <test-functions-lib> <file.tst>
+# Runs one .tst file of the toolbox in scilab-cli:
+#   run_tst.sh <scilab-cli> <toolbox-root> <module> <file.tst>
 # Passes when the file runs to its end with no error: any failed
 # assertion or other Scilab error ends the session with a non-zero status.
-# (Scilab's own test_run starts the full scilab binary, which scilab-cli
-# does not have.)
+# The test loads the toolbox with this build's module; whatever else it
+# needs it finds through the toolbox, as under Scilab's own test_run
+# (test_run.sh), which runs the same files in the full product.
 set -u
-[ $# -eq 5 ] || { echo "usage: $0 scilab-cli toolbox-root module test-functions file.tst" >&2; exit 2; }
+[ $# -eq 4 ] || { echo "usage: $0 scilab-cli toolbox-root module file.tst" >&2; exit 2; }
 scilab=$1
 here=$(cd "$(dirname "$0")" && pwd)
 export TAMRI_TOOLBOX_ROOT="$2"
 export TAMRI_SCILAB_LIB="$3"
-export TAMRI_SCILAB_TESTFNS="$4"
-export TAMRI_TST="$5"
+export TAMRI_TST="$4"
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -10,8 +10,7 @@
 // try/catch catches, whose message names the command; then the
 // interpreter solves a normal problem as before.
 
-testfns = getenv("TAMRI_SCILAB_TESTFNS", "");
-assert_checktrue(isfile(testfns));
+exec(tamri_getpath() + "/tests/unit_tests/test_functions.sce", -1);
 link(testfns, ["tamri_test_circle", "tamri_test_context"], "c");
 
 function [f, c, stop] = circle(x)

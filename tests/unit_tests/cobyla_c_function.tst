@@ -6,8 +6,7 @@
 // blank, the stop request, what the function gets as user_data, and
 // names that are not (or no longer) linked.
 
-testfns = getenv("TAMRI_SCILAB_TESTFNS", "");
-assert_checktrue(isfile(testfns));
+exec(tamri_getpath() + "/tests/unit_tests/test_functions.sce", -1);
 names = ["tamri_test_circle", "tamri_test_rosen_suzuki", "tamri_test_stop", ..
          "tamri_test_context"];
 link_id = link(testfns, names, "c");

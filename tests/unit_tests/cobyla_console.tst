@@ -64,7 +64,8 @@ assert_checkequal(lines(1), "DEBUG: lhs = 3 rhs = 3 stack_pos = 8 size_x = 2, si
 assert_checkequal(printed("x = cobyla([], circle, 1, 0.5, 1e-6, 0, 3);"), "size_x = 0 res = 0");
 
 // A compiled function prints no DEBUG lines.
-link_id = link(getenv("TAMRI_SCILAB_TESTFNS", ""), "tamri_test_stop", "c");
+exec(tamri_getpath() + "/tests/unit_tests/test_functions.sce", -1);
+link_id = link(testfns, "tamri_test_stop", "c");
 assert_checkequal(printed("x = cobyla([1 1], ""tamri_test_stop"", 1, 0.5, 1e-6, 0, 3);"), ..
                   ["size_x = 2 res = 3"; "x_opt[0] = 1.000000"; "x_opt[1] = 1.000000"]);
 ulink(link_id);

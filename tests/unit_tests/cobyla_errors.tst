@@ -169,3 +169,23 @@ end
 assert_checkequal(y, 42);
 assert_checkequal(x0, [1 1]);
 assert_checkequal(cobyla(x0, circle, 1, 0.5, 1e-6, 0, 2000), before);
+
+// An error that nothing catches, inside the function: Scilab's traceback
+// is the one a direct call of the function from the same line gives (the
+// function, its line and file, then its callers), not a line of cobyla.
+exec(tamri_getpath() + "/tests/unit_tests/traceback.sce", -1);
+mputl(["function [f, c, stop] = failing(x)"
+       "    f = x(1);"
+       "    c = 1;"
+       "    stop = 0;"
+       "    error(""my own failure"");"
+       "endfunction"
+       "function r = caller(direct)"
+       "    if direct then, r = failing([1 1]); else, r = cobyla([1 1], failing, 1, 0.5, 1e-6, 0, 10); end"
+       "endfunction"], TMPDIR + "/tamri_failing.sci");
+direct = tamri_traceback(TMPDIR + "/tamri_failing.sci", "caller(%t)");
+through_cobyla = tamri_traceback(TMPDIR + "/tamri_failing.sci", "caller(%f)");
+assert_checkequal(size(direct, "*"), 3);
+assert_checktrue(strindex(direct(1), "of function failing") <> []);
+assert_checktrue(strindex(direct(1), "tamri_failing.sci line 5") <> []);
+assert_checkequal(through_cobyla, direct);

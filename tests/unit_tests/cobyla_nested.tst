@@ -70,7 +70,8 @@ assert_checkequal(x0, [1 1]);
 assert_checkequal(x, x_ref);
 assert_checkequal([res nfvals], [res_ref n_ref]);
 
-link_id = link(getenv("TAMRI_SCILAB_TESTFNS", ""), "tamri_test_circle", "c");
+exec(tamri_getpath() + "/tests/unit_tests/test_functions.sce", -1);
+link_id = link(testfns, "tamri_test_circle", "c");
 [x, res, nfvals] = cobyla(x0, circle_with_inner_c_run, 1, 0.5, 1e-6, 0, 2000);
 assert_checkequal(x, x_ref);
 assert_checkequal([res nfvals], [res_ref n_ref]);

@@ -183,3 +183,26 @@ x1 = fmincobyla(counted, [1 1], [], [], [], [], [], [], [], optimset("Display", 
 calls = 0;
 x2 = fmincobyla(counted, [1 1], [], [], [], [], [], [], [], optimset("Display", "off"));
 assert_checkequal(x1, x2);
+
+// ---- An error that nothing catches, inside fun ---------------------------
+// Scilab's traceback shows fun, its line and its file, then the line of
+// the macro fmincobyla that ran it, then the callers, as if the macro had
+// called fun itself.
+exec(tamri_getpath() + "/tests/unit_tests/traceback.sce", -1);
+mputl(["function f = failing(x)"
+       "    f = x(1);"
+       "    if f > 0 then"
+       "    end"
+       "    error(""my own failure"");"
+       "endfunction"
+       "function r = caller(direct)"
+       "    if direct then, r = failing([1 1]); else, r = fmincobyla(failing, [1 1]); end"
+       "endfunction"], TMPDIR + "/tamri_failing.sci");
+direct = tamri_traceback(TMPDIR + "/tamri_failing.sci", "caller(%t)");
+through_fmincobyla = tamri_traceback(TMPDIR + "/tamri_failing.sci", "caller(%f)");
+assert_checkequal(size(direct, "*"), 3);
+assert_checktrue(strindex(direct(1), "tamri_failing.sci line 5") <> []);
+assert_checkequal(size(through_fmincobyla, "*"), 4);
+assert_checkequal(through_fmincobyla(1), direct(1));
+assert_checktrue(strindex(through_fmincobyla(2), "of function fmincobyla") <> []);
+assert_checkequal(through_fmincobyla(3:4), direct(2:3));

@@ -5,7 +5,7 @@
 // builtin come with the loader, stay through a second load, and go with
 // the quit script.
 
-root = get_absolute_file_path("fmincobyla_toolbox.tst") + "../../";
+root = tamri_getpath() + "/";
 function f = sq(x)
     f = sum((x - [1 2]).^2);
 endfunction
@@ -20,10 +20,14 @@ assert_checkequal(typeof(tamrilib), "library");
 assert_checkequal(fmincobyla(sq, [0 0], [], [], [], [], [], [], [], quiet), expected);
 
 // The quit script removes the builtin, the macros and their library.
+// (Scilab's test_run makes every variable permanent, so there the
+// library variable, and with it the macros, stays.)
 exec(root + "etc/tamri.quit", -1);
 assert_checkfalse(isdef("fmincobyla_run"));
-assert_checkfalse(isdef("fmincobyla"));
-assert_checkfalse(isdef("tamrilib"));
+if ~or(predef("names") == "tamrilib") then
+    assert_checkfalse(isdef("fmincobyla"));
+    assert_checkfalse(isdef("tamrilib"));
+end
 
 // Loaded again, it works as before.
 exec(root + "loader.sce", -1);

@@ -1,0 +1,49 @@
+#!/bin/sh
+# Makes the ATOMS binary archive of the toolbox from a built tree (after
+# builder.sce: the module in lib/, the compiled macros, the help jar):
+#   scripts/package.sh [OUT_DIR]     (default: dist)
+# and prints the archive's path. The archive holds one folder, tamri/,
+# with what ATOMS installs: DESCRIPTION, LICENSE, loader.sce, etc/, the
+# module, the macros, the help (jar and pages), the demos and the .tst
+# files with what they use; nothing of the C++ sources, tests, benchmarks
+# or fuzzing.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$top/dist}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+for built in lib/libtamri_scilab.so jar/scilab_en_US_help.jar; do
+  [ -f "$top/$built" ] || { echo "package: $built missing: build the toolbox first (make package)" >&2; exit 1; }
+done
+if ls "$top"/macros/*.sci >/dev/null 2>&1 && [ ! -f "$top/macros/lib" ]; then
+  echo "package: macros not compiled: build the toolbox first (make package)" >&2
+  exit 1
+fi
+
+version=$(sed -n 's/^Version: *//p' "$top/DESCRIPTION")
+[ -n "$version" ] || { echo "package: no Version in DESCRIPTION" >&2; exit 1; }
+archive="$out/tamri_$version.bin.$(uname -m).linux.tar.gz"
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+dir="$stage/tamri"
+mkdir -p "$dir/etc" "$dir/lib" "$dir/jar" "$dir/help/en_US" "$dir/demos" \
+         "$dir/tests/unit_tests" "$dir/macros"
+cp "$top/DESCRIPTION" "$top/LICENSE" "$top/loader.sce" "$dir/"
+cp "$top"/etc/tamri.start "$top"/etc/tamri.quit "$top"/etc/tamri.commands "$dir/etc/"
+cp "$top/lib/libtamri_scilab.so" "$dir/lib/"
+cp "$top/jar/scilab_en_US_help.jar" "$dir/jar/"
+# The pages, for the tests of their examples (not the generated master).
+for page in "$top"/help/en_US/*.xml; do
+  [ "$(basename "$page")" = master_help.xml ] || cp "$page" "$dir/help/en_US/"
+done
+cp "$top"/demos/* "$dir/demos/"
+cp "$top"/tests/unit_tests/* "$dir/tests/unit_tests/"
+for file in "$top"/macros/*.sci "$top"/macros/*.bin "$top"/macros/lib "$top"/macros/names; do
+  [ -f "$file" ] && cp "$file" "$dir/macros/"
+done
+
+rm -f "$archive"
+tar -C "$stage" --owner=0 --group=0 --sort=name -czf "$archive" tamri
+echo "$archive"
