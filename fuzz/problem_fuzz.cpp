@@ -232,7 +232,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CHECK(s.evaluations == calls);
     CHECK(s.evaluations >= 1 && s.evaluations <= opts.max_evals);
     CHECK(s.exitflag >= -3 && s.exitflag <= 2);
-    CHECK(std::strcmp(s.message, cobyla::exit_message(s.exitflag)) == 0);
+    CHECK(std::strcmp(s.message, cobyla::exit_message(s.exitflag)) == 0 ||
+          (s.exitflag == cobyla::EXIT_NONFINITE &&
+           std::strcmp(s.message, cobyla::no_finite_point_message()) == 0));
     CHECK((s.exitflag == cobyla::EXIT_STOPPED) == (stop_call != 0));
     CHECK(static_cast<int>(s.x.size()) == n);
     if (s.exitflag == cobyla::EXIT_CONVERGED || s.exitflag == cobyla::EXIT_ROUNDING_FEASIBLE) {
