@@ -825,7 +825,8 @@ struct no_progress {
 }  // namespace detail
 
 /* Every check that solve() makes before its first evaluation: describe(),
- * max_evals >= 1, tol_con finite and >= 0, typical_x empty or n finite
+ * max_evals >= 1, tol_con finite and >= 0, both radii at least
+ * min_radius, typical_x empty or n finite
  * nonzero entries, a scaled start that stays finite, and check_options()
  * on the radii and the start as cobyla() sees it (scaled, when scaling).
  * Throws
