@@ -5,6 +5,7 @@
 
 #include "dot_kernels.h"
 #include "kernels.h"
+#include "lp_linalg.h"
 
 namespace {
 
@@ -100,6 +101,27 @@ void sub_dot_many(const double *const *col, int count, const double *y, std::ptr
     }
 }
 
+double sub_scaled_dot_abs(double *y, double t, const double *g, const double *x,
+                          std::ptrdiff_t n, double *abs_sum, side_products *side)
+{
+    const double s = g == nullptr ? lp_dot_abs(x, y, n, abs_sum)
+                                  : lp_sub_scaled_dot_abs(y, t, g, x, n, abs_sum);
+    if (side != nullptr) {
+        for (int b = 0; b < side->count; ++b) {
+            double sb = side->s[b], ab = side->a[b];
+            for (std::ptrdiff_t i = 0; i < n; ++i) {
+                const double z = side->base[i] + side->scale * side->dir[i];
+                const double term = side->col[b][i] * z;
+                sb = sb + term;
+                ab = ab + std::fabs(term);
+            }
+            side->s[b] = sb;
+            side->a[b] = ab;
+        }
+    }
+    return s;
+}
+
 void plane_rotation(double *x, double *y, double c, double e, std::ptrdiff_t n)
 {
     for (std::ptrdiff_t i = 0; i < n; ++i) {
@@ -110,15 +132,18 @@ void plane_rotation(double *x, double *y, double c, double e, std::ptrdiff_t n)
 }
 
 void rotation_sweep(double *col, std::ptrdiff_t ld, int count, const double *c, const double *e,
-                    const bool *rotate, std::ptrdiff_t n)
+                    const bool *rotate, std::ptrdiff_t n, const sweep_dots *dots)
 {
     for (int q = count - 2; q >= 0; --q) {
         if (rotate[q])
             plane_rotation(col + q * ld, col + (q + 1) * ld, c[q], e[q], n);
     }
+    if (dots != nullptr)
+        dot_abs_many(dots->col, dots->count, dots->y, n, dots->s, dots->a);
 }
 
 }  // namespace
 
 const kernel_set plain_kernels = {product_add,    max_abs,      model_gradients, dot_abs_many,
-                                  sub_dot_many,   plane_rotation, rotation_sweep};
+                                  sub_dot_many,   sub_scaled_dot_abs, plane_rotation,
+                                  rotation_sweep};
