@@ -10,32 +10,6 @@
 
 #include <cstddef>
 
-// For b < count (at most side_products_max): s[b] = s[b] + sum_i
-// col[b][i] * z[i] and a[b] = a[b] + sum_i |col[b][i] * z[i]|, terms in
-// ascending i, where z[i] = base[i] + scale * dir[i].
-constexpr int side_products_max = 8;
-struct side_products {
-    const double *col[side_products_max];
-    int count;
-    const double *base;
-    double scale;
-    const double *dir;
-    double s[side_products_max];
-    double a[side_products_max];
-};
-
-// Products formed during a rotation sweep: for b < count (at most
-// sweep_dots_max), s[b] = s[b] + sum_i col[b][i] * y[i] and a[b] = a[b] +
-// sum_i |col[b][i] * y[i]|, terms in ascending i.
-constexpr int sweep_dots_max = 32;
-struct sweep_dots {
-    const double *const *col;
-    int count;
-    const double *y;
-    double *s;
-    double *a;
-};
-
 struct kernel_set {
     // c(i, j) = c(i, j) + sum over k = 0..depth-1 of a(i, k) * b(k, j),
     // terms added in ascending k to the value c(i, j) holds; all three
@@ -70,12 +44,9 @@ struct kernel_set {
     // One multiplier's product: first y[i] = y[i] - t*g[i] for i < n
     // (left out when g is null), then x . y of the new y, terms added in
     // ascending i, returned, with the sum of their absolute values in
-    // *abs_sum. When side is not null, also the products it describes
-    // (independent of the chain, formed in the same pass so that they
-    // overlap with it).
+    // *abs_sum.
     double (*sub_scaled_dot_abs)(double *y, double t, const double *g, const double *x,
-                                 std::ptrdiff_t n, double *abs_sum,
-                                 side_products *side);
+                                 std::ptrdiff_t n, double *abs_sum);
 
     // x = c*x + e*y and y = c*y - e*x, both from the values before.
     void (*plane_rotation)(double *x, double *y, double c, double e, std::ptrdiff_t n);
@@ -83,12 +54,9 @@ struct kernel_set {
     // The plane rotations of columns q and q+1 (column p at col + p*ld,
     // n entries each) for q = count-2 down to 0, each as plane_rotation
     // with c[q] and e[q], those with rotate[q] false left out: a sweep
-    // that loads and stores every entry once. When dots is not null, also
-    // dot_abs_many of what it describes over the same n rows, in the same
-    // pass (its columns must lie outside the ones rotated).
+    // that loads and stores every entry once.
     void (*rotation_sweep)(double *col, std::ptrdiff_t ld, int count, const double *c,
-                           const double *e, const bool *rotate, std::ptrdiff_t n,
-                           const struct sweep_dots *dots);
+                           const double *e, const bool *rotate, std::ptrdiff_t n);
 };
 
 // The paths a machine may support. plain runs everywhere.

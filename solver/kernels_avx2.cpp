@@ -379,28 +379,16 @@ TAMRI_AVX2 void sub_dot_many(const double *const *col, int count, const double *
     dots_many<false, true>(col, count, y, n, s, nullptr);
 }
 
-// The sums are one chain of additions each, taken one lane after the
-// other; the update of y, the terms and their absolute values are formed
-// four entries at a time beside the chains. The chains' latency sets the
-// pace, so the side products (eight columns, four per register, each
-// lane its own sum in order) fill the units the chains leave idle.
-template <bool Update, bool Side>
+// The product's two sums are each one chain of additions, which sets the
+// pace; the update of y, the terms and their absolute values are formed
+// four entries at a time beside the chains, which then take the lanes one
+// after another. In ascending i, as the scalar loop.
+template <bool Update>
 TAMRI_AVX2 double chain_dot(double *y, double t, const double *g, const double *x,
-                            std::ptrdiff_t n, double *abs_sum, side_products *side)
+                            std::ptrdiff_t n, double *abs_sum)
 {
     const __m256d tv = _mm256_set1_pd(t);
     __m128d s = _mm_setzero_pd(), a = _mm_setzero_pd();
-    const double *pad[8];
-    __m256d ss[2], sa[2], scale;
-    if (Side) {
-        for (int q = 0; q < 8; ++q)
-            pad[q] = side->col[q < side->count ? q : 0];
-        for (int h = 0; h < 2; ++h) {
-            ss[h] = _mm256_loadu_pd(side->s + 4 * h);
-            sa[h] = _mm256_loadu_pd(side->a + 4 * h);
-        }
-        scale = _mm256_set1_pd(side->scale);
-    }
     std::ptrdiff_t i = 0;
     for (; i + 4 <= n; i += 4) {
         __m256d yv = _mm256_loadu_pd(y + i);
@@ -420,74 +408,28 @@ TAMRI_AVX2 double chain_dot(double *y, double t, const double *g, const double *
         a = _mm_add_sd(a, m23);
         s = _mm_add_sd(s, _mm_unpackhi_pd(t23, t23));
         a = _mm_add_sd(a, _mm_unpackhi_pd(m23, m23));
-        if (Side) {
-            const __m256d z = _mm256_add_pd(
-                _mm256_loadu_pd(side->base + i),
-                _mm256_mul_pd(scale, _mm256_loadu_pd(side->dir + i)));
-            __m256d zq[4];
-            zq[0] = _mm256_permute4x64_pd(z, 0x00);
-            zq[1] = _mm256_permute4x64_pd(z, 0x55);
-            zq[2] = _mm256_permute4x64_pd(z, 0xaa);
-            zq[3] = _mm256_permute4x64_pd(z, 0xff);
-#pragma GCC unroll 2
-            for (int h = 0; h < 2; ++h) {
-                __m256d rows[4];
-                load_transposed(pad + 4 * h, i, rows);
-#pragma GCC unroll 4
-                for (int q = 0; q < 4; ++q) {
-                    const __m256d st = _mm256_mul_pd(rows[q], zq[q]);
-                    ss[h] = _mm256_add_pd(ss[h], st);
-                    sa[h] = _mm256_add_pd(sa[h], abs_pd(st));
-                }
-            }
-        }
     }
     double sum = _mm_cvtsd_f64(s), abs_total = _mm_cvtsd_f64(a);
-    for (std::ptrdiff_t j = i; j < n; ++j) {
-        double yj = y[j];
+    for (; i < n; ++i) {
+        double yi = y[i];
         if (Update) {
-            yj = yj - t * g[j];
-            y[j] = yj;
+            yi = yi - t * g[i];
+            y[i] = yi;
         }
-        const double term = x[j] * yj;
+        const double term = x[i] * yi;
         sum = sum + term;
         abs_total = abs_total + std::fabs(term);
-    }
-    if (Side) {
-        for (std::ptrdiff_t j = i; j < n; ++j) {
-            const __m256d z = _mm256_set1_pd(side->base[j] + side->scale * side->dir[j]);
-#pragma GCC unroll 2
-            for (int h = 0; h < 2; ++h) {
-                const __m256d st = _mm256_mul_pd(row_of(pad + 4 * h, j), z);
-                ss[h] = _mm256_add_pd(ss[h], st);
-                sa[h] = _mm256_add_pd(sa[h], abs_pd(st));
-            }
-        }
-        double out_s[8], out_a[8];
-        for (int h = 0; h < 2; ++h) {
-            _mm256_storeu_pd(out_s + 4 * h, ss[h]);
-            _mm256_storeu_pd(out_a + 4 * h, sa[h]);
-        }
-        for (int q = 0; q < side->count; ++q) {
-            side->s[q] = out_s[q];
-            side->a[q] = out_a[q];
-        }
     }
     *abs_sum = abs_total;
     return sum;
 }
 
 TAMRI_AVX2 double sub_scaled_dot_abs(double *y, double t, const double *g, const double *x,
-                                     std::ptrdiff_t n, double *abs_sum, side_products *side)
+                                     std::ptrdiff_t n, double *abs_sum)
 {
-    if (side != nullptr && side->count > 0) {
-        if (g == nullptr)
-            return chain_dot<false, true>(y, t, g, x, n, abs_sum, side);
-        return chain_dot<true, true>(y, t, g, x, n, abs_sum, side);
-    }
     if (g == nullptr)
-        return chain_dot<false, false>(y, t, g, x, n, abs_sum, side);
-    return chain_dot<true, false>(y, t, g, x, n, abs_sum, side);
+        return chain_dot<false>(y, t, g, x, n, abs_sum);
+    return chain_dot<true>(y, t, g, x, n, abs_sum);
 }
 
 TAMRI_AVX2 void plane_rotation(double *x, double *y, double c, double e, std::ptrdiff_t n)
@@ -506,58 +448,17 @@ TAMRI_AVX2 void plane_rotation(double *x, double *y, double c, double e, std::pt
     }
 }
 
-// The products a sweep forms on the side, four columns a group (the last
-// group padded with copies of the first column), each group's sums kept
-// here between row blocks.
-struct dot_plan {
-    const double *col[sweep_dots_max];
-    const double *y;
-    int groups;
-    int spread;  // rotations between two groups' turns in a row block
-    double s[sweep_dots_max];
-    double a[sweep_dots_max];
-};
-
-// Rows i..end-1 of one group's four products, each lane its own sum.
-TAMRI_AVX2 inline void dot_group_rows(const double *const *col, const double *y,
-                                      std::ptrdiff_t i, std::ptrdiff_t end, double *s, double *a)
-{
-    __m256d sv = _mm256_loadu_pd(s), av = _mm256_loadu_pd(a);
-    for (; i + 4 <= end; i += 4) {
-        __m256d rows[4];
-        load_transposed(col, i, rows);
-#pragma GCC unroll 4
-        for (int q = 0; q < 4; ++q) {
-            const __m256d term = _mm256_mul_pd(rows[q], _mm256_broadcast_sd(y + i + q));
-            sv = _mm256_add_pd(sv, term);
-            av = _mm256_add_pd(av, abs_pd(term));
-        }
-    }
-    for (; i < end; ++i) {
-        const __m256d term = _mm256_mul_pd(row_of(col, i), _mm256_broadcast_sd(y + i));
-        sv = _mm256_add_pd(sv, term);
-        av = _mm256_add_pd(av, abs_pd(term));
-    }
-    _mm256_storeu_pd(s, sv);
-    _mm256_storeu_pd(a, av);
-}
-
 // V vectors of rows (4V rows) through every rotation of the sweep. v
 // carries the newest value of column q+1 from one rotation to the next,
 // so each entry is loaded and stored once; the V rows' chains overlap.
-// The rotations keep the multipliers busy and the side products mostly
-// the adders, so with Dots a group's products over the same rows is
-// formed every plan->spread rotations, where the two overlap.
-template <int V, bool Dots>
+template <int V>
 TAMRI_AVX2 void rotation_rows(double *col, std::ptrdiff_t ld, int count, const double *c,
-                              const double *e, const bool *rotate, std::ptrdiff_t i,
-                              dot_plan *plan)
+                              const double *e, const bool *rotate, std::ptrdiff_t i)
 {
     __m256d v[V];
 #pragma GCC unroll 4
     for (int b = 0; b < V; ++b)
         v[b] = _mm256_loadu_pd(col + (count - 1) * ld + i + 4 * b);
-    int next_group = 0, wait = 0;
     for (int q = count - 2; q >= 0; --q) {
         double *lower = col + q * ld + i;
         double *upper = lower + ld;
@@ -577,86 +478,42 @@ TAMRI_AVX2 void rotation_rows(double *col, std::ptrdiff_t ld, int count, const d
                 v[b] = _mm256_loadu_pd(lower + 4 * b);
             }
         }
-        if (Dots) {
-            if (wait == 0 && next_group < plan->groups) {
-                const int g = next_group++;
-                dot_group_rows(plan->col + 4 * g, plan->y, i, i + 4 * V, plan->s + 4 * g,
-                               plan->a + 4 * g);
-                wait = plan->spread;
-            }
-            --wait;
-        }
     }
 #pragma GCC unroll 4
     for (int b = 0; b < V; ++b)
         _mm256_storeu_pd(col + i + 4 * b, v[b]);
-    if (Dots) {
-        for (int g = next_group; g < plan->groups; ++g)
-            dot_group_rows(plan->col + 4 * g, plan->y, i, i + 4 * V, plan->s + 4 * g,
-                           plan->a + 4 * g);
-    }
 }
 
 TAMRI_AVX2 void rotation_sweep(double *col, std::ptrdiff_t ld, int count, const double *c,
-                               const double *e, const bool *rotate, std::ptrdiff_t n,
-                               const sweep_dots *dots)
+                               const double *e, const bool *rotate, std::ptrdiff_t n)
 {
-    dot_plan plan;
-    if (dots != nullptr) {
-        plan.y = dots->y;
-        plan.groups = (dots->count + 3) / 4;
-        const int steps = count > 1 ? count - 1 : 1;
-        plan.spread = plan.groups > 0 && steps / plan.groups > 1 ? steps / plan.groups : 1;
-        for (int q = 0; q < 4 * plan.groups; ++q) {
-            const bool real = q < dots->count;
-            plan.col[q] = dots->col[real ? q : 0];
-            plan.s[q] = real ? dots->s[q] : 0.0;
-            plan.a[q] = real ? dots->a[q] : 0.0;
-        }
-    }
-    std::ptrdiff_t i = 0;
-    if (count >= 2) {
-        if (dots != nullptr) {
-            for (; i + 16 <= n; i += 16)
-                rotation_rows<4, true>(col, ld, count, c, e, rotate, i, &plan);
-        } else {
-            for (; i + 16 <= n; i += 16)
-                rotation_rows<4, false>(col, ld, count, c, e, rotate, i, nullptr);
-        }
-        const std::ptrdiff_t done = i;
-        for (; i + 4 <= n; i += 4)
-            rotation_rows<1, false>(col, ld, count, c, e, rotate, i, nullptr);
-        for (; i < n; ++i) {
-            double v = col[(count - 1) * ld + i];
-            for (int q = count - 2; q >= 0; --q) {
-                double *lower = col + q * ld + i;
-                const double u = *lower;
-                if (rotate[q]) {
-                    lower[ld] = c[q] * v - e[q] * u;
-                    v = c[q] * u + e[q] * v;
-                } else {
-                    lower[ld] = v;
-                    v = u;
-                }
-            }
-            col[i] = v;
-        }
-        i = done;
-    }
-    if (dots == nullptr)
+    if (count < 2)
         return;
-    // The rows no row block covered.
-    for (int g = 0; g < plan.groups; ++g)
-        dot_group_rows(plan.col + 4 * g, plan.y, i, n, plan.s + 4 * g, plan.a + 4 * g);
-    for (int q = 0; q < dots->count; ++q) {
-        dots->s[q] = plan.s[q];
-        dots->a[q] = plan.a[q];
+    std::ptrdiff_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        rotation_rows<4>(col, ld, count, c, e, rotate, i);
+    for (; i + 4 <= n; i += 4)
+        rotation_rows<1>(col, ld, count, c, e, rotate, i);
+    for (; i < n; ++i) {
+        double v = col[(count - 1) * ld + i];
+        for (int q = count - 2; q >= 0; --q) {
+            double *lower = col + q * ld + i;
+            const double u = *lower;
+            if (rotate[q]) {
+                lower[ld] = c[q] * v - e[q] * u;
+                v = c[q] * u + e[q] * v;
+            } else {
+                lower[ld] = v;
+                v = u;
+            }
+        }
+        col[i] = v;
     }
 }
 
-const kernel_set avx2_set = {product_add,        max_abs,        model_gradients,
-                             dot_abs_many,       sub_dot_many,   sub_scaled_dot_abs,
-                             plane_rotation,     rotation_sweep};
+const kernel_set avx2_set = {product_add,    max_abs,        model_gradients,
+                             dot_abs_many,   sub_dot_many,   sub_scaled_dot_abs,
+                             plane_rotation, rotation_sweep};
 
 }  // namespace
 

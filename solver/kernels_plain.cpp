@@ -102,24 +102,11 @@ void sub_dot_many(const double *const *col, int count, const double *y, std::ptr
 }
 
 double sub_scaled_dot_abs(double *y, double t, const double *g, const double *x,
-                          std::ptrdiff_t n, double *abs_sum, side_products *side)
+                          std::ptrdiff_t n, double *abs_sum)
 {
-    const double s = g == nullptr ? lp_dot_abs(x, y, n, abs_sum)
-                                  : lp_sub_scaled_dot_abs(y, t, g, x, n, abs_sum);
-    if (side != nullptr) {
-        for (int b = 0; b < side->count; ++b) {
-            double sb = side->s[b], ab = side->a[b];
-            for (std::ptrdiff_t i = 0; i < n; ++i) {
-                const double z = side->base[i] + side->scale * side->dir[i];
-                const double term = side->col[b][i] * z;
-                sb = sb + term;
-                ab = ab + std::fabs(term);
-            }
-            side->s[b] = sb;
-            side->a[b] = ab;
-        }
-    }
-    return s;
+    if (g == nullptr)
+        return lp_dot_abs(x, y, n, abs_sum);
+    return lp_sub_scaled_dot_abs(y, t, g, x, n, abs_sum);
 }
 
 void plane_rotation(double *x, double *y, double c, double e, std::ptrdiff_t n)
@@ -132,14 +119,12 @@ void plane_rotation(double *x, double *y, double c, double e, std::ptrdiff_t n)
 }
 
 void rotation_sweep(double *col, std::ptrdiff_t ld, int count, const double *c, const double *e,
-                    const bool *rotate, std::ptrdiff_t n, const sweep_dots *dots)
+                    const bool *rotate, std::ptrdiff_t n)
 {
     for (int q = count - 2; q >= 0; --q) {
         if (rotate[q])
             plane_rotation(col + q * ld, col + (q + 1) * ld, c[q], e[q], n);
     }
-    if (dots != nullptr)
-        dot_abs_many(dots->col, dots->count, dots->y, n, dots->s, dots->a);
 }
 
 }  // namespace

@@ -163,61 +163,37 @@ bool stall_guard(lp_run &r)
     return true;
 }
 
-// Columns low..top of the basis, whose products with trial_step a chunk
-// forms (slot q of the arrays belongs to column low + q).
-struct outside_chunk {
-    int top;
-    int low;
-    const double *cols[kChunk];
-    double s[kChunk];
-    double a[kChunk];
-};
-
-void start_chunk(lp_run &r, int top, outside_chunk &chunk)
-{
-    const int len = (top - r.n_active) >= kChunk ? kChunk : top - r.n_active;
-    chunk.top = top;
-    chunk.low = top - len + 1;
-    for (int q = 0; q < len; ++q) {
-        chunk.cols[q] = basis_column(r, chunk.low + q);
-        chunk.s[q] = 0.0;
-        chunk.a[q] = 0.0;
-    }
-}
-
 // Rotates the part of trial_step (the entering gradient) that lies
 // outside the active columns into column n_active+1 and returns its
 // product with that column, 0 when the gradient depends on the active
 // ones up to the rounding test.
 //
 // The columns are taken from the last down, a chunk at a time. The
-// rotation at column k touches only columns k and k+1, so each column's
-// product is that of the column as it was on entry: the products of a
-// whole chunk can be formed first, then the chain of rotation factors,
-// and then all the chunk's rotations in one sweep over the rows, which
-// also forms the next chunk's products (columns it does not touch).
+// rotation at column k touches only columns k and k+1, so the products of
+// a whole chunk's columns can be formed first (each column is still as it
+// was when its turn comes), then the chain of rotation factors, and then
+// all the chunk's rotations in one sweep over the rows.
 double gather_outside_active(lp_run &r)
 {
     const kernel_set &kern = kernels();
     double acc = 0.0;
-    const int n = static_cast<int>(r.n);
-    if (n <= r.n_active)
-        return acc;
-    outside_chunk chunks[2];
-    int cur = 0;
-    start_chunk(r, n, chunks[cur]);
-    kern.dot_abs_many(chunks[cur].cols, chunks[cur].top - chunks[cur].low + 1, r.trial_step,
-                      r.n, chunks[cur].s, chunks[cur].a);
-    for (;;) {
-        const outside_chunk &chunk = chunks[cur];
-        const int len = chunk.top - chunk.low + 1;
-        double c[kChunk], e[kChunk];
+    int k = static_cast<int>(r.n);
+    while (k > r.n_active) {
+        const int len = (k - r.n_active) >= kChunk ? kChunk : k - r.n_active;
+        const int low = k - len + 1;
+        // Slot q of the arrays belongs to column low + q.
+        const double *cols[kChunk];
+        double s[kChunk], a[kChunk], c[kChunk], e[kChunk];
         bool rotate[kChunk];
+        for (int q = 0; q < len; ++q) {
+            cols[q] = basis_column(r, low + q);
+            s[q] = 0.0;
+            a[q] = 0.0;
+        }
+        kern.dot_abs_many(cols, len, r.trial_step, r.n, s, a);
         for (int q = len - 1; q >= 0; --q) {
             const double sk =
-                lp_is_significant(chunk.s[q], chunk.a[q], lp_noise_lo, lp_noise_hi)
-                    ? chunk.s[q]
-                    : 0.0;
+                lp_is_significant(s[q], a[q], lp_noise_lo, lp_noise_hi) ? s[q] : 0.0;
             rotate[q] = acc != 0.0;
             if (!rotate[q]) {
                 acc = sk;
@@ -228,23 +204,13 @@ double gather_outside_active(lp_run &r)
             e[q] = acc / t;
             acc = t;
         }
-        sweep_dots side{};
-        const sweep_dots *with = nullptr;
-        if (chunk.low - 1 > r.n_active) {
-            outside_chunk &next = chunks[1 - cur];
-            start_chunk(r, chunk.low - 1, next);
-            side = {next.cols, next.top - next.low + 1, r.trial_step, next.s, next.a};
-            with = &side;
-        }
-        // The top rotation pairs the chunk's top column with the next
-        // one, which exists unless the top is the last column, whose turn
-        // never rotates (acc starts at 0).
-        const int count = (chunk.top == n) ? len : len + 1;
-        kern.rotation_sweep(basis_column(r, chunk.low), r.n, count, c, e, rotate, r.n, with);
-        if (with == nullptr)
-            return acc;
-        cur = 1 - cur;
+        // The top rotation pairs column k with k+1, which exists unless k
+        // is the last column, whose turn never rotates (acc starts at 0).
+        const int count = (k == r.n) ? len : len + 1;
+        kern.rotation_sweep(basis_column(r, low), r.n, count, c, e, rotate, r.n);
+        k = low - 1;
     }
+    return acc;
 }
 
 // The entering gradient is independent: one more active column.
@@ -442,71 +408,24 @@ void update_max_residual(lp_run &r)
     }
 }
 
-// The slack of the inactive position pos starts from the allowance less
-// the right-hand side; the product with trial_step is added to it.
-void start_slack(const lp_run &r, int pos, const double **grad, double *s, double *a)
-{
-    const int j = r.active_set[pos - 1];
-    const double b = r.rhs[j - 1];
-    *grad = row_grad(r, j);
-    *s = r.max_resid - b;
-    *a = std::fabs(b) + r.max_resid;
-}
-
-// Starts the slacks of the inactive positions first, first+1, ... (at most
-// side_products_max of them, up to n_rows) as products with trial_step,
-// which the kernel forms from step and search_dir as form_trial_step does.
-void start_slack_group(const lp_run &r, int first, side_products &side)
-{
-    const int left = r.n_rows - first + 1;
-    side.count = left >= side_products_max ? side_products_max : left;
-    side.base = r.step;
-    side.scale = r.move_len;
-    side.dir = r.search_dir;
-    for (int q = 0; q < side.count; ++q)
-        start_slack(r, first + q, &side.col[q], &side.s[q], &side.a[q]);
-}
-
-// A slack indistinguishable from rounding noise counts as 0.
-void store_slack(lp_run &r, int pos, double s, double a)
-{
-    trial_mult_at(r, pos) =
-        lp_is_significant(s, a, lp_slack_noise_lo, lp_slack_noise_hi) ? s : 0.0;
-}
-
 // The multipliers of the active rows and the slacks of the inactive rows
 // that would hold at trial_step, into trial_mult.
 void trial_multipliers_and_slacks(lp_run &r)
 {
-    const kernel_set &kern = kernels();
     // Each position's product waits for the previous subtraction: one
     // chain of additions after another. The subtraction of position k+1's
-    // gradient is folded into position k's product, and each pass also
-    // forms a group of slacks, which do not depend on the chain and use
-    // the units it leaves idle.
-    int next_slack = r.n_active + 1;
+    // gradient is folded into position k's product.
+    const kernel_set &kern = kernels();
     for (int k = r.n_active; k >= 1; --k) {
         const double *q = basis_column(r, k);
-        side_products side;
-        side_products *with = nullptr;
-        const int first = next_slack;
-        if (next_slack <= r.n_rows) {
-            start_slack_group(r, first, side);
-            next_slack += side.count;
-            with = &side;
-        }
         double a;
         const double s =
             k == r.n_active
-                ? kern.sub_scaled_dot_abs(r.trial_step, 0.0, nullptr, q, r.n, &a, with)
+                ? kern.sub_scaled_dot_abs(r.trial_step, 0.0, nullptr, q, r.n, &a)
                 : kern.sub_scaled_dot_abs(r.trial_step, trial_mult_at(r, k + 1),
-                                          row_grad(r, row_at(r, k + 1)), q, r.n, &a, with);
+                                          row_grad(r, row_at(r, k + 1)), q, r.n, &a);
         const double product = lp_is_significant(s, a, lp_noise_lo, lp_noise_hi) ? s : 0.0;
         trial_mult_at(r, k) = product / basis_dot_at(r, k);
-        if (with != nullptr) {
-            for (int p = 0; p < side.count; ++p)
-                store_slack(r, first + p, side.s[p], side.a[p]);
-        }
     }
     // The last active row (normally the objective) must not leave through
     // a negative multiplier in stage 2.
@@ -515,16 +434,24 @@ void trial_multipliers_and_slacks(lp_run &r)
 
     form_trial_step(r);  // undo the scratch use above
 
-    // The slacks left over, a group of rows a pass.
-    for (int k = next_slack; k <= r.n_rows;) {
+    // Slacks of the inactive rows, a group of rows a pass.
+    for (int k = r.n_active + 1; k <= r.n_rows;) {
         const int group = (r.n_rows - k + 1) >= kGroup ? kGroup : r.n_rows - k + 1;
         const double *g[kGroup];
         double s[kGroup], a[kGroup];
-        for (int q = 0; q < group; ++q)
-            start_slack(r, k + q, &g[q], &s[q], &a[q]);
+        for (int q = 0; q < group; ++q) {
+            const int j = row_at(r, k + q);
+            const double b = r.rhs[j - 1];
+            g[q] = row_grad(r, j);
+            s[q] = r.max_resid - b;
+            a[q] = std::fabs(b) + r.max_resid;
+        }
         kern.dot_abs_many(g, group, r.trial_step, r.n, s, a);
-        for (int q = 0; q < group; ++q, ++k)
-            store_slack(r, k, s[q], a[q]);
+        for (int q = 0; q < group; ++q, ++k) {
+            if (!lp_is_significant(s[q], a[q], lp_slack_noise_lo, lp_slack_noise_hi))
+                s[q] = 0.0;
+            trial_mult_at(r, k) = s[q];
+        }
     }
 }
 

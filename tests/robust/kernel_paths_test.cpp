@@ -168,8 +168,6 @@ TEST_F(kernel_paths, scalar_products_and_rotations_match_plain)
     }
 }
 
-// A multiplier's product with and without the update of y, alone and
-// with side products of every group size.
 TEST_F(kernel_paths, multiplier_products_match_plain)
 {
     for (kernel_path path : vector_paths()) {
@@ -179,44 +177,18 @@ TEST_F(kernel_paths, multiplier_products_match_plain)
                 const auto y = test_data(std::size_t(n), 20, special);
                 const auto g = test_data(std::size_t(n), 21, special);
                 const auto x = test_data(std::size_t(n), 22, special);
-                const auto base = test_data(std::size_t(n), 23, special);
-                const auto dir = test_data(std::size_t(n), 24, false);
-                const auto matrix = test_data(std::size_t(n + 1) * 11, 25, special);
                 for (bool update : {false, true}) {
-                    for (int count = 0; count <= side_products_max; ++count) {
-                        side_products side0{}, side1{};
-                        for (int b = 0; b < count; ++b)
-                            side0.col[b] = matrix.data() + std::size_t((b * 3) % 11) * (n + 1);
-                        side0.count = count;
-                        side0.base = base.data();
-                        side0.scale = -0.375;
-                        side0.dir = dir.data();
-                        const auto s = test_data(side_products_max, 26, special);
-                        const auto a = test_data(side_products_max, 27, false);
-                        for (int b = 0; b < side_products_max; ++b) {
-                            side0.s[b] = s[b];
-                            side0.a[b] = a[b];
-                        }
-                        side1 = side0;
-                        side_products *with0 = count > 0 ? &side0 : nullptr;
-                        side_products *with1 = count > 0 ? &side1 : nullptr;
-                        auto y0 = y, y1 = y;
-                        double abs0 = 0.0, abs1 = 0.0;
-                        const double *gg = update ? g.data() : nullptr;
-                        const double r0 = plain_kernels.sub_scaled_dot_abs(
-                            y0.data(), 0.75, gg, x.data(), n, &abs0, with0);
-                        const double r1 =
-                            fast->sub_scaled_dot_abs(y1.data(), 0.75, gg, x.data(), n, &abs1, with1);
-                        const std::vector<double> out0 = {r0, abs0}, out1 = {r1, abs1};
-                        const std::vector<double> side_out0(side0.s, side0.s + count),
-                            side_out1(side1.s, side1.s + count), abs_out0(side0.a, side0.a + count),
-                            abs_out1(side1.a, side1.a + count);
-                        ASSERT_TRUE(same_bits(out0, out1) && same_bits(y0, y1) &&
-                                    same_bits(side_out0, side_out1) &&
-                                    same_bits(abs_out0, abs_out1))
-                            << name_of(path) << " n " << n << " update " << update
-                            << " side " << count << " special " << special;
-                    }
+                    auto y0 = y, y1 = y;
+                    double abs0 = 0.0, abs1 = 0.0;
+                    const double *gg = update ? g.data() : nullptr;
+                    const double s0 =
+                        plain_kernels.sub_scaled_dot_abs(y0.data(), 0.75, gg, x.data(), n, &abs0);
+                    const double s1 =
+                        fast->sub_scaled_dot_abs(y1.data(), 0.75, gg, x.data(), n, &abs1);
+                    const std::vector<double> out0 = {s0, abs0}, out1 = {s1, abs1};
+                    ASSERT_TRUE(same_bits(out0, out1) && same_bits(y0, y1))
+                        << name_of(path) << " n " << n << " update " << update << " special "
+                        << special;
                 }
             }
         }
@@ -239,33 +211,11 @@ TEST_F(kernel_paths, rotation_sweeps_match_plain)
                     for (int q = 0; q < count; ++q)
                         rotate[q] = (q * 7 + n) % 5 != 0;
                     plain_kernels.rotation_sweep(m0.data(), ld, count, c.data(), e.data(), rotate,
-                                                 n, nullptr);
-                    fast->rotation_sweep(m1.data(), ld, count, c.data(), e.data(), rotate, n,
-                                         nullptr);
+                                                 n);
+                    fast->rotation_sweep(m1.data(), ld, count, c.data(), e.data(), rotate, n);
                     ASSERT_TRUE(same_bits(m0, m1))
                         << name_of(path) << " sweep n " << n << " count " << count
                         << " special " << special;
-                    // With products of other columns formed in the same pass.
-                    const auto y = test_data(std::size_t(n), 17, special);
-                    const auto other = test_data(std::size_t(ld) * 40, 18, special);
-                    for (int dots : {1, 3, 4, 6, 32}) {
-                        std::vector<const double *> cols(dots);
-                        for (int b = 0; b < dots; ++b)
-                            cols[b] = other.data() + std::size_t((b * 7) % 40) * ld;
-                        auto s0 = test_data(std::size_t(dots), 19, special), a0 = s0;
-                        for (double &v : a0)
-                            v = std::fabs(v);
-                        auto s1 = s0, a1 = a0, n0 = m0, n1 = m0;
-                        const sweep_dots d0{cols.data(), dots, y.data(), s0.data(), a0.data()};
-                        const sweep_dots d1{cols.data(), dots, y.data(), s1.data(), a1.data()};
-                        plain_kernels.rotation_sweep(n0.data(), ld, count, c.data(), e.data(),
-                                                     rotate, n, &d0);
-                        fast->rotation_sweep(n1.data(), ld, count, c.data(), e.data(), rotate, n,
-                                             &d1);
-                        ASSERT_TRUE(same_bits(n0, n1) && same_bits(s0, s1) && same_bits(a0, a1))
-                            << name_of(path) << " sweep with products n " << n << " count "
-                            << count << " products " << dots << " special " << special;
-                    }
                 }
             }
         }
