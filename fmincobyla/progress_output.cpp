@@ -1,6 +1,7 @@
 // Display "iter" lines and the calls of output and plot functions.
 #include "progress_output.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -13,14 +14,29 @@ void write(const char *text)
     scilabForcedWrite(text);
 }
 
+// v in a column of 12 with `digits` significant digits; NaN and
+// infinities as Scilab writes them (Nan, Inf, -Inf), as in the summary.
+std::string column(double v, int digits)
+{
+    char text[40];
+    if (std::isnan(v))
+        std::snprintf(text, sizeof text, "%12s", "Nan");
+    else if (std::isinf(v))
+        std::snprintf(text, sizeof text, "%12s", v > 0 ? "Inf" : "-Inf");
+    else
+        std::snprintf(text, sizeof text, "%12.*g", digits, v);
+    return text;
+}
+
 void iter_line(const cobyla::progress_report &r)
 {
-    char line[160];
+    char number[16];
     if (r.evaluations == 1)
         write("\n  Func-count          f(x)     Violation          Step\n");
-    std::snprintf(line, sizeof line, "%12d  %12.7g  %12.4g  %12.4g\n", r.evaluations, r.f,
-                  r.violation, r.step);
-    write(line);
+    std::snprintf(number, sizeof number, "%12d", r.evaluations);
+    const std::string line = std::string(number) + "  " + column(r.f, 7) + "  " +
+                             column(r.violation, 4) + "  " + column(r.step, 4) + "\n";
+    write(line.c_str());
 }
 
 types::Double *scalar(double v)
@@ -46,14 +62,23 @@ types::Struct *optim_values(int evaluations, double f, double violation, double 
     return values;
 }
 
-// True when v, a function's output, asks to stop.
-bool asks_to_stop(types::InternalType *v)
+// The stop value of fminsearch's protocol: a boolean or a real scalar,
+// true or nonzero to stop. Throws run_failure naming the function, the
+// state and what it returned otherwise.
+bool asks_to_stop(types::InternalType *v, const char *kind, types::Callable *fn,
+                  const char *state, int evaluations)
 {
-    if (v->isBool())
-        return v->getAs<types::Bool>()->getSize() > 0 && v->getAs<types::Bool>()->get(0) != 0;
-    if (v->isDouble())
-        return v->getAs<types::Double>()->getSize() > 0 && v->getAs<types::Double>()->get(0) != 0;
-    return false;
+    if (v != nullptr && v->isBool() && v->getAs<types::Bool>()->getSize() == 1)
+        return v->getAs<types::Bool>()->get(0) != 0;
+    if (v != nullptr && v->isDouble() && v->getAs<types::Double>()->getSize() == 1 &&
+        v->getAs<types::Double>()->getDims() == 2 && !v->getAs<types::Double>()->isComplex())
+        return v->getAs<types::Double>()->get(0) != 0;
+    const std::string name = scilab_host::narrow(fn->getName());
+    throw run_failure{std::string(kind) + " " + name + " returned " +
+                      (v == nullptr ? std::string("nothing") : described(v)) + " at state \"" +
+                      state + "\" (evaluation " + std::to_string(evaluations) +
+                      "): a boolean or a real scalar expected, as in stop = " + name +
+                      "(x, optimValues, state)."};
 }
 
 }  // namespace
@@ -107,14 +132,26 @@ bool progress_output::call_all(const char *state, const double *x, int evaluatio
             kind == 0 ? request_.output_fcns : request_.plot_fcns;
         for (types::Callable *callable : list) {
             fn.callable = callable;
-            const int lhs = callable->getNbOutputArgument() == 0 ? 0 : 1;
+            const char *what = kind == 0 ? "OutputFcn" : "PlotFcns";
+            // A plot function may have no output (as Scilab's own have);
+            // an output function returns its stop value (as fminsearch
+            // requires).
+            const bool returns = callable->getNbOutputArgument() != 0;
+            if (kind == 0 && !returns)
+                asks_to_stop(nullptr, what, callable, state, evaluations);  // throws
             types::typed_list out;
-            call_user(fn, args.values[0], lhs, out, kind == 0 ? "OutputFcn" : "PlotFcns",
-                      evaluations);
-            if (!out.empty() && asks_to_stop(out[0]))
+            call_user(fn, args.values[0], returns ? 1 : 0, out, what, evaluations);
+            struct released {
+                types::typed_list &out;
+                ~released()
+                {
+                    for (types::InternalType *v : out)
+                        v->killMe();
+                }
+            } release_out{out};
+            if (returns && asks_to_stop(out.empty() ? nullptr : out[0], what, callable, state,
+                                        evaluations))
                 stop = true;
-            for (types::InternalType *v : out)
-                v->killMe();
         }
     }
     return stop;

@@ -14,17 +14,6 @@ void release(types::typed_list &out)
     out.clear();
 }
 
-// "a 2x3 matrix", "a string", ... for messages.
-std::string described(types::InternalType *v)
-{
-    if (v->isDouble()) {
-        types::Double *d = v->getAs<types::Double>();
-        return "a " + std::to_string(d->getRows()) + "x" + std::to_string(d->getCols()) +
-               (d->isComplex() ? " complex" : "") + " matrix";
-    }
-    return "a value of type " + scilab_host::narrow(v->getTypeStr());
-}
-
 std::string at_evaluation(int evaluation)
 {
     return " at evaluation " + std::to_string(evaluation);
@@ -43,6 +32,21 @@ const double *real_values(types::InternalType *v, const run_request &request, co
 }
 
 }  // namespace
+
+std::string described(types::InternalType *v)
+{
+    if (v->isDouble()) {
+        types::Double *d = v->getAs<types::Double>();
+        return "a " + std::to_string(d->getRows()) + "x" + std::to_string(d->getCols()) +
+               (d->isComplex() ? " complex" : "") + " matrix";
+    }
+    if (v->isBool()) {
+        types::Bool *b = v->getAs<types::Bool>();
+        return "a " + std::to_string(b->getRows()) + "x" + std::to_string(b->getCols()) +
+               " boolean matrix";
+    }
+    return "a value of type " + scilab_host::narrow(v->getTypeStr());
+}
 
 types::Double *make_point(int rows, int cols, const double *values)
 {

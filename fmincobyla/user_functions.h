@@ -15,6 +15,9 @@ struct run_failure {
     bool aborted = false;
 };
 
+// "a 2x3 matrix", "a value of type string", ... for messages.
+std::string described(types::InternalType *v);
+
 // Makes a Scilab matrix shaped rows x cols holding values.
 types::Double *make_point(int rows, int cols, const double *values);
 

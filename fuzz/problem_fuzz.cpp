@@ -232,7 +232,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CHECK(s.evaluations == calls);
     CHECK(s.evaluations >= 1 && s.evaluations <= opts.max_evals);
     CHECK(s.exitflag >= -3 && s.exitflag <= 2);
-    CHECK(std::strcmp(s.message, cobyla::exit_message(s.exitflag)) == 0);
+    CHECK(std::strcmp(s.message, cobyla::exit_message(s.exitflag)) == 0 ||
+          (s.exitflag == cobyla::EXIT_NONFINITE &&
+           std::strcmp(s.message, cobyla::no_finite_point_message()) == 0));
     CHECK((s.exitflag == cobyla::EXIT_STOPPED) == (stop_call != 0));
     CHECK(static_cast<int>(s.x.size()) == n);
     if (s.exitflag == cobyla::EXIT_CONVERGED || s.exitflag == cobyla::EXIT_ROUNDING_FEASIBLE) {
@@ -247,14 +249,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     // As the layer looks: from the last evaluation back, the first exact
-    // match, else the nearest.
-    const evaluated *match = nullptr;
-    double nearest = INFINITY;
-    for (std::size_t k = seen.size(); k-- > 0;) {
-        const evaluated &e = seen[k];
+    // match, else the nearest. A point whose values were not finite gives
+    // way to the best point with finite values: then it is an evaluation
+    // at exactly x, maybe not the last one there.
+    auto distance = [&](const evaluated &e) {
         double d = 0.0;
         for (int i = 0; i < n; ++i)
             d = std::fmax(d, std::fabs(e.x[i] - s.x[i]));
+        return d;
+    };
+    auto values_match = [&](const evaluated &e) {
+        return same(e.f, s.f) &&
+               same(user_violation(p, static_cast<std::size_t>(n), e.x.data(), e.c.data(),
+                                   e.ceq.data()),
+                    s.violation);
+    };
+    const evaluated *match = nullptr;
+    double nearest = INFINITY;
+    for (const evaluated &e : seen)
+        if (distance(e) == 0.0 && values_match(e)) {
+            match = &e;
+            nearest = 0.0;
+        }
+    for (std::size_t k = seen.size(); nearest != 0.0 && k-- > 0;) {
+        const evaluated &e = seen[k];
+        const double d = distance(e);
         if (d == 0.0) {
             match = &e;
             nearest = 0.0;

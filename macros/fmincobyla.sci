@@ -5,11 +5,16 @@
 // user reads, and hands them to the builtin fmincobyla_run, which runs the
 // evaluation loop: nothing here runs per evaluation.
 
-function [x, fval, exitflag, output] = fmincobyla(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options)
+// varargin and varargout only take what is too many, so that the counts
+// are refused with the command's name rather than by the interpreter.
+function [x, fval, exitflag, output, varargout] = fmincobyla(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, varargin)
     fname = "fmincobyla";
     [nout, nin] = argn();
     if nin < 2 | nin > 10 then
         error(msprintf(_("%s: Wrong number of input arguments: %d to %d expected.\n"), fname, 2, 10));
+    end
+    if nout > 4 then
+        error(msprintf(_("%s: Wrong number of output arguments: %d to %d expected.\n"), fname, 1, 4));
     end
     if nin < 3 then A = []; end
     if nin < 4 then b = []; end
@@ -43,14 +48,17 @@ function [x, fval, exitflag, output] = fmincobyla(fun, x0, A, b, Aeq, beq, lb, u
         end
     end
     [nonlcon, nonlcon_args] = fmc_function(nonlcon, 9, %t, fname);
-    [settings, typical_x, output_fcns, plot_fcns, display, journal] = fmc_options(options, n, fname);
+    [settings, typical_x, output_fcns, plot_fcns, display, journal, radius_set] = fmc_options(options, n, fname);
     if size(typical_x, "*") == 0 & settings(7) == 0 then
         // The first steps move each variable by the radius: one that
         // cannot change a coordinate is refused (as by the solver).
         k = find(x0(:) + settings(1) == x0(:));
-        if k <> [] then
+        if k <> [] & radius_set then
             error(msprintf(_("%s: Wrong value for input argument #%d: options.InitTrustRegionRadius = %g cannot move x0(%d) = %g; give a larger radius or TypicalX.\n"), ..
                            fname, 10, settings(1), k(1), x0(k(1))));
+        elseif k <> [] then
+            error(msprintf(_("%s: the initial trust-region radius %g (the default of options.InitTrustRegionRadius) cannot move x0(%d) = %g: set InitTrustRegionRadius or TypicalX.\n"), ..
+                           fname, settings(1), k(1), x0(k(1))));
         end
     end
 
@@ -63,13 +71,40 @@ function [x, fval, exitflag, output] = fmincobyla(fun, x0, A, b, Aeq, beq, lb, u
     // "notify" speaks when the run did not reach a feasible optimum on its
     // own: not after a stop that an output function asked for.
     if display == "iter" | display == "final" | (display == "notify" & or(exitflag == [0 -2 -3])) then
-        mprintf("\n%s: %s\n", fname, message);
+        // As fminsearch: a blank line after the "iter" table, none before
+        // a summary on its own.
+        if display == "iter" then
+            mprintf("\n");
+        end
+        mprintf("%s: %s\n", fname, message);
         from_journal = "";
         if journal <> "" then
             from_journal = msprintf(" (%d from the journal)", counts(3));
         end
-        mprintf("  f(x) = %.10g, constraint violation %.3g, %d evaluations%s.\n", ..
-                fval, counts(2), counts(1), from_journal);
+        // string() writes Nan and Inf as Scilab prints them.
+        mprintf("  f(x) = %s, constraint violation %s, %s.\n", fmc_number(fval, 10), ..
+                fmc_number(counts(2), 3), fmc_count(counts(1), "evaluation") + from_journal);
+    end
+endfunction
+
+// v with `digits` significant digits (%g), Nan and Inf as Scilab writes them.
+function t = fmc_number(v, digits)
+    if isnan(v) | isinf(v) then
+        t = string(v);
+    else
+        t = msprintf("%." + string(digits) + "g", v);
+    end
+endfunction
+
+// "1 evaluation", "3 evaluations"; "1 entry", "2 entries".
+function t = fmc_count(k, noun, plural)
+    if argn(2) < 3 then
+        plural = noun + "s";
+    end
+    if k == 1 then
+        t = msprintf("%d %s", k, noun);
+    else
+        t = msprintf("%d %s", k, plural);
     end
 endfunction
 
@@ -130,8 +165,8 @@ function [A, b] = fmc_linear(A, b, k, n, fname)
         rows = 0;
     end
     if size(b, "*") <> rows then
-        error(msprintf(_("%s: Wrong size for input argument #%d: %d entries expected (one per row of argument #%d).\n"), ..
-                       fname, k + 1, rows, k));
+        error(msprintf(_("%s: Wrong size for input argument #%d: %s expected (one per row of argument #%d).\n"), ..
+                       fname, k + 1, fmc_count(rows, "entry", "entries"), k));
     end
     b = matrix(b, -1, 1);
 endfunction
@@ -149,7 +184,7 @@ function v = fmc_bound(v, k, n, refused, fname)
         error(msprintf(_("%s: Wrong type for input argument #%d: A real vector expected.\n"), fname, k));
     end
     if size(v, "*") <> n then
-        error(msprintf(_("%s: Wrong size for input argument #%d: [] or %d entries expected (one per variable).\n"), fname, k, n));
+        error(msprintf(_("%s: Wrong size for input argument #%d: [] or %s expected (one per variable).\n"), fname, k, fmc_count(n, "entry", "entries")));
     end
     i = find(isnan(v) | v == refused);
     if i <> [] then
@@ -163,8 +198,10 @@ endfunction
 // display code, scale by bounds] for the builtin, and the rest as it
 // needs them (journal: the path of the evaluation journal, "" for none). One pass over the fields that are set: every call pays
 // for this, so it stays short.
-function [settings, typical_x, output_fcns, plot_fcns, display, journal] = fmc_options(options, n, fname)
+// radius_set: whether InitTrustRegionRadius was given.
+function [settings, typical_x, output_fcns, plot_fcns, display, journal, radius_set] = fmc_options(options, n, fname)
     display = "notify";
+    radius_set = %f;
     journal = "";
     check = "off";
     max_evals = 1000 * n;
@@ -213,11 +250,12 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = fmc_o
         case "MaxFunEvals" then
             max_evals = fmc_max_evals(v, n, fname);
         case "TolX" then
-            rho_final = fmc_real(v, name, %f, fname);
+            rho_final = fmc_radius(v, name, fname);
         case "InitTrustRegionRadius" then
-            rho_initial = fmc_real(v, name, %t, fname);
+            rho_initial = fmc_radius(v, name, fname);
+            radius_set = %t;
         case "TolCon" then
-            tol_con = fmc_real(v, name, %f, fname);
+            tol_con = fmc_real(v, name, fname);
         case "TypicalX" then
             if type(v) <> 1 | size(v, "*") <> n then
                 fmc_bad_option(fname, name, msprintf("[] or %d finite nonzero reals", n));
@@ -259,12 +297,13 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = fmc_o
                 find(codes == display) - 1, bool2s(scale == "bounds")];
 endfunction
 
-// MaxFunEvals: a positive integer, %inf, or fminsearch's "N*numberofvariables".
+// MaxFunEvals: a positive integer, %inf, or fminsearch's "N*numberofvariables"
+// (MATLAB writes numberOfVariables: the case is free).
 function max_evals = fmc_max_evals(v, n, fname)
     rule = "a positive integer, %inf or ""N*numberofvariables""";
     max_evals = v;
     if type(v) == 10 & size(v, "*") == 1 then
-        [s, e, m, factor] = regexp(v, "/^\s*(\d+)\s*\*\s*numberofvariables\s*$/");
+        [s, e, m, factor] = regexp(v, "/^\s*(\d+)\s*\*\s*numberofvariables\s*$/i");
         if s == [] then
             fmc_bad_option(fname, "MaxFunEvals", rule);
         end
@@ -283,11 +322,11 @@ function max_evals = fmc_max_evals(v, n, fname)
     max_evals = min(max_evals, 2^31 - 1);
 endfunction
 
-// A finite real scalar, > 0 when positive, else >= 0.
-function v = fmc_real(v, name, positive, fname)
-    rule = "a finite real >= 0";
-    if positive then
-        rule = "a finite real > 0";
+// A finite real scalar >= least.
+function v = fmc_real(v, name, fname, least, rule)
+    if argn(2) < 4 then
+        least = 0;
+        rule = "a finite real >= 0";
     end
     if type(v) <> 1 | size(v, "*") <> 1 then
         fmc_bad_option(fname, name, rule);
@@ -295,9 +334,16 @@ function v = fmc_real(v, name, positive, fname)
     if ~isreal(v) then
         fmc_bad_option(fname, name, rule);
     end
-    if isnan(v) | isinf(v) | v < 0 | (positive & v == 0) then
+    if isnan(v) | isinf(v) | v < least then
         fmc_bad_option(fname, name, rule);
     end
+endfunction
+
+// A trust-region radius: no smaller one than 1e-150 can be reached (the
+// method's arithmetic overflows first; 0 is never reached at all), as
+// cobyla::solve says.
+function v = fmc_radius(v, name, fname)
+    v = fmc_real(v, name, fname, 1e-150, "a finite real >= 1e-150 (no smaller trust-region radius can be reached)");
 endfunction
 
 // A function, or a list of functions, as a list.

@@ -287,6 +287,11 @@ result minimize(std::vector<double> start, Evaluate &&evaluate,
  * An exception from either callable ends the run at that evaluation and
  * comes out of solve() once cobyla() has returned.
  *
+ * A NaN or infinite value at some points does not end the run: the
+ * method steps around them. When the point it ends at has non-finite
+ * values, solve() returns the best evaluated point with finite values
+ * (EXIT_NONFINITE).
+ *
  * The objective and violation reported for the returned point are those
  * of its evaluation: solve() records every completed evaluation (n + 2
  * doubles: the point, its objective and violation) and reads them back,
@@ -328,10 +333,17 @@ struct problem {
     int nonlinear_eq = 0;       // entries of c_eq(x) = 0
 };
 
+/* The smallest trust-region radius solve() accepts. Below about 7e-155
+ * the square of the simplex's inverse overflows: the run would end with
+ * non-finite values at a good point, after hundreds of evaluations that
+ * the radius could no longer move (and a final radius of 0 is never
+ * reached at all). */
+constexpr double min_radius = 1e-150;
+
 /* Settings of solve(). */
 struct solve_options {
     /* First and last trust-region radius, as in options (in u when
-     * scaled). */
+     * scaled), both at least min_radius. */
     double rho_initial = 0.5;
     double rho_final = 1e-6;
     /* Limit on the number of evaluations (at least 1). */
@@ -368,7 +380,9 @@ enum exit_flag {
     /* The run ended (as for 1 or 2) at a point that violates a constraint
      * by more than tol_con: no feasible point was found. */
     EXIT_INFEASIBLE = -2,
-    /* Values became non-finite; the run ended at the best point found. */
+    /* The point the method ended at had non-finite values (the
+     * callable's, or an overflow): the solution is the best evaluated
+     * point with finite values, if any. */
     EXIT_NONFINITE = -3
 };
 
@@ -394,7 +408,9 @@ struct progress_report {
 /* Outcome of solve(). */
 struct solution {
     /* The point the method ended at: the start when no evaluation was
-     * completed. */
+     * completed. When that point's objective or violation is not
+     * finite, the best evaluated point whose values are finite (the
+     * progress report's rule) instead, if there is one. */
     std::vector<double> x;
     /* Its objective and largest violation, as evaluated (no extra call);
      * NaN when no evaluation was completed. */
@@ -430,9 +446,16 @@ inline const char *exit_message(int exitflag) noexcept
     case EXIT_INFEASIBLE:
         return "No feasible point was found: the run ended at a point that violates a constraint by more than the tolerance.";
     case EXIT_NONFINITE:
-        return "Values became non-finite (overflow); the run ended at the best point found.";
+        return "The function returned values that are not finite (NaN or Inf), or they overflowed; the run ended at the best point evaluated.";
     }
     return "Unknown exit flag.";
+}
+
+/* The sentence of EXIT_NONFINITE when no evaluated point had finite
+ * values. */
+inline const char *no_finite_point_message() noexcept
+{
+    return "The function returned values that are not finite (NaN or Inf) at every point evaluated: no point with finite values was found.";
 }
 
 /* Where each constraint of a problem goes among cobyla()'s m constraints
@@ -638,11 +661,17 @@ inline std::vector<double> scale_factors(const problem &p, const solve_options &
     return scale;
 }
 
-/* A point a is better than b: feasible before infeasible, then the lower
- * objective among feasible points, the lower violation among the others.
- * NaN is never better. */
+/* A point a is better than b: only points whose objective and violation
+ * are finite qualify; then feasible before infeasible, the lower
+ * objective among feasible points, the lower violation among the others. */
 inline bool better_point(double f_a, double v_a, double f_b, double v_b, double tol) noexcept
 {
+    const bool finite_a = std::isfinite(f_a) && std::isfinite(v_a);
+    const bool finite_b = std::isfinite(f_b) && std::isfinite(v_b);
+    if (finite_a != finite_b)
+        return finite_a;
+    if (!finite_a)
+        return false;
     const bool feasible_a = v_a <= tol, feasible_b = v_b <= tol;
     if (feasible_a != feasible_b)
         return feasible_a;
@@ -796,7 +825,8 @@ struct no_progress {
 }  // namespace detail
 
 /* Every check that solve() makes before its first evaluation: describe(),
- * max_evals >= 1, tol_con finite and >= 0, typical_x empty or n finite
+ * max_evals >= 1, tol_con finite and >= 0, both radii at least
+ * min_radius, typical_x empty or n finite
  * nonzero entries, a scaled start that stays finite, and check_options()
  * on the radii and the start as cobyla() sees it (scaled, when scaling).
  * Throws
@@ -809,6 +839,16 @@ inline constraint_layout check_problem(const problem &p, const std::vector<doubl
         throw std::invalid_argument("cobyla::solve: max_evals must be at least 1");
     if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
         throw std::invalid_argument("cobyla::solve: tol_con must be finite and >= 0");
+    // NaN and infinite radii are left to check_options()'s messages.
+    if (opts.rho_initial < min_radius || opts.rho_final < min_radius)
+        throw std::invalid_argument(
+            std::string("cobyla::solve: ") +
+            (opts.rho_initial < min_radius ? "rho_initial" : "rho_final") +
+            " must be at least cobyla::min_radius = 1e-150, the smallest radius the "
+            "method can reach (got " +
+            detail::setting_value(opts.rho_initial < min_radius ? opts.rho_initial
+                                                                : opts.rho_final) +
+            ")");
     if (!opts.typical_x.empty()) {
         if (opts.typical_x.size() != start.size())
             throw std::invalid_argument("cobyla::solve: typical_x must have n entries");
@@ -922,16 +962,29 @@ solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
     out.x = std::move(u);
     for (std::size_t i = 0; i < run.scale.size(); ++i)
         out.x[i] *= run.scale[i];
-    if (const double *r = run.record_at(out.x.data())) {
+    const double *r = run.record_at(out.x.data());
+    if (r != nullptr) {
         out.f = r[n];
         out.violation = r[n + 1];
+    }
+    out.exitflag = exit_flag_for(code, out.f, out.violation, opts.tol_con);
+    out.message = exit_message(out.exitflag);
+    // A point whose values are not finite is no solution: the best
+    // evaluated point takes its place, with its own values.
+    if (r != nullptr && !(std::isfinite(out.f) && std::isfinite(out.violation))) {
+        const double *best = run.record(run.best);
+        if (std::isfinite(best[n]) && std::isfinite(best[n + 1])) {
+            out.x.assign(best, best + n);
+            out.f = best[n];
+            out.violation = best[n + 1];
+        } else if (out.exitflag == EXIT_NONFINITE) {
+            out.message = no_finite_point_message();
+        }
     }
     out.code = static_cast<cobyla_result>(code);
     out.evaluations = evaluations;
     out.computed = evaluations;
     out.feasible = out.violation <= opts.tol_con;
-    out.exitflag = exit_flag_for(code, out.f, out.violation, opts.tol_con);
-    out.message = exit_message(out.exitflag);
     return out;
 }
 

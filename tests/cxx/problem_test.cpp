@@ -338,6 +338,62 @@ TEST(Problem, NonFiniteValues)
         EXPECT_EQ(calls, 3);
     }
 
+    // Without check_values a non-finite value at some points does not end
+    // the run; when the point the method ends at has one, the solution
+    // is the best evaluated point with finite values, with its own
+    // values (no extra call), and says so; runs whose values are finite
+    // are not touched. f = x1^2 + x2^2, non-finite where x1 > 0.2.
+    struct ending {
+        const char *name;
+        double bad;          // the value where x1 > 0.2
+        std::vector<double> start;
+        cobyla::exit_flag flag;
+        bool finite_point;   // some evaluated point has finite values
+    };
+    const ending endings[] = {
+        {"NaN beside the start", nan, {0.0, 0.0}, cobyla::EXIT_NONFINITE, true},
+        {"-Inf beside the start", -inf, {0.0, 0.0}, cobyla::EXIT_NONFINITE, true},
+        {"+Inf beside the start: avoided", inf, {0.0, 0.0}, cobyla::EXIT_CONVERGED, true},
+        {"NaN everywhere", nan, {1.0, 1.0}, cobyla::EXIT_NONFINITE, false},
+    };
+    for (const ending &w : endings) {
+        SCOPED_TRACE(w.name);
+        cobyla::problem none;
+        struct seen {
+            std::vector<double> x;
+            double f;
+        };
+        std::vector<seen> evaluated;
+        const cobyla::solution s = cobyla::solve(
+            none, w.start, [&](const double *x, double &f, double *, double *) {
+                f = x[0] > 0.2 ? w.bad : x[0] * x[0] + x[1] * x[1];
+                evaluated.push_back({std::vector<double>(x, x + 2), f});
+            });
+        EXPECT_EQ(s.exitflag, w.flag);
+        EXPECT_EQ(s.evaluations, static_cast<int>(evaluated.size()));
+        if (!w.finite_point) {
+            EXPECT_TRUE(std::isnan(s.f));
+            EXPECT_STREQ(s.message, cobyla::no_finite_point_message());
+            continue;
+        }
+        EXPECT_TRUE(std::isfinite(s.f) && std::isfinite(s.violation));
+        EXPECT_LE(s.x[0], 0.2);
+        // The best finite point evaluated, with its own objective.
+        double best = inf;
+        bool found = false;
+        for (const seen &e : evaluated) {
+            if (std::isfinite(e.f))
+                best = std::fmin(best, e.f);
+            found = found || (e.x == s.x && e.f == s.f);
+        }
+        EXPECT_TRUE(found);
+        if (w.flag == cobyla::EXIT_NONFINITE) {
+            EXPECT_EQ(s.f, best);
+            EXPECT_STREQ(s.message, cobyla::exit_message(cobyla::EXIT_NONFINITE));
+            EXPECT_EQ(std::string(s.message).find("overflow)"), std::string::npos);
+        }
+    }
+
     // c left unset: NaN, so every point is violated.
     const cobyla::solution s = cobyla::solve(
         p, {1.0, 2.0}, [](const double *x, double &f, double *, double *) { f = x[0]; },
@@ -436,6 +492,14 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
     // cobyla::check_options's own messages: they name the setting.
     add("rho_initial", [](P &, O &o) { o.rho_initial = 0.0; }, "~rho_initial");
     add("rho_final", [](P &, O &o) { o.rho_final = nan; }, "~rho_final");
+    // A radius below min_radius is never reached: the method's arithmetic
+    // overflows first (and 0 would never be reached at all).
+    add("rho_final 0", [](P &, O &o) { o.rho_final = 0.0; },
+        "cobyla::solve: rho_final must be at least cobyla::min_radius = 1e-150, the smallest "
+        "radius the method can reach (got 0)");
+    add("rho_final tiny", [](P &, O &o) { o.rho_final = 1e-200; }, "~rho_final must be at least");
+    add("rho_initial tiny", [](P &, O &o) { o.rho_initial = 1e-160; },
+        "~rho_initial must be at least");
     add("start", [](P &, O &) {}, "~start", {1.0, inf});
     add("max_evals", [](P &, O &o) { o.max_evals = 0; },
         "cobyla::solve: max_evals must be at least 1");

@@ -119,7 +119,7 @@ while IFS="	" read -r n where lang rest; do
           printf '%s\n' 'if size(lasterror(%f), "*") > 0 then mprintf("\nSESSION ERROR\n"); end' \
                         'mprintf("\nSESSION ENDED\n");' 'quit' ; } >"$scratch/$n.typed"
         last_output="$scratch/$n.out"
-        TAMRI_SCILAB_LIB="$module" TAMRI_SCILAB_TESTFNS="$testfns" \
+        TAMRI_SCILAB_LIB="$module" \
             "$scilab" -nwni -nb <"$scratch/$n.typed" >"$last_output" 2>&1
         if ! grep -qx 'SESSION ENDED' "$last_output" || grep -qx 'SESSION ERROR' "$last_output"; then
             cat "$last_output"; fail "$where: the Scilab session"

@@ -40,8 +40,8 @@ assert_checkequal(printed("fmincobyla(fails, [1 1]);"), []);
 
 // The limit: "notify" says so, "off" does not.
 limited = run + ", optimset(""MaxFunEvals"", 3";
-summary = ["";
-           "fmincobyla: The limit on the number of evaluations was reached.";
+// No blank line before a summary on its own (as fminsearch).
+summary = ["fmincobyla: The limit on the number of evaluations was reached.";
            "  f(x) = 1, constraint violation 1, 3 evaluations."];
 assert_checkequal(printed(limited + "));"), summary);
 assert_checkequal(printed(limited + ", ""Display"", ""off""));"), []);
@@ -55,9 +55,12 @@ assert_checkequal(printed(run + ", optimset(""OutputFcn"", stop_now));"), []);
 
 // "final" on success: one sentence and one line of figures.
 lines = printed(run + ", optimset(""Display"", ""final""));");
-assert_checkequal(size(lines, "*"), 3);
-assert_checkequal(lines(2), "fmincobyla: The trust-region radius reached its final value and the point satisfies every constraint within the tolerance.");
-assert_checktrue(grep(lines(3), "/^  f\(x\) = -0\.5\d*, constraint violation .*, \d+ evaluations\.$/", "r") == 1);
+assert_checkequal(size(lines, "*"), 2);
+assert_checkequal(lines(1), "fmincobyla: The trust-region radius reached its final value and the point satisfies every constraint within the tolerance.");
+assert_checktrue(grep(lines(2), "/^  f\(x\) = -0\.5\d*, constraint violation .*, \d+ evaluations\.$/", "r") == 1);
+// One evaluation is singular.
+lines = printed(run + ", optimset(""MaxFunEvals"", 1));");
+assert_checkequal(lines($), "  f(x) = 1, constraint violation 1, 1 evaluation.");
 
 // "iter": a header, one line per evaluation, then the summary.
 lines = printed(limited + ", ""Display"", ""iter""));");
@@ -66,7 +69,23 @@ assert_checkequal(lines, ["";
                           "           1             1             1             0";
                           "           2           1.5          2.25           0.5";
                           "           3           1.5          2.25           0.5";
+                          "";
                           summary]);
+
+// NaN and Inf as Scilab writes them, in the table as in the summary.
+function f = nan_beyond(x)
+    f = sum(x.^2);
+    if x(1) > 0.2 then
+        f = %nan;
+    end
+endfunction
+lines = printed("fmincobyla(nan_beyond, [0 0], [], [], [], [], [], [], [], optimset(""Display"", ""iter"", ""MaxFunEvals"", 2));");
+assert_checkequal(lines(4), "           2           Nan             0           0.5");
+function f = always_nan(x)
+    f = %nan;
+endfunction
+lines = printed("fmincobyla(always_nan, [0 0], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", 2));");
+assert_checkequal(lines($), "  f(x) = Nan, constraint violation 0, 2 evaluations.");
 
 // Never the classic command's lines.
 lines = printed(run + ", optimset(""Display"", ""iter""));");

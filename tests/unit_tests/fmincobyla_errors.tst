@@ -24,6 +24,7 @@ o_rho = optimset(); o_rho.InitTrustRegionRadius = 0;
 o_tolcon = optimset(); o_tolcon.TolCon = %nan;
 o_scale = optimset(); o_scale.ScaleProblem = "yes";
 o_journal = optimset(); o_journal.Journal = ["a", "b"];
+o_big = optimset(); o_big.InitTrustRegionRadius = 2;
 cases = [
   "[1 %nan]",                       "Wrong value for input argument #2: Finite values expected."
   "[1 %inf]",                       "Wrong value for input argument #2: Finite values expected."
@@ -31,14 +32,15 @@ cases = [
   "[]",                             "Wrong size for input argument #2: A non-empty matrix expected."
   """ab""",                         "Wrong type for input argument #2: A real matrix expected."
   "[1 1], [1 2 3], 1",              "Wrong size for input argument #3: A matrix of 2 columns expected (one per variable)."
-  "[1 1], [1 2], [1 2]",            "Wrong size for input argument #4: 1 entries expected (one per row of argument #3)."
+  "[1 1], [1 2], [1 2]",            "Wrong size for input argument #4: 1 entry expected (one per row of argument #3)."
   "[1 1], [], 1",                   "Wrong size for input argument #4: 0 entries expected (one per row of argument #3)."
   "[1 1], [1 %nan], 1",             "Wrong value for input argument #3: Finite values expected."
   "[1 1], [1 1], %inf",             "Wrong value for input argument #4: Finite values expected."
   "[1 1], [], [], [1; 1], 1",       "Wrong size for input argument #5: A matrix of 2 columns expected (one per variable)."
-  "[1 1], [], [], [1 1], [1 2]",    "Wrong size for input argument #6: 1 entries expected (one per row of argument #5)."
+  "[1 1], [], [], [1 1], [1 2]",    "Wrong size for input argument #6: 1 entry expected (one per row of argument #5)."
   "[1 1], [], [], ""a"", 1",        "Wrong type for input argument #5: A real matrix expected."
   "[1 1], [], [], [], [], [0 0 0]", "Wrong size for input argument #7: [] or 2 entries expected (one per variable)."
+  "1, [], [], [], [], [0 0]",       "Wrong size for input argument #7: [] or 1 entry expected (one per variable)."
   "[1 1], [], [], [], [], [0 %nan]", "Wrong value for input argument #7: entry 2 is Nan."
   "[1 1], [], [], [], [], [%inf 0]", "Wrong value for input argument #7: entry 1 is Inf."
   "[1 1], [], [], [], [], [], [-%inf 0]", "Wrong value for input argument #8: entry 1 is -Inf."
@@ -55,16 +57,19 @@ cases = [
   "[1 1], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", 2.5)", "Wrong value for input argument #10: options.MaxFunEvals must be a positive integer, %inf or ""N*numberofvariables""."
   "[1 1], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", %nan)", "Wrong value for input argument #10: options.MaxFunEvals must be a positive integer, %inf or ""N*numberofvariables""."
   "[1 1], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", ""many"")", "Wrong value for input argument #10: options.MaxFunEvals must be a positive integer, %inf or ""N*numberofvariables""."
-  "[1 1], [], [], [], [], [], [], [], optimset(""TolX"", -1)", "Wrong value for input argument #10: options.TolX must be a finite real >= 0."
-  "[1 1], [], [], [], [], [], [], [], optimset(""TolX"", %inf)", "Wrong value for input argument #10: options.TolX must be a finite real >= 0."
-  "[1 1], [], [], [], [], [], [], [], o_rho", "Wrong value for input argument #10: options.InitTrustRegionRadius must be a finite real > 0."
+  "[1 1], [], [], [], [], [], [], [], optimset(""TolX"", -1)", "Wrong value for input argument #10: options.TolX must be a finite real >= 1e-150 (no smaller trust-region radius can be reached)."
+  "[1 1], [], [], [], [], [], [], [], optimset(""TolX"", %inf)", "Wrong value for input argument #10: options.TolX must be a finite real >= 1e-150 (no smaller trust-region radius can be reached)."
+  "[1 1], [], [], [], [], [], [], [], optimset(""TolX"", 0)", "Wrong value for input argument #10: options.TolX must be a finite real >= 1e-150 (no smaller trust-region radius can be reached)."
+  "[1 1], [], [], [], [], [], [], [], optimset(""TolX"", 1e-200)", "Wrong value for input argument #10: options.TolX must be a finite real >= 1e-150 (no smaller trust-region radius can be reached)."
+  "[1 1], [], [], [], [], [], [], [], o_rho", "Wrong value for input argument #10: options.InitTrustRegionRadius must be a finite real >= 1e-150 (no smaller trust-region radius can be reached)."
   "[1 1], [], [], [], [], [], [], [], o_tolcon", "Wrong value for input argument #10: options.TolCon must be a finite real >= 0."
   "[1 1], [], [], [], [], [], [], [], o_typ", "Wrong value for input argument #10: options.TypicalX must be [] or 2 finite nonzero reals."
   "[1 1], [], [], [], [], [], [], [], o_scale", "Wrong value for input argument #10: options.ScaleProblem must be ""none"" or ""bounds""."
   "[1 1], [], [], [], [], [], [], [], o_journal", "Wrong value for input argument #10: options.Journal must be the path of a file (a string)."
   "[1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", 3)", "Wrong value for input argument #10: options.OutputFcn must be a function or a list of functions."
   "[1 1], [], [], [], [], [], [], [], optimset(""PlotFcns"", list(counted, 2))", "Wrong value for input argument #10: options.PlotFcns must be a function or a list of functions."
-  "[1 1e300]",                      "Wrong value for input argument #10: options.InitTrustRegionRadius = 0.5 cannot move x0(2) = 1e+300; give a larger radius or TypicalX."
+  "[1 1e300]",                      "the initial trust-region radius 0.5 (the default of options.InitTrustRegionRadius) cannot move x0(2) = 1e+300: set InitTrustRegionRadius or TypicalX."
+  "[1 1e300], [], [], [], [], [], [], [], o_big", "Wrong value for input argument #10: options.InitTrustRegionRadius = 2 cannot move x0(2) = 1e+300; give a larger radius or TypicalX."
 ];
 for k = 1:size(cases, 1)
     calls = 0;
@@ -89,7 +94,9 @@ assert_checkerror("fmincobyla(list(), [1 1])", ..
 assert_checkerror("fmincobyla(counted)", ..
     "fmincobyla: Wrong number of input arguments: 2 to 10 expected.");
 assert_checkerror("fmincobyla(counted, 1, [], [], [], [], [], [], [], [], 11)", ..
-    "Wrong number of input arguments.");
+    "fmincobyla: Wrong number of input arguments: 2 to 10 expected.");
+assert_checkerror("[a, b, c, d, e] = fmincobyla(counted, 1)", ..
+    "fmincobyla: Wrong number of output arguments: 1 to 4 expected.");
 
 // ---- A failing or misbehaving fun or nonlcon -------------------------
 function f = fails_at(x, k, text)
@@ -163,6 +170,34 @@ function stop = out_fails(x, optimValues, state)
 endfunction
 assert_checkerror("fmincobyla(counted, [1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", out_fails))", ..
                   "fmincobyla: OutputFcn failed at evaluation 2: plot window closed");
+// Output and plot functions whose result is not a stop value (a boolean
+// or a real scalar, as for fminsearch); a plot function may have no
+// output at all, as Scilab's own have.
+function stop = says_no(x, optimValues, state)
+    stop = "no";
+endfunction
+function stop = pair_at_done(x, optimValues, state)
+    stop = %f;
+    if state == "done" then
+        stop = [%f %f];
+    end
+endfunction
+function returns_nothing(x, optimValues, state)
+endfunction
+stops = [
+  "optimset(""OutputFcn"", says_no)",        "OutputFcn says_no returned a value of type string at state ""init"" (evaluation 1)"
+  "optimset(""PlotFcns"", says_no)",         "PlotFcns says_no returned a value of type string at state ""init"" (evaluation 1)"
+  "optimset(""OutputFcn"", returns_nothing)", "OutputFcn returns_nothing returned nothing at state ""init"" (evaluation 1)"
+  "optimset(""OutputFcn"", pair_at_done)",   "OutputFcn pair_at_done returned a 1x2 boolean matrix at state ""done"" (evaluation 1)"
+];
+for k = 1:size(stops, 1)
+    name = strsplit(stops(k, 2), " ")(2);
+    assert_checkerror("fmincobyla(counted, [1 1], [], [], [], [], [], [], [], " + ..
+                      strsubst(stops(k, 1), ")", ", ""MaxFunEvals"", 1)") + ")", ..
+                      "fmincobyla: " + stops(k, 2) + ": a boolean or a real scalar expected, as in stop = " + ..
+                      name + "(x, optimValues, state).");
+end
+x = fmincobyla(counted, [1 1], [], [], [], [], [], [], [], optimset("PlotFcns", returns_nothing, "Display", "off"));
 
 // ---- Nothing left behind ----------------------------------------------
 k = 0;

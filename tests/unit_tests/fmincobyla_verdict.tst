@@ -42,7 +42,7 @@ loose.TolCon = 0.6;
 assert_checkequal(exitflag, 1);
 
 // ---- The evaluation limit ----------------------------------------------
-for limit = list(1, 10, "3*numberofvariables")
+for limit = list(1, 10, "3*numberofvariables", "3*numberOfVariables")
     o = optimset("Display", "off", "MaxFunEvals", limit);
     [x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, o);
     assert_checkequal(exitflag, 0);
@@ -147,10 +147,46 @@ function f = overflows(x)
         f = -%inf;
     end
 endfunction
+// A non-finite value at some points does not end the run; when the point
+// the method ends at has one, x is the best point evaluated with finite
+// values, with its own values (no extra call), and exitflag -3. Each row:
+// the value where x(1) > 0.2, the start, the exit flag.
+function f = bad_beyond(x, value)
+    global n_calls
+    n_calls = n_calls + 1;
+    f = sum(x.^2);
+    if x(1) > 0.2 then
+        f = value;
+    end
+endfunction
+global n_calls
+nonfinite = "The function returned values that are not finite (NaN or Inf), or they overflowed; the run ended at the best point evaluated.";
+rows = list(list(%nan, [0 0], -3, [0 0], 0), ..
+            list(-%inf, [0 0], -3, [0 0], 0), ..
+            list(%inf, [0 0], 1, [], []));    // the method steps around +Inf
+for k = 1:size(rows)
+    r = rows(k);
+    n_calls = 0;
+    [x, fval, exitflag, output] = fmincobyla(list(bad_beyond, r(1)), r(2), [], [], [], [], [], [], [], quiet);
+    assert_checkequal(exitflag, r(3));
+    assert_checkequal(output.funcCount, n_calls);
+    assert_checktrue(x(1) <= 0.2);
+    assert_checkequal(fval, sum(x.^2));
+    if r(3) == -3 then
+        assert_checkequal(x, r(4));
+        assert_checkequal(fval, r(5));
+        assert_checkequal(output.message, nonfinite);
+    end
+end
 [x, fval, exitflag, output] = fmincobyla(overflows, [1 1], [], [], [], [], [], [], [], quiet);
 assert_checkequal(exitflag, -3);
-assert_checkequal(fval, -%inf);
-assert_checkequal(output.message, "Values became non-finite (overflow); the run ended at the best point found.");
+assert_checktrue(x(1) <= 1.2);
+assert_checkequal(fval, overflows(x));
+// No point with finite values at all: said so.
+[x, fval, exitflag, output] = fmincobyla(list(bad_beyond, %nan), [1 1], [], [], [], [], [], [], [], quiet);
+assert_checkequal(exitflag, -3);
+assert_checkequal(fval, %nan);
+assert_checkequal(output.message, "The function returned values that are not finite (NaN or Inf) at every point evaluated: no point with finite values was found.");
 // With FunValCheck a NaN, an Inf or a complex value is an error naming the evaluation.
 function f = bad_at_3(x, kind)
     global n_calls
