@@ -41,6 +41,13 @@ struct kernel_set {
     void (*sub_dot_many)(const double *const *col, int count, const double *y, std::ptrdiff_t n,
                          double *s);
 
+    // One multiplier's product: first y[i] = y[i] - t*g[i] for i < n
+    // (left out when g is null), then x . y of the new y, terms added in
+    // ascending i, returned, with the sum of their absolute values in
+    // *abs_sum.
+    double (*sub_scaled_dot_abs)(double *y, double t, const double *g, const double *x,
+                                 std::ptrdiff_t n, double *abs_sum);
+
     // x = c*x + e*y and y = c*y - e*x, both from the values before.
     void (*plane_rotation)(double *x, double *y, double c, double e, std::ptrdiff_t n);
 

@@ -379,6 +379,59 @@ TAMRI_AVX2 void sub_dot_many(const double *const *col, int count, const double *
     dots_many<false, true>(col, count, y, n, s, nullptr);
 }
 
+// The product's two sums are each one chain of additions, which sets the
+// pace; the update of y, the terms and their absolute values are formed
+// four entries at a time beside the chains, which then take the lanes one
+// after another. In ascending i, as the scalar loop.
+template <bool Update>
+TAMRI_AVX2 double chain_dot(double *y, double t, const double *g, const double *x,
+                            std::ptrdiff_t n, double *abs_sum)
+{
+    const __m256d tv = _mm256_set1_pd(t);
+    __m128d s = _mm_setzero_pd(), a = _mm_setzero_pd();
+    std::ptrdiff_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m256d yv = _mm256_loadu_pd(y + i);
+        if (Update) {
+            yv = _mm256_sub_pd(yv, _mm256_mul_pd(tv, _mm256_loadu_pd(g + i)));
+            _mm256_storeu_pd(y + i, yv);
+        }
+        const __m256d term = _mm256_mul_pd(_mm256_loadu_pd(x + i), yv);
+        const __m256d mag = abs_pd(term);
+        const __m128d t01 = _mm256_castpd256_pd128(term), t23 = _mm256_extractf128_pd(term, 1);
+        const __m128d m01 = _mm256_castpd256_pd128(mag), m23 = _mm256_extractf128_pd(mag, 1);
+        s = _mm_add_sd(s, t01);
+        a = _mm_add_sd(a, m01);
+        s = _mm_add_sd(s, _mm_unpackhi_pd(t01, t01));
+        a = _mm_add_sd(a, _mm_unpackhi_pd(m01, m01));
+        s = _mm_add_sd(s, t23);
+        a = _mm_add_sd(a, m23);
+        s = _mm_add_sd(s, _mm_unpackhi_pd(t23, t23));
+        a = _mm_add_sd(a, _mm_unpackhi_pd(m23, m23));
+    }
+    double sum = _mm_cvtsd_f64(s), abs_total = _mm_cvtsd_f64(a);
+    for (; i < n; ++i) {
+        double yi = y[i];
+        if (Update) {
+            yi = yi - t * g[i];
+            y[i] = yi;
+        }
+        const double term = x[i] * yi;
+        sum = sum + term;
+        abs_total = abs_total + std::fabs(term);
+    }
+    *abs_sum = abs_total;
+    return sum;
+}
+
+TAMRI_AVX2 double sub_scaled_dot_abs(double *y, double t, const double *g, const double *x,
+                                     std::ptrdiff_t n, double *abs_sum)
+{
+    if (g == nullptr)
+        return chain_dot<false>(y, t, g, x, n, abs_sum);
+    return chain_dot<true>(y, t, g, x, n, abs_sum);
+}
+
 TAMRI_AVX2 void plane_rotation(double *x, double *y, double c, double e, std::ptrdiff_t n)
 {
     const __m256d cv = _mm256_set1_pd(c), ev = _mm256_set1_pd(e);
@@ -458,8 +511,9 @@ TAMRI_AVX2 void rotation_sweep(double *col, std::ptrdiff_t ld, int count, const 
     }
 }
 
-const kernel_set avx2_set = {product_add,  max_abs,      model_gradients, dot_abs_many,
-                             sub_dot_many, plane_rotation, rotation_sweep};
+const kernel_set avx2_set = {product_add,    max_abs,        model_gradients,
+                             dot_abs_many,   sub_dot_many,   sub_scaled_dot_abs,
+                             plane_rotation, rotation_sweep};
 
 }  // namespace
 

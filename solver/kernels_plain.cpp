@@ -5,6 +5,7 @@
 
 #include "dot_kernels.h"
 #include "kernels.h"
+#include "lp_linalg.h"
 
 namespace {
 
@@ -100,6 +101,14 @@ void sub_dot_many(const double *const *col, int count, const double *y, std::ptr
     }
 }
 
+double sub_scaled_dot_abs(double *y, double t, const double *g, const double *x,
+                          std::ptrdiff_t n, double *abs_sum)
+{
+    if (g == nullptr)
+        return lp_dot_abs(x, y, n, abs_sum);
+    return lp_sub_scaled_dot_abs(y, t, g, x, n, abs_sum);
+}
+
 void plane_rotation(double *x, double *y, double c, double e, std::ptrdiff_t n)
 {
     for (std::ptrdiff_t i = 0; i < n; ++i) {
@@ -121,4 +130,5 @@ void rotation_sweep(double *col, std::ptrdiff_t ld, int count, const double *c, 
 }  // namespace
 
 const kernel_set plain_kernels = {product_add,    max_abs,      model_gradients, dot_abs_many,
-                                  sub_dot_many,   plane_rotation, rotation_sweep};
+                                  sub_dot_many,   sub_scaled_dot_abs, plane_rotation,
+                                  rotation_sweep};

@@ -415,14 +415,15 @@ void trial_multipliers_and_slacks(lp_run &r)
     // Each position's product waits for the previous subtraction: one
     // chain of additions after another. The subtraction of position k+1's
     // gradient is folded into position k's product.
+    const kernel_set &kern = kernels();
     for (int k = r.n_active; k >= 1; --k) {
         const double *q = basis_column(r, k);
         double a;
         const double s =
             k == r.n_active
-                ? lp_dot_abs(q, r.trial_step, r.n, &a)
-                : lp_sub_scaled_dot_abs(r.trial_step, trial_mult_at(r, k + 1),
-                                        row_grad(r, row_at(r, k + 1)), q, r.n, &a);
+                ? kern.sub_scaled_dot_abs(r.trial_step, 0.0, nullptr, q, r.n, &a)
+                : kern.sub_scaled_dot_abs(r.trial_step, trial_mult_at(r, k + 1),
+                                          row_grad(r, row_at(r, k + 1)), q, r.n, &a);
         const double product = lp_is_significant(s, a, lp_noise_lo, lp_noise_hi) ? s : 0.0;
         trial_mult_at(r, k) = product / basis_dot_at(r, k);
     }
@@ -434,7 +435,6 @@ void trial_multipliers_and_slacks(lp_run &r)
     form_trial_step(r);  // undo the scratch use above
 
     // Slacks of the inactive rows, a group of rows a pass.
-    const kernel_set &kern = kernels();
     for (int k = r.n_active + 1; k <= r.n_rows;) {
         const int group = (r.n_rows - k + 1) >= kGroup ? kGroup : r.n_rows - k + 1;
         const double *g[kGroup];

@@ -168,6 +168,33 @@ TEST_F(kernel_paths, scalar_products_and_rotations_match_plain)
     }
 }
 
+TEST_F(kernel_paths, multiplier_products_match_plain)
+{
+    for (kernel_path path : vector_paths()) {
+        const kernel_set *fast = path == kernel_path::avx2 ? avx2_kernels : nullptr;
+        for (bool special : {false, true}) {
+            for (int n : {0, 1, 3, 4, 5, 8, 15, 37}) {
+                const auto y = test_data(std::size_t(n), 20, special);
+                const auto g = test_data(std::size_t(n), 21, special);
+                const auto x = test_data(std::size_t(n), 22, special);
+                for (bool update : {false, true}) {
+                    auto y0 = y, y1 = y;
+                    double abs0 = 0.0, abs1 = 0.0;
+                    const double *gg = update ? g.data() : nullptr;
+                    const double s0 =
+                        plain_kernels.sub_scaled_dot_abs(y0.data(), 0.75, gg, x.data(), n, &abs0);
+                    const double s1 =
+                        fast->sub_scaled_dot_abs(y1.data(), 0.75, gg, x.data(), n, &abs1);
+                    const std::vector<double> out0 = {s0, abs0}, out1 = {s1, abs1};
+                    ASSERT_TRUE(same_bits(out0, out1) && same_bits(y0, y1))
+                        << name_of(path) << " n " << n << " update " << update << " special "
+                        << special;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(kernel_paths, rotation_sweeps_match_plain)
 {
     for (kernel_path path : vector_paths()) {
