@@ -46,7 +46,7 @@ package: deps
 	@./scripts/package.sh dist
 
 # The images of doc/ (scripts/images.sce): the help pages of cobyla and
-# fmincobyla in the help browser, and the convergence demo's figure.
+# tamrimin in the help browser, and the convergence demo's figure.
 images: deps
 	@sh tests/scilab/build_toolbox.sh $(CURDIR) >build-toolbox.log 2>&1 || { cat build-toolbox.log; exit 1; }
 	@./scripts/headless.sh scilab -nw -nb -quit -f scripts/images.sce >build-images.log 2>&1 </dev/null \

@@ -5,7 +5,7 @@
 // - the module of the builtins: CMake and a C++17 compiler configure
 //   only what the toolbox needs (no GoogleTest, no benchmarks) in
 //   build-toolbox/, and put the module in lib/;
-// - the Scilab macros (macros/*.sci: fmincobyla), compiled by genlib in
+// - the Scilab macros (macros/*.sci: tamrimin), compiled by genlib in
 //   macros/, as Scilab's toolbox skeleton does;
 // - the help of every page in help/en_US, into jar/, where this Scilab
 //   can build help (with Java: scilab, or scilab -nw; not scilab-cli).

@@ -1,4 +1,4 @@
-// The progress of a run, drawn by Scilab's own plot function: fmincobyla
+// The progress of a run, drawn by Scilab's own plot function: tamrimin
 // on Rosen-Suzuki (Hock-Schittkowski problem 43) from (0, 0, 0, 0) to the
 // published optimum -44 at (0, 1, 2, -1), with PlotFcns = optimplotfval,
 // which marks the best value so far after every evaluation.
@@ -35,8 +35,8 @@ function demo_convergence()
     endfunction
 
     options = optimset("PlotFcns", optimplotfval, "OutputFcn", record, "Display", "off");
-    [x, fval, exitflag, output] = fmincobyla(rosen_suzuki, [0 0 0 0], [], [], [], [], [], [], ..
-                                             constraints, options);
+    [x, fval, exitflag, output] = tamrimin(rosen_suzuki, [0 0 0 0], [], [], [], [], [], [], ..
+                                           constraints, options);
     tamri_demo_run.x = x;
     tamri_demo_run.fval_final = fval;
     tamri_demo_run.exitflag = exitflag;
@@ -45,7 +45,7 @@ function demo_convergence()
     fig = gcf();
     fig.axes_size = [760, 480];
     fig.background = -2;
-    mprintf("fmincobyla on Rosen-Suzuki: exitflag %d after %d evaluations, f(x) = %.8f\n", ..
+    mprintf("tamrimin on Rosen-Suzuki: exitflag %d after %d evaluations, f(x) = %.8f\n", ..
             exitflag, output.funcCount, fval);
 
 endfunction

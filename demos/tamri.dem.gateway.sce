@@ -5,7 +5,7 @@ function subdemolist = demo_gateway()
 
     subdemolist = ["Rosen-Suzuki (HS 43) with a Scilab function", "rosen_suzuki.dem.sce"; ..
                    "HS 100 with a linked C function",              "hs100_c.dem.sce"; ..
-                   "HS 71 with fmincobyla (bounds, c and ceq)",    "hs71_fmincobyla.dem.sce"; ..
+                   "HS 71 with tamrimin (bounds, c and ceq)",    "hs71_tamrimin.dem.sce"; ..
                    "The progress of a run, drawn",                 "convergence.dem.sce"];
 
     subdemolist(:,2) = demopath + subdemolist(:,2);

@@ -2,12 +2,12 @@
 // once per command name, and which piece of the toolbox serves each name.
 //   cobyla          the classic gateway (gateway/), run through the host
 //                   adaptor (host/scilab) as command number 1 of its table
-//   fmincobyla_run  the builtin behind the fmincobyla macro (fmincobyla/)
+//   tamrimin_run  the builtin behind the tamrimin macro (tamrimin/)
 // Any other name is registered as a command that refuses to run, saying
 // it is not a command of this library.
 #include <cwchar>
 
-#include "fmincobyla_builtin.h"
+#include "tamrimin_builtin.h"
 #include "scilab_host.h"
 #include "tamrigate.h"
 
@@ -16,8 +16,8 @@ extern "C" __attribute__((visibility("default"))) int tamri_scilab(wchar_t *name
     if (name == nullptr)
         return 1;
     bool done;
-    if (std::wcscmp(name, L"fmincobyla_run") == 0)
-        done = register_fmincobyla_run(name);
+    if (std::wcscmp(name, L"tamrimin_run") == 0)
+        done = register_tamrimin_run(name);
     else
         done = scilab_host::add_interface_command(name, std::wcscmp(name, L"cobyla") == 0 ? 1 : 0,
                                                   tamrigate_);

@@ -7,7 +7,7 @@
 #      fminsearch, and the plot doc/error-vs-evaluations.png;
 #   3. interpreter overhead per evaluation in Scilab 6.1, console in a file
 #      and in /dev/null;
-#   4. the same for fmincobyla (bench/fmincobyla_overhead.sce);
+#   4. the same for tamrimin (bench/tamrimin_overhead.sce);
 #   5. evaluations of badly scaled problems with and without scaling;
 #   6. the evaluation journal's cost per evaluation (C++).
 # Ends with the lines journal-cost-per-eval-us, bridge-overhead-ratio,
@@ -103,9 +103,9 @@ else
   [ -n "$bridge_ratio" ] || bridge_ratio=n/a
 
   echo
-  echo "== 4. fmincobyla: interpreter overhead per evaluation (Scilab 6.1)"
+  echo "== 4. tamrimin: interpreter overhead per evaluation (Scilab 6.1)"
   run_scilab /dev/null \
-    "out_file = out_dir + '/frontend.txt'; exec(bench_dir + '/fmincobyla_overhead.sce', -1);"
+    "out_file = out_dir + '/frontend.txt'; exec(bench_dir + '/tamrimin_overhead.sce', -1);"
   if [ -f "$out/frontend.txt" ]; then
     cat "$out/frontend.txt"
     frontend_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/frontend.txt")

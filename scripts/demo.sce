@@ -1,7 +1,7 @@
 // The session that scripts/demo.sh runs in scilab-cli: loads the toolbox
 // and solves published constrained problems with cobyla, three with
 // Scilab functions and one with a C function linked into Scilab, then
-// one with fmincobyla.
+// one with tamrimin.
 
 exec(getenv("TAMRI_TOOLBOX_ROOT") + "/loader.sce", -1);
 
@@ -81,7 +81,7 @@ show("HS 100 (Scilab function)", hs100_run(:), 680.6300573, hs100_x);
 show("HS 100 (linked C function)", hs100_c_run(:), 680.6300573, hs100_x);
 mprintf("\n");
 
-mprintf("\n-- fmincobyla: Hock-Schittkowski 71 (bounds, a nonlinear inequality and equality)\n");
+mprintf("\n-- tamrimin: Hock-Schittkowski 71 (bounds, a nonlinear inequality and equality)\n");
 mprintf("   minimise x1 x4 (x1 + x2 + x3) + x3  subject to  x1 x2 x3 x4 >= 25,\n");
 mprintf("   x1^2 + x2^2 + x3^2 + x4^2 = 40,  1 <= x <= 5,  from (1, 5, 5, 1)\n\n");
 function f = hs71(x)
@@ -91,9 +91,9 @@ function [c, ceq] = hs71_constraints(x)
     c = 25 - prod(x);
     ceq = sum(x.^2) - 40;
 endfunction
-mprintf("   [x, fval, exitflag, output] = fmincobyla(hs71, [1 5 5 1], [], [], [], [], ..\n");
+mprintf("   [x, fval, exitflag, output] = tamrimin(hs71, [1 5 5 1], [], [], [], [], ..\n");
 mprintf("       ones(1, 4), 5 * ones(1, 4), hs71_constraints, optimset(""Display"", ""final""))\n");
-[x, fval, exitflag, output] = fmincobyla(hs71, [1 5 5 1], [], [], [], [], ..
+[x, fval, exitflag, output] = tamrimin(hs71, [1 5 5 1], [], [], [], [], ..
     ones(1, 4), 5 * ones(1, 4), hs71_constraints, optimset("Display", "final"));
 mprintf("   x           (%s)\n", strcat(msprintf("%.7f\n", x'), ", "));
 mprintf("   published   (1, 4.7429994, 3.8211503, 1.3794082)\n");

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The demo session: scilab-cli loads the toolbox that the build in
 # <build-dir> made and solves published constrained problems with cobyla
-# and with fmincobyla, printing for each the result, the evaluations
+# and with tamrimin, printing for each the result, the evaluations
 # used, the point and the objective against its published optimum.
 #   scripts/demo.sh <build-dir>
 set -u
@@ -24,7 +24,7 @@ cc -O2 -shared -fPIC -o "$clib" "$top/demos/hs100.c" || exit 1
 
 echo "scilab-cli -nwni: exec loader.sce, then scripts/demo.sce"
 echo "(cobyla prints two DEBUG lines per evaluation of a Scilab function; they are"
-echo " counted here instead of shown; fmincobyla prints only what Display asks for)"
+echo " counted here instead of shown; tamrimin prints only what Display asks for)"
 TAMRI_TOOLBOX_ROOT="$top" TAMRI_SCILAB_LIB="$module" TAMRI_DEMO_CLIB="$clib" \
     "$scilab" -nwni -nb -quit -f "$top/scripts/demo.sce" </dev/null 2>&1 |
     awk '/^DEBUG: / { debug++; next }

@@ -1,6 +1,6 @@
 // Exports the images of doc/ from the full product (run headless by
 // `make images`, after builder.sce): the help browser on the page of
-// each command, and the figure of the convergence demo (fmincobyla with
+// each command, and the figure of the convergence demo (tamrimin with
 // Scilab's optimplotfval).
 
 exec(get_absolute_file_path("images.sce") + "../loader.sce", -1);
@@ -15,7 +15,7 @@ jimport java.awt.Rectangle;
 jimport javax.imageio.ImageIO;
 jimport java.io.File;
 robot = Robot.new();
-for name = ["cobyla", "fmincobyla"]
+for name = ["cobyla", "tamrimin"]
     [id, url] = tamri_shown_help_page(name);
     if id <> name then
         error("images: the help browser shows " + url + ", not the page of " + name);

@@ -1,5 +1,5 @@
 // Soak of the commands in Scilab: many calls of cobyla with a Scilab
-// function and with a linked C function, and of fmincobyla with bounds,
+// function and with a linked C function, and of tamrimin with bounds,
 // linear and nonlinear constraints and an output function; runs that
 // succeed and calls that fail (an error inside the function, a bad
 // argument or option, a name that is not linked), printing the
@@ -34,7 +34,7 @@ function [f, c, stop] = fails_at_third(x)
     [f, c, stop] = circle(x);
 endfunction
 
-// fmincobyla's kinds: x1*x2 in the disc and a box, with a linear
+// tamrimin's kinds: x1*x2 in the disc and a box, with a linear
 // constraint, an output function that stops, a failing fun.
 function f = product(x)
     f = x(1) * x(2);
@@ -75,15 +75,15 @@ function raised = one_call(k)
         case 5 then
             x = cobyla([1 1], "not_linked_anywhere", 1, 0.5, 1e-3, 0, 40);
         case 6 then
-            [x, fval, exitflag, output] = fmincobyla(product, [1 1], [1 1], 1, [], [], ..
+            [x, fval, exitflag, output] = tamrimin(product, [1 1], [1 1], 1, [], [], ..
                 [-2 -2], [2 2], in_disc, optimset("Display", "off", "TolX", 1e-3));
         case 7 then
-            [x, fval, exitflag] = fmincobyla(product, [1 1], [], [], [1 -1], 0, [], [], ..
+            [x, fval, exitflag] = tamrimin(product, [1 1], [], [], [1 -1], 0, [], [], ..
                 in_disc, optimset("Display", "off", "OutputFcn", stop_at_8));
         case 8 then
-            x = fmincobyla(product_fails_at_third, [1 1], [], [], [], [], [], [], in_disc);
+            x = tamrimin(product_fails_at_third, [1 1], [], [], [], [], [], [], in_disc);
         else
-            x = fmincobyla(product, [1 1], [], [], [], [], [], [], [], optimset("TolX", -1));
+            x = tamrimin(product, [1 1], [], [], [], [], [], [], [], optimset("TolX", -1));
         end
     catch
         raised = 1;
@@ -117,7 +117,7 @@ soak_pass(max(1000, floor(calls / 5)), kinds, %f);
 mprintf("soak: warm-up: %d kB -> %d kB\n", warm_start, resident_kb());
 
 before = resident_kb();
-mprintf("soak: %d calls of cobyla and fmincobyla, %d kinds in turn\n", calls, kinds);
+mprintf("soak: %d calls of cobyla and tamrimin, %d kinds in turn\n", calls, kinds);
 mprintf("soak: resident before: %d kB\n", before);
 [samples, failures] = soak_pass(calls, kinds, %t);
 after = resident_kb();

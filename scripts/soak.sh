@@ -1,7 +1,7 @@
 #!/bin/sh
 # Soak of the commands in real Scilab (scripts/soak.sce): 10^4 calls
 # (TAMRI_SOAK_CALLS to change it) of cobyla with Scilab and linked C
-# functions and of fmincobyla, succeeding and failing, and the
+# functions and of tamrimin, succeeding and failing, and the
 # interpreter's resident memory before and after.
 #   scripts/soak.sh [BUILD_DIR]     (default: build)
 set -u

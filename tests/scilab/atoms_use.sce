@@ -16,7 +16,7 @@ endfunction
 assert_checkequal(res, 0);
 assert_checkalmostequal(x, [1; -1] / sqrt(2), 1e-5);
 
-// The same problem with fmincobyla: x1*x2 subject to x1^2 + x2^2 - 1 <= 0.
+// The same problem with tamrimin: x1*x2 subject to x1^2 + x2^2 - 1 <= 0.
 function f = product(x)
     f = x(1) * x(2);
 endfunction
@@ -24,14 +24,14 @@ function [c, ceq] = unit_disc(x)
     c = x(1)^2 + x(2)^2 - 1;
     ceq = [];
 endfunction
-[x, fval, exitflag] = fmincobyla(product, [1 1], [], [], [], [], [], [], unit_disc, ..
-                                 optimset("Display", "off"));
+[x, fval, exitflag] = tamrimin(product, [1 1], [], [], [], [], [], [], unit_disc, ..
+                               optimset("Display", "off"));
 assert_checkequal(exitflag, 1);
 assert_checkalmostequal(x, [1 -1] / sqrt(2), 1e-5);
 assert_checkalmostequal(fval, -0.5, 1e-6);
 
 exec(path + "/tests/unit_tests/help_browser.sce", -1);
-for name = ["cobyla", "fmincobyla"]
+for name = ["cobyla", "tamrimin"]
     [id, url] = tamri_shown_help_page(name);
     assert_checkequal(id, name);
     assert_checktrue(strindex(url, fullpath(path) + "/jar/scilab_en_US_help.jar!") <> []);

@@ -1,6 +1,6 @@
 // The Scilab side of journal_kill.sh, run by run_tst.sh (which loads the
 // toolbox first). TAMRI_JOURNAL_STEP says which:
-//   "run":    writes the process id to pid.txt, then runs fmincobyla with
+//   "run":    writes the process id to pid.txt, then runs tamrimin with
 //             a journal and a slow fun, until the shell kills the process
 //             (finished.txt appears only if it is not killed);
 //   "abort":  the same run with fun calling abort at its 30th call (as
@@ -41,15 +41,15 @@ if step == "run" | step == "abort" then
         abort_at = 30;
     end
     mputl(string(getpid()), work + "/pid.txt");
-    fmincobyla(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), 5 * ones(1, 4), hs71_con, opts);
+    tamrimin(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), 5 * ones(1, 4), hs71_con, opts);
     mputl("finished", work + "/finished.txt");
 else
-    [x, fval, exitflag, output] = fmincobyla(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), ..
-                                             5 * ones(1, 4), hs71_con, opts);
+    [x, fval, exitflag, output] = tamrimin(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), ..
+                                           5 * ones(1, 4), hs71_con, opts);
     resumed_calls = calls;
     plain = optimset("TolX", 1e-8);
-    [xr, fr, er, outr] = fmincobyla(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), ..
-                                    5 * ones(1, 4), hs71_con, plain);
+    [xr, fr, er, outr] = tamrimin(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), ..
+                                  5 * ones(1, 4), hs71_con, plain);
     assert_checkequal(list(x, fval, exitflag, output.funcCount), list(xr, fr, er, outr.funcCount));
     assert_checkequal(output.journalCount + output.computedCount, output.funcCount);
     assert_checkequal(resumed_calls, output.computedCount);

@@ -1,5 +1,5 @@
 #!/bin/sh
-# fmincobyla's journal survives the Scilab process killed with SIGKILL,
+# tamrimin's journal survives the Scilab process killed with SIGKILL,
 # and an abort in fun:
 #   journal_kill.sh <scilab-cli> <toolbox-root> <module>
 # A run with a journal and a slow fun is killed once some of its

@@ -2,7 +2,7 @@
 // <-- NO CHECK REF -->
 // <-- NO CHECK ERROR OUTPUT -->
 //
-// The convergence demo: a run of fmincobyla with Scilab's plot function
+// The convergence demo: a run of tamrimin with Scilab's plot function
 // optimplotfval leaves a figure whose data are the run's: a point per
 // iteration, 0 to funcCount - 1, in order, each at the best value so far
 // that the run reported, the last one ("done") at fval; and the figure

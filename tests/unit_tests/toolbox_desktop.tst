@@ -31,12 +31,12 @@ assert_checkequal(fullpath(%helps(k, 1)), fullpath(root + "/jar"));
 assert_checktrue(demos_registered());
 
 // The browser opens every page of the toolbox from its jar; the two
-// commands and every macro have one. (fmincobyla_run, the builtin under
-// the macro fmincobyla, has none.)
+// commands and every macro have one. (tamrimin_run, the builtin under
+// the macro tamrimin, has none.)
 pages = findfiles(root + "/help/en_US", "*.xml");
 pages(pages == "master_help.xml") = [];
 names = strsubst(pages, "/\.xml$/", "", "r");
-for name = ["cobyla"; "fmincobyla"; libraryinfo("tamrilib")]'
+for name = ["cobyla"; "tamrimin"; libraryinfo("tamrilib")]'
     assert_checktrue(or(names == name));
 end
 for name = names'

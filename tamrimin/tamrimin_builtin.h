@@ -1,7 +1,7 @@
-// The builtin behind the fmincobyla macro, for the toolbox's module to
+// The builtin behind the tamrimin macro, for the toolbox's module to
 // register:
 //
-//   [x, fval, exitflag, counts, message] = fmincobyla_run(fun, fun_args, x0,
+//   [x, fval, exitflag, counts, message] = tamrimin_run(fun, fun_args, x0,
 //       lb, ub, A, b, Aeq, beq, nonlcon, nonlcon_args, settings, typical_x,
 //       output_fcns, plot_fcns)
 //
@@ -15,11 +15,11 @@
 // like x0, the objective and exit flag, counts = [evaluations,
 // violation] and the verdict's sentence. The macro checks all of this
 // first, with the messages a user reads; the builtin checks again.
-#ifndef TAMRI_FMINCOBYLA_BUILTIN_H
-#define TAMRI_FMINCOBYLA_BUILTIN_H
+#ifndef TAMRI_TAMRIMIN_BUILTIN_H
+#define TAMRI_TAMRIMIN_BUILTIN_H
 
 // Registers the builtin as the Scilab function `name`; false when it
 // could not be.
-bool register_fmincobyla_run(const wchar_t *name);
+bool register_tamrimin_run(const wchar_t *name);
 
 #endif

@@ -1,6 +1,6 @@
 // The user's objective and nonlinear constraints, evaluated in Scilab.
-#ifndef TAMRI_FMINCOBYLA_USER_FUNCTIONS_H
-#define TAMRI_FMINCOBYLA_USER_FUNCTIONS_H
+#ifndef TAMRI_TAMRIMIN_USER_FUNCTIONS_H
+#define TAMRI_TAMRIMIN_USER_FUNCTIONS_H
 
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 
 // Why a run must end in a Scilab error: the user's function failed, or
 // gave what cannot be used. message is the whole sentence after
-// "fmincobyla: ".
+// "tamrimin: ".
 struct run_failure {
     std::string message;
     bool aborted = false;

@@ -1,7 +1,7 @@
-// The parts of Scilab 6.1 that fmincobyla's builtin uses, beside those
+// The parts of Scilab 6.1 that tamrimin's builtin uses, beside those
 // that the host adaptor's headers bring.
-#ifndef TAMRI_FMINCOBYLA_SCILAB_API_H
-#define TAMRI_FMINCOBYLA_SCILAB_API_H
+#ifndef TAMRI_TAMRIMIN_SCILAB_API_H
+#define TAMRI_TAMRIMIN_SCILAB_API_H
 
 #include "scilab_calls.h"
 

@@ -1,4 +1,4 @@
-// Reads fmincobyla_run's arguments. The macro has already given the user
+// Reads tamrimin_run's arguments. The macro has already given the user
 // the full messages; these checks keep the builtin sound when it is
 // called directly.
 #include "run_request.h"

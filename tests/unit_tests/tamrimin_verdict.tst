@@ -1,7 +1,7 @@
 // <-- CLI SHELL MODE -->
 // <-- NO CHECK REF -->
 //
-// How fmincobyla says a run ended: an infeasible problem gives -2 with
+// How tamrimin says a run ended: an infeasible problem gives -2 with
 // its violation, the evaluation limit 0 (in every form of MaxFunEvals),
 // an output or plot function that asks to stop -1, non-finite values -3
 // (or an error with FunValCheck); and the output and plot functions'
@@ -20,7 +20,7 @@ function [c, ceq] = unit(x)
 endfunction
 
 // ---- Infeasible: x1 >= 1 and x1 <= 0 ------------------------------------
-[x, fval, exitflag, output] = fmincobyla(sq, [0 0], [1 0], 0, [], [], [1 -%inf], [], [], quiet);
+[x, fval, exitflag, output] = tamrimin(sq, [0 0], [1 0], 0, [], [], [1 -%inf], [], [], quiet);
 assert_checkequal(exitflag, -2);
 assert_checkalmostequal(x, [0.5 -1], [], 1e-6);
 assert_checkalmostequal(output.constrviolation, 0.5, 1e-6);
@@ -31,20 +31,20 @@ function [c, ceq] = impossible(x)
     c = [];
     ceq = x(1)^2 + x(2)^2 + 1;
 endfunction
-[x, fval, exitflag, output] = fmincobyla(sq, [1 1], [], [], [], [], [], [], impossible, quiet);
+[x, fval, exitflag, output] = tamrimin(sq, [1 1], [], [], [], [], [], [], impossible, quiet);
 assert_checkequal(exitflag, -2);
 assert_checkalmostequal(output.constrviolation, 1, 1e-6);
 // TolCon decides: the same point is feasible within a looser tolerance.
 // (optimset does not know the field: it is added to its struct.)
 loose = quiet;
 loose.TolCon = 0.6;
-[x, fval, exitflag] = fmincobyla(sq, [0 0], [1 0], 0, [], [], [1 -%inf], [], [], loose);
+[x, fval, exitflag] = tamrimin(sq, [0 0], [1 0], 0, [], [], [1 -%inf], [], [], loose);
 assert_checkequal(exitflag, 1);
 
 // ---- The evaluation limit ----------------------------------------------
 for limit = list(1, 10, "3*numberofvariables", "3*numberOfVariables")
     o = optimset("Display", "off", "MaxFunEvals", limit);
-    [x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, o);
+    [x, fval, exitflag, output] = tamrimin(disc, [1 1], [], [], [], [], [], [], unit, o);
     assert_checkequal(exitflag, 0);
     if type(limit) == 10 then
         limit = 6;
@@ -52,16 +52,16 @@ for limit = list(1, 10, "3*numberofvariables", "3*numberOfVariables")
     assert_checkequal(output.funcCount, limit);
     assert_checkequal(fval, disc(x));
 end
-assert_checkequal(fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, optimset("MaxFunEvals", 1, "Display", "off")), [1 1]);
+assert_checkequal(tamrimin(disc, [1 1], [], [], [], [], [], [], unit, optimset("MaxFunEvals", 1, "Display", "off")), [1 1]);
 // %inf and limits beyond 32 bits mean no limit (never one evaluation).
 for limit = [%inf 1e12 2^31]
-    [x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, ..
-                                             optimset("MaxFunEvals", limit));
+    [x, fval, exitflag, output] = tamrimin(disc, [1 1], [], [], [], [], [], [], unit, ..
+                                           optimset("MaxFunEvals", limit));
     assert_checkequal(exitflag, 1);
     assert_checkalmostequal(fval, -0.5, 1e-6);
 end
 // The default is 1000 per variable; fminsearch's default string works.
-[x, fval, exitflag] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, optimset("fminsearch"));
+[x, fval, exitflag] = tamrimin(disc, [1 1], [], [], [], [], [], [], unit, optimset("fminsearch"));
 assert_checkequal(exitflag, 1);
 
 // ---- Output functions: the protocol, and a stop ------------------------
@@ -72,8 +72,8 @@ function stop = recorder(x, optimValues, state)
     stop = %f;
 endfunction
 seen = list();
-[x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, ..
-                                         optimset("OutputFcn", recorder));
+[x, fval, exitflag, output] = tamrimin(disc, [1 1], [], [], [], [], [], [], unit, ..
+                                       optimset("OutputFcn", recorder));
 assert_checkequal(exitflag, 1);
 // "init" after the first evaluation, "iter" after each further one, "done" once.
 assert_checkequal(size(seen), output.funcCount + 1);
@@ -104,8 +104,8 @@ function stop = stop_at_5(x, optimValues, state)
     stop = optimValues.funccount == 5;
 endfunction
 seen = list();
-[x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, ..
-                                         optimset("OutputFcn", list(recorder, stop_at_5), "Display", "off"));
+[x, fval, exitflag, output] = tamrimin(disc, [1 1], [], [], [], [], [], [], unit, ..
+                                       optimset("OutputFcn", list(recorder, stop_at_5), "Display", "off"));
 assert_checkequal(exitflag, -1);
 assert_checkequal(output.funcCount, 5);
 assert_checkequal(output.message, "The run was stopped at the user''s request.");
@@ -122,8 +122,8 @@ function stop = plot_stop(x, optimValues, state)
     stop = optimValues.funccount >= 3;
 endfunction
 plotted = [];
-[x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, ..
-                                         optimset("PlotFcns", list(plot_recorder, plot_stop), "Display", "off"));
+[x, fval, exitflag, output] = tamrimin(disc, [1 1], [], [], [], [], [], [], unit, ..
+                                       optimset("PlotFcns", list(plot_recorder, plot_stop), "Display", "off"));
 assert_checkequal(exitflag, -1);
 assert_checkequal(output.funcCount, 3);
 assert_checkequal(plotted', ["init" "iter" "iter" "done"]);
@@ -131,7 +131,7 @@ assert_checkequal(plotted', ["init" "iter" "iter" "done"]);
 // Scilab's own plot functions draw the progress where there is graphics.
 if getscilabmode() <> "NWNI" then
     o = optimset("PlotFcns", list(optimplotfval, optimplotx, optimplotfunccount), "Display", "off");
-    [x, fval, exitflag, output] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit, o);
+    [x, fval, exitflag, output] = tamrimin(disc, [1 1], [], [], [], [], [], [], unit, o);
     assert_checkequal(exitflag, 1);
     // optimplotfval draws a point at "init", one per "iter" and one at "done".
     h = findobj("user_data", "optimplotfval");
@@ -167,7 +167,7 @@ rows = list(list(%nan, [0 0], -3, [0 0], 0), ..
 for k = 1:size(rows)
     r = rows(k);
     n_calls = 0;
-    [x, fval, exitflag, output] = fmincobyla(list(bad_beyond, r(1)), r(2), [], [], [], [], [], [], [], quiet);
+    [x, fval, exitflag, output] = tamrimin(list(bad_beyond, r(1)), r(2), [], [], [], [], [], [], [], quiet);
     assert_checkequal(exitflag, r(3));
     assert_checkequal(output.funcCount, n_calls);
     assert_checktrue(x(1) <= 0.2);
@@ -178,12 +178,12 @@ for k = 1:size(rows)
         assert_checkequal(output.message, nonfinite);
     end
 end
-[x, fval, exitflag, output] = fmincobyla(overflows, [1 1], [], [], [], [], [], [], [], quiet);
+[x, fval, exitflag, output] = tamrimin(overflows, [1 1], [], [], [], [], [], [], [], quiet);
 assert_checkequal(exitflag, -3);
 assert_checktrue(x(1) <= 1.2);
 assert_checkequal(fval, overflows(x));
 // No point with finite values at all: said so.
-[x, fval, exitflag, output] = fmincobyla(list(bad_beyond, %nan), [1 1], [], [], [], [], [], [], [], quiet);
+[x, fval, exitflag, output] = tamrimin(list(bad_beyond, %nan), [1 1], [], [], [], [], [], [], [], quiet);
 assert_checkequal(exitflag, -3);
 assert_checkequal(fval, %nan);
 assert_checkequal(output.message, "The function returned values that are not finite (NaN or Inf) at every point evaluated: no point with finite values was found.");
@@ -198,16 +198,16 @@ function f = bad_at_3(x, kind)
 endfunction
 global n_calls
 check = optimset("FunValCheck", "on");
-messages = ["fmincobyla: evaluation 3: the objective is NaN (FunValCheck is ""on"").";
-            "fmincobyla: evaluation 3: the objective is -Inf (FunValCheck is ""on"").";
-            "fmincobyla: fun returned a complex value at evaluation 3 (FunValCheck is ""on"")."];
+messages = ["tamrimin: evaluation 3: the objective is NaN (FunValCheck is ""on"").";
+            "tamrimin: evaluation 3: the objective is -Inf (FunValCheck is ""on"").";
+            "tamrimin: fun returned a complex value at evaluation 3 (FunValCheck is ""on"")."];
 kinds = list(%nan, -%inf, 1 + 2*%i);
 for k = 1:3
     n_calls = 0;
-    assert_checkerror("fmincobyla(list(bad_at_3, kinds(k)), [1 1], [], [], [], [], [], [], [], check)", messages(k));
+    assert_checkerror("tamrimin(list(bad_at_3, kinds(k)), [1 1], [], [], [], [], [], [], [], check)", messages(k));
     assert_checkequal(n_calls, 3);
 end
 // Without it a complex value counts by its real part.
 n_calls = 0;
-[x, fval, exitflag] = fmincobyla(list(bad_at_3, 1 + 2*%i), [1 1], [], [], [], [], [], [], [], quiet);
+[x, fval, exitflag] = tamrimin(list(bad_at_3, 1 + 2*%i), [1 1], [], [], [], [], [], [], [], quiet);
 assert_checkequal(exitflag, 1);

@@ -1,7 +1,7 @@
 // <-- CLI SHELL MODE -->
 // <-- NO CHECK REF -->
 //
-// fmincobyla's evaluation journal (options.Journal): a run interrupted
+// tamrimin's evaluation journal (options.Journal): a run interrupted
 // by an error at evaluation k, or by its evaluation limit, and resumed
 // with the same line computes only the evaluations the journal lacks and
 // returns the same x, fval, exitflag and funcCount, bit for bit, as the
@@ -32,8 +32,8 @@ function [x, fval, exitflag, output] = run_hs71(x0, lb, options, k)
     calls = 0;
     fail_at = k;
     points = [];
-    [x, fval, exitflag, output] = fmincobyla(hs71, x0, [], [], [], [], lb, 5 * ones(1, 4), ..
-                                             hs71_con, options);
+    [x, fval, exitflag, output] = tamrimin(hs71, x0, [], [], [], [], lb, 5 * ones(1, 4), ..
+                                           hs71_con, options);
 endfunction
 
 function message = refusal(x0, lb, options)
@@ -59,7 +59,7 @@ endfunction
 
 x0 = [1 5 5 1];
 lb = ones(1, 4);
-dir = TMPDIR + "/fmincobyla_journal";
+dir = TMPDIR + "/tamrimin_journal";
 mkdir(dir);
 journal = dir + "/hs71.journal";
 opts = optimset("TolX", 1e-8);
@@ -127,7 +127,7 @@ assert_checkequal([output.journalCount, output.computedCount], [29, total - 29])
 // with the file and what differs, before any evaluation; the file is
 // left as it was.
 bytes = file_bytes(journal);
-prefix = "fmincobyla: options.Journal """ + journal + """: ";
+prefix = "tamrimin: options.Journal """ + journal + """: ";
 assert_checkequal(refusal([1 5 5 1.5], lb, with_journal), ..
                   prefix + "it holds another problem: the start point (entry 4) is 1 there, 1.5 here.");
 assert_checkequal(calls, 0);
@@ -156,9 +156,9 @@ function f = sphere(x)
 endfunction
 deletefile(journal);
 calls = 0;
-[xs, fs, es, outs] = fmincobyla(sphere, [0 0], [], [], [], [], [], [], [], with_journal);
+[xs, fs, es, outs] = tamrimin(sphere, [0 0], [], [], [], [], [], [], [], with_journal);
 calls = 0;
-[x, fval, exitflag, output] = fmincobyla(sphere, [0 0], [], [], [], [], [], [], [], with_journal);
+[x, fval, exitflag, output] = tamrimin(sphere, [0 0], [], [], [], [], [], [], [], with_journal);
 assert_checkequal(list(x, fval, exitflag), list(xs, fs, es));
 assert_checkequal([output.journalCount, calls], [outs.funcCount, 0]);
 

@@ -1,7 +1,7 @@
 // <-- CLI SHELL MODE -->
 // <-- NO CHECK REF -->
 //
-// What fmincobyla prints: nothing but what Display asks for. "notify"
+// What tamrimin prints: nothing but what Display asks for. "notify"
 // (the default) only when the run did not reach a feasible optimum
 // (exitflag 0, -2, -3), "final" one short summary, "iter" a table of the
 // evaluations too; never the classic command's DEBUG or x_opt lines.
@@ -30,18 +30,18 @@ function lines = printed(instruction)
     deletefile(file);
 endfunction
 
-run = "[x, fval, exitflag] = fmincobyla(disc, [1 1], [], [], [], [], [], [], unit";
+run = "[x, fval, exitflag] = tamrimin(disc, [1 1], [], [], [], [], [], [], unit";
 // A feasible optimum: nothing, under the default and under "off".
 assert_checkequal(printed(run + ");"), []);
 assert_checkequal(printed(run + ", optimset(""Display"", ""off""));"), []);
 assert_checkequal(printed(run + ", optimset(""Display"", ""notify""));"), []);
 // An error that a try catches prints nothing either.
-assert_checkequal(printed("fmincobyla(fails, [1 1]);"), []);
+assert_checkequal(printed("tamrimin(fails, [1 1]);"), []);
 
 // The limit: "notify" says so, "off" does not.
 limited = run + ", optimset(""MaxFunEvals"", 3";
 // No blank line before a summary on its own (as fminsearch).
-summary = ["fmincobyla: The limit on the number of evaluations was reached.";
+summary = ["tamrimin: The limit on the number of evaluations was reached.";
            "  f(x) = 1, constraint violation 1, 3 evaluations."];
 assert_checkequal(printed(limited + "));"), summary);
 assert_checkequal(printed(limited + ", ""Display"", ""off""));"), []);
@@ -56,7 +56,7 @@ assert_checkequal(printed(run + ", optimset(""OutputFcn"", stop_now));"), []);
 // "final" on success: one sentence and one line of figures.
 lines = printed(run + ", optimset(""Display"", ""final""));");
 assert_checkequal(size(lines, "*"), 2);
-assert_checkequal(lines(1), "fmincobyla: The trust-region radius reached its final value and the point satisfies every constraint within the tolerance.");
+assert_checkequal(lines(1), "tamrimin: The trust-region radius reached its final value and the point satisfies every constraint within the tolerance.");
 assert_checktrue(grep(lines(2), "/^  f\(x\) = -0\.5\d*, constraint violation .*, \d+ evaluations\.$/", "r") == 1);
 // One evaluation is singular.
 lines = printed(run + ", optimset(""MaxFunEvals"", 1));");
@@ -79,12 +79,12 @@ function f = nan_beyond(x)
         f = %nan;
     end
 endfunction
-lines = printed("fmincobyla(nan_beyond, [0 0], [], [], [], [], [], [], [], optimset(""Display"", ""iter"", ""MaxFunEvals"", 2));");
+lines = printed("tamrimin(nan_beyond, [0 0], [], [], [], [], [], [], [], optimset(""Display"", ""iter"", ""MaxFunEvals"", 2));");
 assert_checkequal(lines(4), "           2           Nan             0           0.5");
 function f = always_nan(x)
     f = %nan;
 endfunction
-lines = printed("fmincobyla(always_nan, [0 0], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", 2));");
+lines = printed("tamrimin(always_nan, [0 0], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", 2));");
 assert_checkequal(lines($), "  f(x) = Nan, constraint violation 0, 2 evaluations.");
 
 // Never the classic command's lines.

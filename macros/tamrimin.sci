@@ -1,14 +1,14 @@
-// fmincobyla: minimises fun(x) subject to bounds, linear and nonlinear
-// constraints, without derivatives (COBYLA). See help fmincobyla.
+// tamrimin: minimises fun(x) subject to bounds, linear and nonlinear
+// constraints, without derivatives (COBYLA). See help tamrimin.
 //
 // This macro checks the arguments and the options, with the messages a
-// user reads, and hands them to the builtin fmincobyla_run, which runs the
+// user reads, and hands them to the builtin tamrimin_run, which runs the
 // evaluation loop: nothing here runs per evaluation.
 
 // varargin and varargout only take what is too many, so that the counts
 // are refused with the command's name rather than by the interpreter.
-function [x, fval, exitflag, output, varargout] = fmincobyla(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, varargin)
-    fname = "fmincobyla";
+function [x, fval, exitflag, output, varargout] = tamrimin(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, varargin)
+    fname = "tamrimin";
     [nout, nin] = argn();
     if nin < 2 | nin > 10 then
         error(msprintf(_("%s: Wrong number of input arguments: %d to %d expected.\n"), fname, 2, 10));
@@ -62,7 +62,7 @@ function [x, fval, exitflag, output, varargout] = fmincobyla(fun, x0, A, b, Aeq,
         end
     end
 
-    [x, fval, exitflag, counts, message] = fmincobyla_run(fun, fun_args, x0, lb, ub, A, b, ..
+    [x, fval, exitflag, counts, message] = tamrimin_run(fun, fun_args, x0, lb, ub, A, b, ..
         Aeq, beq, nonlcon, nonlcon_args, settings, typical_x, output_fcns, plot_fcns, journal);
 
     output = struct("funcCount", counts(1), "constrviolation", counts(2), "message", message, ..

@@ -1,4 +1,4 @@
-// Hock-Schittkowski problem 71 with fmincobyla: bounds, a nonlinear
+// Hock-Schittkowski problem 71 with tamrimin: bounds, a nonlinear
 // inequality and a nonlinear equality.
 //
 //   minimise   x1 x4 (x1 + x2 + x3) + x3
@@ -23,14 +23,14 @@ function demo_hs71()
         ceq = sum(x.^2) - 40;
     endfunction
 
-    mprintf("Hock-Schittkowski 71 with fmincobyla: bounds, c(x) <= 0 and ceq(x) = 0.\n");
+    mprintf("Hock-Schittkowski 71 with tamrimin: bounds, c(x) <= 0 and ceq(x) = 0.\n");
     options = optimset("Display", "iter");
     if getscilabmode() <> "NWNI" then
         // The progress, drawn by Scilab's own plot function.
         options = optimset(options, "PlotFcns", optimplotfval);
     end
-    [x, fval, exitflag, output] = fmincobyla(objective, [1 5 5 1], [], [], [], [], ..
-                                             ones(1, 4), 5 * ones(1, 4), constraints, options);
+    [x, fval, exitflag, output] = tamrimin(objective, [1 5 5 1], [], [], [], [], ..
+                                           ones(1, 4), 5 * ones(1, 4), constraints, options);
 
     mprintf("\nexitflag %d after %d evaluations: %s\n", exitflag, output.funcCount, output.message);
     mprintf("x = (%s)\n", strcat(msprintf("%.7f\n", x'), ", "));

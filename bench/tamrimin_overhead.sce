@@ -1,12 +1,12 @@
-// Interpreter overhead per evaluation of fmincobyla, measured as
+// Interpreter overhead per evaluation of tamrimin, measured as
 // bridge_overhead.sce measures cobyla's: runs on cheap Scilab functions
 // against a plain for loop that calls the same functions on the same
 // points.
 //
 // The points are those of the run itself (recorded once: the runs are
-// bit-identical), so the loop makes exactly the calls that fmincobyla
+// bit-identical), so the loop makes exactly the calls that tamrimin
 // made: fun, then nonlcon, on each column of the recorded matrix (taken
-// once per point, as fmincobyla hands both the same variable). The
+// once per point, as tamrimin hands both the same variable). The
 // ratio
 //     (time of the runs / evaluations) / (time of the loop / points)
 // is 1 for a command that adds nothing to the user's functions; the
@@ -38,7 +38,7 @@ samples = 7;        // the fastest sample of each kind is kept
 
 rec_points = zeros(2, 2000);
 rec_n = 0;
-[xr, fr, flag, out] = fmincobyla(recording_f, x0, [], [], [], [], [], [], cheap_c, opts);
+[xr, fr, flag, out] = tamrimin(recording_f, x0, [], [], [], [], [], [], cheap_c, opts);
 pts = rec_points(:, 1:rec_n);
 npts = rec_n;
 nf = out.funcCount;
@@ -48,7 +48,7 @@ t_loop = %inf;
 for s = 1:samples
     tic();
     for r = 1:runs
-        [xo, fo, flag, out] = fmincobyla(cheap_f, x0, [], [], [], [], [], [], cheap_c, opts);
+        [xo, fo, flag, out] = tamrimin(cheap_f, x0, [], [], [], [], [], [], cheap_c, opts);
     end
     t_run = min(t_run, toc());
 

@@ -3,8 +3,8 @@
 //     stop = f(x, optimValues, state)    state "init", "iter" or "done"
 // with x the best point so far (shaped like x0) and optimValues holding
 // funccount, fval, iteration, constrviolation and stepsize.
-#ifndef TAMRI_FMINCOBYLA_PROGRESS_OUTPUT_H
-#define TAMRI_FMINCOBYLA_PROGRESS_OUTPUT_H
+#ifndef TAMRI_TAMRIMIN_PROGRESS_OUTPUT_H
+#define TAMRI_TAMRIMIN_PROGRESS_OUTPUT_H
 
 #include "run_request.h"
 

@@ -1,4 +1,4 @@
-// The builtin fmincobyla_run: the evaluation loop of fmincobyla. It reads
+// The builtin tamrimin_run: the evaluation loop of tamrimin. It reads
 // the checked arguments, evaluates the start once to learn how many
 // values c and ceq have, and runs cobyla::solve, which turns the problem
 // into the method's constraints and gives the verdict. Every failure ends
@@ -11,14 +11,14 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "fmincobyla_builtin.h"
+#include "tamrimin_builtin.h"
 #include "progress_output.h"
 #include "run_request.h"
 #include "user_functions.h"
 
 namespace {
 
-const char *const command = "fmincobyla";
+const char *const command = "tamrimin";
 
 types::Function::ReturnValue raise(const std::string &message)
 {
@@ -119,7 +119,7 @@ cobyla::solution run(run_request &request)
     return s;
 }
 
-types::Function::ReturnValue sci_fmincobyla_run(types::typed_list &in, int count,
+types::Function::ReturnValue sci_tamrimin_run(types::typed_list &in, int count,
                                                 types::typed_list &out)
 {
     if (count > 5)
@@ -160,11 +160,11 @@ types::Function::ReturnValue sci_fmincobyla_run(types::typed_list &in, int count
 
 }  // namespace
 
-bool register_fmincobyla_run(const wchar_t *name)
+bool register_tamrimin_run(const wchar_t *name)
 {
     try {
         symbol::Context::getInstance()->addFunction(
-            types::Function::createFunction(name, &sci_fmincobyla_run, L"tamri"));
+            types::Function::createFunction(name, &sci_tamrimin_run, L"tamri"));
     } catch (...) {
         return false;
     }

@@ -1,7 +1,7 @@
 // <-- CLI SHELL MODE -->
 // <-- NO CHECK REF -->
 //
-// fmincobyla on published problems with bounds, linear inequalities,
+// tamrimin on published problems with bounds, linear inequalities,
 // linear and nonlinear equalities and nonlinear inequalities: each
 // reaches its optimum with exitflag 1; the outputs, their shapes, the
 // placeholders [], extra parameters, and one call of each function per
@@ -51,7 +51,7 @@ endfunction
 
 opts = optimset("TolX", 1e-8);
 fun_calls = 0;
-[x, fval, exitflag, output] = fmincobyla(hs21, [-1 -1], [-10 1], -10, [], [], [2 -50], [50 50], [], opts);
+[x, fval, exitflag, output] = tamrimin(hs21, [-1 -1], [-10 1], -10, [], [], [2 -50], [50 50], [], opts);
 assert_checkequal(exitflag, 1);
 assert_checkalmostequal(x, [2 0], [], 1e-6);
 assert_checkalmostequal(fval, -99.96, 1e-10);
@@ -62,13 +62,13 @@ assert_checkequal(output.constrviolation, 0);
 assert_checkequal(output.message, "The trust-region radius reached its final value and the point satisfies every constraint within the tolerance.");
 assert_checkequal(output.algorithm, "COBYLA: constrained optimization by linear approximations");
 
-[x, fval, exitflag] = fmincobyla(hs28, [-4; 1; 1], [], [], [1 2 3], 1, [], [], [], opts);
+[x, fval, exitflag] = tamrimin(hs28, [-4; 1; 1], [], [], [1 2 3], 1, [], [], [], opts);
 assert_checkequal(exitflag, 1);
 assert_checkequal(size(x), [3 1]);
 assert_checkalmostequal(x, [0.5; -0.5; 0.5], [], 1e-6);
 assert_checktrue(abs(fval) < 1e-10);
 
-[x, fval, exitflag, output] = fmincobyla(hs35, [0.5 0.5 0.5], [1 1 2], 3, [], [], [0 0 0], [], [], opts);
+[x, fval, exitflag, output] = tamrimin(hs35, [0.5 0.5 0.5], [1 1 2], 3, [], [], [0 0 0], [], [], opts);
 assert_checkequal(exitflag, 1);
 assert_checkalmostequal(x, [4/3 7/9 4/9], [], 1e-6);
 assert_checkalmostequal(fval, 1/9, 1e-8);
@@ -76,7 +76,7 @@ assert_checktrue(output.constrviolation <= 1e-6);
 
 fun_calls = 0;
 con_calls = 0;
-[x, fval, exitflag, output] = fmincobyla(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), 5 * ones(1, 4), hs71_con, opts);
+[x, fval, exitflag, output] = tamrimin(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), 5 * ones(1, 4), hs71_con, opts);
 assert_checkequal(exitflag, 1);
 assert_checkalmostequal(x, [1 4.7429994 3.8211503 1.3794082], 1e-6);
 assert_checkalmostequal(fval, 17.0140173, 1e-8);
@@ -85,32 +85,32 @@ assert_checktrue(output.constrviolation <= 1e-6);
 assert_checkequal([fun_calls con_calls], output.funcCount * [1 1]);
 
 // A matrix start: x keeps its shape; nonlcon with one output.
-[x, fval, exitflag] = fmincobyla(hs43, zeros(2, 2), [], [], [], [], [], [], hs43_con, opts);
+[x, fval, exitflag] = tamrimin(hs43, zeros(2, 2), [], [], [], [], [], [], hs43_con, opts);
 assert_checkequal(exitflag, 1);
 assert_checkequal(size(x), [2 2]);
 assert_checkalmostequal(x, [0 2; 1 -1], [], 1e-5);
 assert_checkalmostequal(fval, -44, 1e-8);
 // The same run with [c, ceq] and ceq = [].
-[x2, fval2] = fmincobyla(hs43, zeros(2, 2), [], [], [], [], [], [], hs43_con2, opts);
+[x2, fval2] = tamrimin(hs43, zeros(2, 2), [], [], [], [], [], [], hs43_con2, opts);
 assert_checkequal([x2 fval2 * [1; 1]], [x fval * [1; 1]]);
 
 // ---- Placeholders, fewer arguments, fewer outputs --------------------
 // Trailing absent arguments and [] in their places give the same run.
-x1 = fmincobyla(hs28, [-4 1 1], [], [], [1 2 3], 1);
-x2 = fmincobyla(hs28, [-4 1 1], [], [], [1 2 3], 1, [], [], [], []);
-x3 = fmincobyla(hs28, [-4 1 1], [], [], [1 2 3], 1, [], [], [], struct());
+x1 = tamrimin(hs28, [-4 1 1], [], [], [1 2 3], 1);
+x2 = tamrimin(hs28, [-4 1 1], [], [], [1 2 3], 1, [], [], [], []);
+x3 = tamrimin(hs28, [-4 1 1], [], [], [1 2 3], 1, [], [], [], struct());
 assert_checkequal(x1, x2);
 assert_checkequal(x1, x3);
 // Without an assignment the point goes to ans.
 clear ans;
-fmincobyla(hs28, [-4 1 1], [], [], [1 2 3], 1);
+tamrimin(hs28, [-4 1 1], [], [], [1 2 3], 1);
 assert_checkequal(ans, x1);
 // Infinite bounds mean none.
-x4 = fmincobyla(hs28, [-4 1 1], [], [], [1 2 3], 1, -%inf * ones(3, 1), %inf * ones(3, 1));
+x4 = tamrimin(hs28, [-4 1 1], [], [], [1 2 3], 1, -%inf * ones(3, 1), %inf * ones(3, 1));
 assert_checkequal(x4, x1);
 // The caller's variables are untouched.
 x0 = [-4 1 1];
-x5 = fmincobyla(hs28, x0, [], [], [1 2 3], 1);
+x5 = tamrimin(hs28, x0, [], [], [1 2 3], 1);
 assert_checkequal(x0, [-4 1 1]);
 
 // ---- Extra parameters: list(fun, p1, p2, ...) ------------------------
@@ -121,7 +121,7 @@ function [c, ceq] = in_disc(x, r)
     c = x(1)^2 + x(2)^2 - r^2;
     ceq = [];
 endfunction
-[x, fval, exitflag] = fmincobyla(list(shifted, 3, 4), [0 0], [], [], [], [], [], [], list(in_disc, 2.5), opts);
+[x, fval, exitflag] = tamrimin(list(shifted, 3, 4), [0 0], [], [], [], [], [], [], list(in_disc, 2.5), opts);
 assert_checkequal(exitflag, 1);
 assert_checkalmostequal(x, [1.5 2], [], 1e-6);   // (3, 4) scaled to radius 2.5
 assert_checkalmostequal(fval, 6.25, 1e-7);
@@ -150,17 +150,17 @@ function [c, ceq] = sim_constraints(x)
     ceq = [];
 endfunction
 sim_calls = 0;
-[x, fval, exitflag, output] = fmincobyla(sim_objective, [1 1], [], [], [], [], [], [], sim_constraints);
+[x, fval, exitflag, output] = tamrimin(sim_objective, [1 1], [], [], [], [], [], [], sim_constraints);
 assert_checkequal(exitflag, 1);
 assert_checkalmostequal(fval, -0.5, 1e-6);
 assert_checkequal(sim_calls, output.funcCount);
 
 // ---- Nested runs -----------------------------------------------------
-// fun may itself call fmincobyla (and cobyla).
+// fun may itself call tamrimin (and cobyla).
 function f = inner_min(x)
-    y = fmincobyla(list(shifted, x(1), 0), [0 0], [], [], [], [], [], [], [], optimset("Display", "off"));
+    y = tamrimin(list(shifted, x(1), 0), [0 0], [], [], [], [], [], [], [], optimset("Display", "off"));
     f = (y(1) - 1)^2 + x(2)^2;
 endfunction
-[x, fval, exitflag] = fmincobyla(inner_min, [3 1], [], [], [], [], [], [], [], optimset("TolX", 1e-4, "Display", "off"));
+[x, fval, exitflag] = tamrimin(inner_min, [3 1], [], [], [], [], [], [], [], optimset("TolX", 1e-4, "Display", "off"));
 assert_checkequal(exitflag, 1);
 assert_checkalmostequal(x, [1 0], [], 1e-3);

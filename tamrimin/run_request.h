@@ -1,6 +1,6 @@
-// The arguments of fmincobyla_run, read into the problem layer's terms.
-#ifndef TAMRI_FMINCOBYLA_RUN_REQUEST_H
-#define TAMRI_FMINCOBYLA_RUN_REQUEST_H
+// The arguments of tamrimin_run, read into the problem layer's terms.
+#ifndef TAMRI_TAMRIMIN_RUN_REQUEST_H
+#define TAMRI_TAMRIMIN_RUN_REQUEST_H
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // <-- CLI SHELL MODE -->
 // <-- NO CHECK REF -->
 //
-// fmincobyla's errors: every bad argument or option is refused in the
+// tamrimin's errors: every bad argument or option is refused in the
 // standard form before any evaluation; a failing or misbehaving fun or
 // nonlcon ends the run with an error carrying its message and the
 // evaluation number; nothing is left behind in the session.
@@ -73,7 +73,7 @@ cases = [
 ];
 for k = 1:size(cases, 1)
     calls = 0;
-    instruction = "fmincobyla(counted, " + cases(k, 1) + ")";
+    instruction = "tamrimin(counted, " + cases(k, 1) + ")";
     try
         execstr(instruction);
         error("accepted: " + instruction);
@@ -81,22 +81,22 @@ for k = 1:size(cases, 1)
         message = lasterror();
     end
     if cases(k, 2) <> "" then
-        assert_checkequal(message, "fmincobyla: " + cases(k, 2));
+        assert_checkequal(message, "tamrimin: " + cases(k, 2));
     end
     assert_checkequal(calls, 0);
 end
 
 // fun itself: not a function, and the number of arguments.
-assert_checkerror("fmincobyla(""counted"", [1 1])", ..
-    "fmincobyla: Wrong type for input argument #1: A function or a list starting with a function expected.");
-assert_checkerror("fmincobyla(list(), [1 1])", ..
-    "fmincobyla: Wrong type for input argument #1: A function or a list starting with a function expected.");
-assert_checkerror("fmincobyla(counted)", ..
-    "fmincobyla: Wrong number of input arguments: 2 to 10 expected.");
-assert_checkerror("fmincobyla(counted, 1, [], [], [], [], [], [], [], [], 11)", ..
-    "fmincobyla: Wrong number of input arguments: 2 to 10 expected.");
-assert_checkerror("[a, b, c, d, e] = fmincobyla(counted, 1)", ..
-    "fmincobyla: Wrong number of output arguments: 1 to 4 expected.");
+assert_checkerror("tamrimin(""counted"", [1 1])", ..
+    "tamrimin: Wrong type for input argument #1: A function or a list starting with a function expected.");
+assert_checkerror("tamrimin(list(), [1 1])", ..
+    "tamrimin: Wrong type for input argument #1: A function or a list starting with a function expected.");
+assert_checkerror("tamrimin(counted)", ..
+    "tamrimin: Wrong number of input arguments: 2 to 10 expected.");
+assert_checkerror("tamrimin(counted, 1, [], [], [], [], [], [], [], [], 11)", ..
+    "tamrimin: Wrong number of input arguments: 2 to 10 expected.");
+assert_checkerror("[a, b, c, d, e] = tamrimin(counted, 1)", ..
+    "tamrimin: Wrong number of output arguments: 1 to 4 expected.");
 
 // ---- A failing or misbehaving fun or nonlcon -------------------------
 function f = fails_at(x, k, text)
@@ -136,15 +136,15 @@ function [c, ceq] = con_unassigned(x)
     c = [];
 endfunction
 calls = 0;
-assert_checkerror("fmincobyla(list(fails_at, 1, ""bad start""), [1 1])", ..
-                  "fmincobyla: fun failed at evaluation 1: bad start");
+assert_checkerror("tamrimin(list(fails_at, 1, ""bad start""), [1 1])", ..
+                  "tamrimin: fun failed at evaluation 1: bad start");
 calls = 0;
-assert_checkerror("fmincobyla(list(fails_at, 4, ""diverged""), [1 1])", ..
-                  "fmincobyla: fun failed at evaluation 4: diverged");
+assert_checkerror("tamrimin(list(fails_at, 4, ""diverged""), [1 1])", ..
+                  "tamrimin: fun failed at evaluation 4: diverged");
 assert_checkequal(calls, 4);
 calls = 0;
-assert_checkerror("fmincobyla(counted, [1 1], [], [], [], [], [], [], list(con_fails_at, 3))", ..
-                  "fmincobyla: nonlcon failed at evaluation 3: constraint model diverged");
+assert_checkerror("tamrimin(counted, [1 1], [], [], [], [], [], [], list(con_fails_at, 3))", ..
+                  "tamrimin: nonlcon failed at evaluation 3: constraint model diverged");
 rows = list();
 rows($ + 1) = list(list(returns, "x"), [], "fun returned a value of type string at evaluation 2, a real number expected.");
 rows($ + 1) = list(list(returns, [1 2]), [], "fun returned a 1x2 matrix at evaluation 2, a real number expected.");
@@ -156,11 +156,11 @@ for k = 1:size(rows)
     calls = 0;
     f = rows(k)(1);
     nl = rows(k)(2);
-    assert_checkerror("fmincobyla(f, [1 1], [], [], [], [], [], [], nl)", "fmincobyla: " + rows(k)(3));
+    assert_checkerror("tamrimin(f, [1 1], [], [], [], [], [], [], nl)", "tamrimin: " + rows(k)(3));
 end
 calls = 0;
-assert_checkerror("fmincobyla(counted, [1 1], [], [], [], [], [], [], con_unassigned)", ..
-                  "fmincobyla: nonlcon failed at evaluation 1: Undefined variable ''ceq'' in function ''con_unassigned''.");
+assert_checkerror("tamrimin(counted, [1 1], [], [], [], [], [], [], con_unassigned)", ..
+                  "tamrimin: nonlcon failed at evaluation 1: Undefined variable ''ceq'' in function ''con_unassigned''.");
 // An output function that fails.
 function stop = out_fails(x, optimValues, state)
     if optimValues.funccount == 2 then
@@ -168,8 +168,8 @@ function stop = out_fails(x, optimValues, state)
     end
     stop = %f;
 endfunction
-assert_checkerror("fmincobyla(counted, [1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", out_fails))", ..
-                  "fmincobyla: OutputFcn failed at evaluation 2: plot window closed");
+assert_checkerror("tamrimin(counted, [1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", out_fails))", ..
+                  "tamrimin: OutputFcn failed at evaluation 2: plot window closed");
 // Output and plot functions whose result is not a stop value (a boolean
 // or a real scalar, as for fminsearch); a plot function may have no
 // output at all, as Scilab's own have.
@@ -192,12 +192,12 @@ stops = [
 ];
 for k = 1:size(stops, 1)
     name = strsplit(stops(k, 2), " ")(2);
-    assert_checkerror("fmincobyla(counted, [1 1], [], [], [], [], [], [], [], " + ..
+    assert_checkerror("tamrimin(counted, [1 1], [], [], [], [], [], [], [], " + ..
                       strsubst(stops(k, 1), ")", ", ""MaxFunEvals"", 1)") + ")", ..
-                      "fmincobyla: " + stops(k, 2) + ": a boolean or a real scalar expected, as in stop = " + ..
+                      "tamrimin: " + stops(k, 2) + ": a boolean or a real scalar expected, as in stop = " + ..
                       name + "(x, optimValues, state).");
 end
-x = fmincobyla(counted, [1 1], [], [], [], [], [], [], [], optimset("PlotFcns", returns_nothing, "Display", "off"));
+x = tamrimin(counted, [1 1], [], [], [], [], [], [], [], optimset("PlotFcns", returns_nothing, "Display", "off"));
 
 // ---- Nothing left behind ----------------------------------------------
 k = 0;
@@ -206,7 +206,7 @@ before = gsort(who("local"));
 for k = 1:20
     calls = 0;
     try
-        fmincobyla(list(fails_at, 3, "x"), [1 1]);
+        tamrimin(list(fails_at, 3, "x"), [1 1]);
     catch
     end
 end
@@ -214,14 +214,14 @@ after = gsort(who("local"));
 assert_checkequal(size(setdiff(after, [before; "after"]), "*"), 0);
 // And a run still works afterwards, with the same result as before.
 calls = 0;
-x1 = fmincobyla(counted, [1 1], [], [], [], [], [], [], [], optimset("Display", "off"));
+x1 = tamrimin(counted, [1 1], [], [], [], [], [], [], [], optimset("Display", "off"));
 calls = 0;
-x2 = fmincobyla(counted, [1 1], [], [], [], [], [], [], [], optimset("Display", "off"));
+x2 = tamrimin(counted, [1 1], [], [], [], [], [], [], [], optimset("Display", "off"));
 assert_checkequal(x1, x2);
 
 // ---- An error that nothing catches, inside fun ---------------------------
 // Scilab's traceback shows fun, its line and its file, then the line of
-// the macro fmincobyla that ran it, then the callers, as if the macro had
+// the macro tamrimin that ran it, then the callers, as if the macro had
 // called fun itself.
 exec(tamri_getpath() + "/tests/unit_tests/traceback.sce", -1);
 mputl(["function f = failing(x)"
@@ -231,13 +231,13 @@ mputl(["function f = failing(x)"
        "    error(""my own failure"");"
        "endfunction"
        "function r = caller(direct)"
-       "    if direct then, r = failing([1 1]); else, r = fmincobyla(failing, [1 1]); end"
+       "    if direct then, r = failing([1 1]); else, r = tamrimin(failing, [1 1]); end"
        "endfunction"], TMPDIR + "/tamri_failing.sci");
 direct = tamri_traceback(TMPDIR + "/tamri_failing.sci", "caller(%t)");
-through_fmincobyla = tamri_traceback(TMPDIR + "/tamri_failing.sci", "caller(%f)");
+through_tamrimin = tamri_traceback(TMPDIR + "/tamri_failing.sci", "caller(%f)");
 assert_checkequal(size(direct, "*"), 3);
 assert_checktrue(strindex(direct(1), "tamri_failing.sci line 5") <> []);
-assert_checkequal(size(through_fmincobyla, "*"), 4);
-assert_checkequal(through_fmincobyla(1), direct(1));
-assert_checktrue(strindex(through_fmincobyla(2), "of function fmincobyla") <> []);
-assert_checkequal(through_fmincobyla(3:4), direct(2:3));
+assert_checkequal(size(through_tamrimin, "*"), 4);
+assert_checkequal(through_tamrimin(1), direct(1));
+assert_checktrue(strindex(through_tamrimin(2), "of function tamrimin") <> []);
+assert_checkequal(through_tamrimin(3:4), direct(2:3));
