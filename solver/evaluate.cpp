@@ -54,6 +54,24 @@ next_step initial_simplex_logic(solver_state &s)
     return next_step::optimal_vertex;
 }
 
+// The progress report of the evaluation just made: true to stop.
+bool report_progress(const solver_state &s, bool trial)
+{
+    tamri_progress p;
+    p.n = s.n;
+    p.x = s.x;
+    p.evaluations = s.nfvals;
+    p.f = s.f;
+    p.maxcv = s.maxcv;
+    p.rho = s.rho;
+    p.parmu = s.parmu;
+    p.iteration = s.iterations;
+    p.step_kind = trial                  ? TAMRI_STEP_TRUST_REGION
+                  : s.nfvals <= s.n + 1 ? TAMRI_STEP_INITIAL
+                                        : TAMRI_STEP_GEOMETRY;
+    return s.progress(&p, s.progress_data) != 0;
+}
+
 }  // namespace
 
 next_step evaluation_step(solver_state &s)
@@ -83,7 +101,11 @@ next_step evaluation_step(solver_state &s)
     // Widened so that extreme verbosity values cannot overflow.
     if (static_cast<long long>(s.nfvals) == static_cast<long long>(s.verbosity) - 1 ||
         s.verbosity == 3)
-        report_point(s.nfvals, s.f, s.maxcv, s.n, s.x);
+        report_point(s.sink, s.nfvals, s.f, s.maxcv, s.n, s.x);
+    if (s.progress != nullptr && report_progress(s, s.trial_pending)) {
+        s.result = COBYLA_USER_STOP;
+        return next_step::finish;
+    }
 
     s.cur_values[s.m] = s.f;
     s.cur_values[s.m + 1] = s.maxcv;

@@ -78,6 +78,14 @@ using c_api::COBYLA_BAD_RHO_FINAL;
 using c_api::COBYLA_BAD_START;
 using c_api::COBYLA_NULL_ARGUMENT;
 using c_api::COBYLA_RHO_TOO_SMALL;
+using c_api::COBYLA_NONFINITE_RESULT;
+using c_api::COBYLA_BAD_N;
+using c_api::COBYLA_BAD_M;
+using c_api::COBYLA_NULL_X;
+using c_api::COBYLA_NULL_EVAL_FN;
+using c_api::COBYLA_NULL_SETTINGS;
+using c_api::COBYLA_RHO_INITIAL_BELOW_MIN;
+using c_api::COBYLA_BAD_MAX_EVALS;
 
 /* Settings of a run. The defaults, all here, suit variables of order one. */
 struct options {
@@ -86,10 +94,12 @@ struct options {
     double rho_initial = 0.5;
     /* Last trust-region radius (finite, >= 0): the accuracy wanted in x. */
     double rho_final = 1e-6;
-    /* Messages printed through sciprint(): 0 none; 1 final report; 2 also
-     * each reduction of the radius; 3 also every evaluation (cobyla.h
-     * describes the higher levels). */
+    /* Messages: 0 none; 1 final report; 2 also each reduction of the
+     * radius; 3 also every evaluation (cobyla.h describes the higher
+     * levels). */
     int verbosity = 0;
+    /* Where the messages go, piece by piece as printed; empty: stdout. */
+    std::function<void(const char *text)> messages;
     /* Limit on the number of evaluations; at least one is always made. */
     int max_evals = 2000;
 };
@@ -231,9 +241,14 @@ result minimize(std::vector<double> start, Evaluate &&evaluate,
 
     detail::run_context<callable> run{std::addressof(evaluate), nullptr};
     int evaluations = opts.max_evals;
-    const int code = c_api::cobyla(
+    auto to_messages = [](const char *text, void *sink) {
+        (*static_cast<const std::function<void(const char *)> *>(sink))(text);
+    };
+    const int code = c_api::tamri_cobyla(
         n, constraints, start.data(), opts.rho_initial, opts.rho_final,
-        opts.verbosity, &evaluations, &detail::evaluate_point<callable>, &run);
+        opts.verbosity, &evaluations, &detail::evaluate_point<callable>, &run,
+        opts.messages ? +to_messages : nullptr,
+        const_cast<std::function<void(const char *)> *>(&opts.messages));
     if (run.error)
         std::rethrow_exception(run.error);
 

@@ -3,6 +3,7 @@
 #include "cobyla.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,8 +52,19 @@ TEST(CobylaHpp, ResultTexts)
         {cobyla::COBYLA_ROUNDING_DAMAGE, "Rounding errors are becoming damaging"},
         {cobyla::COBYLA_USER_STOP, "User requested end of minimization"},
         {cobyla::COBYLA_NONFINITE_VALUES, "Non-finite values entered the iteration"},
-        {5, "Unknown result code"},
-        {-8, "Unknown result code"},
+        {cobyla::COBYLA_NONFINITE_RESULT,
+         "The returned point's objective or violation is not finite"},
+        {cobyla::COBYLA_BAD_N, "Invalid n: at least one variable is required"},
+        {cobyla::COBYLA_BAD_M, "Invalid m: must be >= 0"},
+        {cobyla::COBYLA_NULL_X, "Null pointer argument: x is required"},
+        {cobyla::COBYLA_NULL_EVAL_FN, "Null pointer argument: eval_fn is required"},
+        {cobyla::COBYLA_NULL_SETTINGS, "Null pointer argument: settings is required"},
+        {cobyla::COBYLA_RHO_INITIAL_BELOW_MIN,
+         "Invalid rho_initial: must be at least TAMRI_MIN_RADIUS (1e-150)"},
+        {cobyla::COBYLA_BAD_MAX_EVALS,
+         "Invalid max_evals: must be >= 1, or 0 for the default limit"},
+        {6, "Unknown result code"},
+        {-15, "Unknown result code"},
     };
     for (const row &r : rows) {
         EXPECT_STREQ(cobyla::result_text(r.code), r.text) << "code " << r.code;
@@ -176,11 +188,11 @@ TEST(CobylaHpp, SameRunAsTheCInterface)
     opts.rho_final = 1e-4;
     opts.verbosity = 2;
     opts.max_evals = 60;
+    std::string cxx_console;
+    opts.messages = [&cxx_console](const char *text) { cxx_console += text; };
     const std::vector<double> start = {0.7, 0.4};
 
-    console::capture_begin();
     const cobyla::result res = cobyla::minimize(start, disc_product, 1, opts);
-    const std::string cxx_console = console::capture_end();
 
     std::vector<double> x = start;
     int evals = opts.max_evals;
@@ -188,10 +200,11 @@ TEST(CobylaHpp, SameRunAsTheCInterface)
         disc_product(px, *f, con);
         return 0;
     };
-    console::capture_begin();
+    testing::internal::CaptureStdout();
     const int code = cobyla::c_api::cobyla(2, 1, x.data(), opts.rho_initial, opts.rho_final,
                                            opts.verbosity, &evals, c_eval, nullptr);
-    const std::string c_console = console::capture_end();
+    std::fflush(stdout);
+    const std::string c_console = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(res.code, code);
     EXPECT_EQ(res.evaluations, evals);
@@ -202,9 +215,10 @@ TEST(CobylaHpp, SameRunAsTheCInterface)
 
 TEST(CobylaHpp, DefaultVerbosityPrintsNothing)
 {
-    console::capture_begin();
+    testing::internal::CaptureStdout();
     cobyla::minimize({0.7, 0.4}, disc_product, 1);
-    EXPECT_EQ(console::capture_end(), "");
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 struct simulation_failed {
