@@ -1,6 +1,6 @@
 // The specified entry cobyla() and tamri_cobyla(), the same with the
 // caller's message sink: checks of what they are given, then the run.
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 
 #include "messages.h"
 #include "workspace.h"

@@ -2,7 +2,7 @@
 #ifndef TAMRI_ITERATE_H
 #define TAMRI_ITERATE_H
 
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 #include "messages.h"
 
 // What a caller adds to the run beyond the arguments of cobyla().

@@ -3,7 +3,7 @@
 #ifndef TAMRI_MESSAGES_H
 #define TAMRI_MESSAGES_H
 
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 
 struct message_sink {
     tamri_message_fn fn;  // never null once a run has started

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 #include "messages.h"
 
 struct solver_state {

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 #include "messages.h"
 #include "workspace.h"
 

@@ -1,30 +1,47 @@
-# The shared library exports cobyla() and otherwise only names with the
-# prefix tamri_ (the C++ layer is inline in the headers). Run with cmake -P.
-# Inputs: NM (the nm program), LIBRARY (the path of libtamrisol).
-execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+# A shared library of ours exports cobyla() and otherwise only names with
+# the project's prefixes (tamri_, cobyla_) or in its C++ namespace
+# cobyla:: (with that namespace's type information), so that nothing it
+# holds can answer for a name of its host's or of another library.
+# Run with cmake -P. Inputs: NM (the nm program), LIBRARY (the library's
+# path), TOLERATED (optional: a regular expression of further names this
+# library may still export).
+execute_process(COMMAND ${NM} -D --defined-only -C ${LIBRARY}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${NM} failed (${rc}): ${err}")
 endif()
 # One line "address type name" per defined symbol, weak ones included (an
-# inline C++ function that escaped would show as W).
+# instantiated template that escaped would show as W).
 string(REGEX MATCHALL "[0-9a-f]+ [A-Za-z] [^\n]+" exported "${out}")
+set(allowed "^(cobyla|tamri_.*|cobyla_.*|cobyla::.*|(typeinfo|typeinfo name|vtable) for cobyla::.*)$")
+set(wrong "")
+set(has_entry FALSE)
 foreach(line IN LISTS exported)
-  if(NOT line MATCHES "^[0-9a-f]+ T (cobyla|tamri_[a-z_]+)$")
-    message(FATAL_ERROR "libtamrisol must export only cobyla and tamri_ names, it exports:\n${out}")
+  string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" name "${line}")
+  if(name STREQUAL "cobyla")
+    set(has_entry TRUE)
+  endif()
+  if(NOT name MATCHES "${allowed}" AND NOT (TOLERATED AND name MATCHES "${TOLERATED}"))
+    string(APPEND wrong "  ${name}\n")
   endif()
 endforeach()
-if(NOT exported MATCHES "T cobyla(;|$)")
-  message(FATAL_ERROR "libtamrisol does not export cobyla:\n${out}")
+if(NOT wrong STREQUAL "")
+  message(FATAL_ERROR "${LIBRARY} exports names outside the project's prefixes and namespace:\n${wrong}")
 endif()
-message(STATUS "exports: ${exported}")
-# The console is the caller's choice: the library neither defines nor
-# needs a host's console function.
-execute_process(COMMAND ${NM} -D --undefined-only ${LIBRARY}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE undefined ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${NM} failed (${rc}): ${err}")
+if(LIBRARY MATCHES "tamrisol" AND NOT has_entry)
+  message(FATAL_ERROR "${LIBRARY} does not export cobyla:\n${out}")
 endif()
-if(undefined MATCHES "sciprint")
-  message(FATAL_ERROR "libtamrisol needs sciprint:\n${undefined}")
+list(LENGTH exported count)
+message(STATUS "${count} exports, all prefixed or namespaced")
+# The console is the caller's choice: the solver library neither defines
+# nor needs a host's console function.
+if(LIBRARY MATCHES "tamrisol")
+  execute_process(COMMAND ${NM} -D --undefined-only ${LIBRARY}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE undefined ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} failed (${rc}): ${err}")
+  endif()
+  if(undefined MATCHES "sciprint")
+    message(FATAL_ERROR "${LIBRARY} needs sciprint:\n${undefined}")
+  endif()
 endif()

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 
 namespace {
 
