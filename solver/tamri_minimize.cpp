@@ -27,18 +27,20 @@ int refuse(const tamri_settings &settings, int code, tamri_outcome *outcome)
     return code;
 }
 
-// The first rule the arguments break, or 0.
-int first_broken_rule(int n, int m, const double *x, cobyla_eval_fn eval_fn,
-                      const tamri_settings &s)
+}  // namespace
+
+extern "C" COBYLA_API int tamri_check_settings(int n, int m, const double *x,
+                                               const tamri_settings *settings)
 {
+    if (settings == nullptr)
+        return COBYLA_NULL_SETTINGS;
+    const tamri_settings &s = *settings;
     if (n < 1)
         return COBYLA_BAD_N;
     if (m < 0)
         return COBYLA_BAD_M;
     if (x == nullptr)
         return COBYLA_NULL_X;
-    if (eval_fn == nullptr)
-        return COBYLA_NULL_EVAL_FN;
     if (!valid_rho_initial(s.rho_initial))
         return COBYLA_BAD_RHO_INITIAL;
     if (s.rho_initial < TAMRI_MIN_RADIUS)
@@ -53,10 +55,8 @@ int first_broken_rule(int n, int m, const double *x, cobyla_eval_fn eval_fn,
         return COBYLA_BAD_START;
     if (first_unmoved(x, n, s.rho_initial) >= 0)
         return COBYLA_RHO_TOO_SMALL;
-    return 0;
+    return COBYLA_NORMAL_RETURN;
 }
-
-}  // namespace
 
 extern "C" COBYLA_API void tamri_default_settings(tamri_settings *settings)
 {
@@ -90,8 +90,10 @@ extern "C" COBYLA_API int tamri_minimize(int n, int m, double *x, cobyla_eval_fn
         return refuse(silent, COBYLA_NULL_SETTINGS, outcome);
     }
     const tamri_settings &s = *settings;
-    const int broken = first_broken_rule(n, m, x, eval_fn, s);
-    if (broken != 0)
+    if (eval_fn == nullptr)
+        return refuse(s, COBYLA_NULL_EVAL_FN, outcome);
+    const int broken = tamri_check_settings(n, m, x, settings);
+    if (broken != COBYLA_NORMAL_RETURN)
         return refuse(s, broken, outcome);
 
     // Below TAMRI_MIN_RADIUS the models overflow: a smaller final radius

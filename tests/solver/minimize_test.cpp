@@ -115,6 +115,8 @@ TEST(Minimize, EachBadSettingHasItsOwnCode)
         {"negative m", 2, -1, false, false, 0.5, 1e-6, 0, 1.0, COBYLA_BAD_M},
         {"null x", 2, 1, true, false, 0.5, 1e-6, 0, 1.0, COBYLA_NULL_X},
         {"null eval_fn", 2, 1, false, true, 0.5, 1e-6, 0, 1.0, COBYLA_NULL_EVAL_FN},
+        {"null eval_fn before no variables", 0, 1, false, true, 0.5, 1e-6, 0, 1.0,
+         COBYLA_NULL_EVAL_FN},
         {"rho_initial 0", 2, 1, false, false, 0.0, 1e-6, 0, 1.0, COBYLA_BAD_RHO_INITIAL},
         {"rho_initial NaN", 2, 1, false, false, nan, 1e-6, 0, 1.0, COBYLA_BAD_RHO_INITIAL},
         {"rho_initial inf", 2, 1, false, false, inf, 1e-6, 0, 1.0, COBYLA_BAD_RHO_INITIAL},

@@ -361,10 +361,11 @@ COBYLA_API int tamri_default_max_evals(int n);
  * untouched, for the first setting that breaks its rule, checked in this
  * order:
  *   settings not null                             COBYLA_NULL_SETTINGS
+ *   eval_fn not null                              COBYLA_NULL_EVAL_FN
+ * then those of tamri_check_settings():
  *   n >= 1                                        COBYLA_BAD_N
  *   m >= 0                                        COBYLA_BAD_M
  *   x not null                                    COBYLA_NULL_X
- *   eval_fn not null                              COBYLA_NULL_EVAL_FN
  *   rho_initial finite and > 0                    COBYLA_BAD_RHO_INITIAL
  *   rho_initial >= TAMRI_MIN_RADIUS               COBYLA_RHO_INITIAL_BELOW_MIN
  *   rho_final finite and >= 0                     COBYLA_BAD_RHO_FINAL
@@ -372,6 +373,7 @@ COBYLA_API int tamri_default_max_evals(int n);
  *   the workspace's size representable            COBYLA_OUT_OF_MEMORY
  *   x[0..n-1] all finite                          COBYLA_BAD_START
  *   x[i] + rho_initial != x[i] for every i        COBYLA_RHO_TOO_SMALL
+ * and last
  *   the workspace allocated                       COBYLA_OUT_OF_MEMORY
  * At verbosity >= 1 a refusal also sends "cobyla: <its text>.\n" to the
  * sink. The points evaluated are those cobyla() evaluates with the same
@@ -380,6 +382,13 @@ COBYLA_API int tamri_default_max_evals(int n);
 COBYLA_API int tamri_minimize(int n, int m, double *x, cobyla_eval_fn eval_fn,
                               void *eval_data, const tamri_settings *settings,
                               tamri_outcome *outcome);
+
+/* The checks of tamri_minimize() on the problem's size, the start and the
+ * settings, without a run: COBYLA_NORMAL_RETURN (0) when all hold, else
+ * the code of the first rule broken (settings may not be null here:
+ * COBYLA_NULL_SETTINGS). Nothing is printed. */
+COBYLA_API int tamri_check_settings(int n, int m, const double *x,
+                                    const tamri_settings *settings);
 
 /* cobyla_result_text() for callers that cannot use an inline function
  * (bindings through a foreign-function interface). */
