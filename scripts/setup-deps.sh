@@ -21,6 +21,11 @@ for pkg in mingw-w64 wine wine64; do
   have_pkg "$pkg" || need="$need $pkg"
 done
 
+# A binding's view of the C entry (tests/cxx/ctypes_binding_test.py).
+for pkg in python3; do
+  have_pkg "$pkg" || need="$need $pkg"
+done
+
 [ -z "$need" ] && exit 0
 
 if [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then
