@@ -9,10 +9,11 @@
 #      and in /dev/null;
 #   4. the same for tamrimin (bench/tamrimin_overhead.sce);
 #   5. evaluations of badly scaled problems with and without scaling;
-#   6. the evaluation journal's cost per evaluation (C++).
+#   6. the evaluation journal's cost per evaluation (C++);
+#   7. tamri_minimize() with a progress callback against cobyla().
 # Ends with the lines journal-cost-per-eval-us, bridge-overhead-ratio,
 # frontend-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio
-# and solver-seconds-n200. Results and logs stay in <build-dir>/bench-out.
+# solver-seconds-n200 and progress-hook-ratio. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -143,6 +144,19 @@ else
 fi
 interpreter_call=$(sed -n 's/.*loop-us-per-call \([0-9.]*\).*/\1/p' "$out/bridge-devnull.txt" 2>/dev/null)
 
+# The entry for bindings beside cobyla(): the progress callback and the
+# settings' checks, whole runs side by side.
+echo
+echo "== 7. tamri_minimize() with a progress callback against cobyla()"
+progress_ratio=n/a
+if [ -x "$build/bench/bench_progress_hook" ]; then
+  "$build/bench/bench_progress_hook" | tee "$out/progress.txt" || status=1
+  progress_ratio=$(sed -n 's/^progress-hook-ratio: //p' "$out/progress.txt")
+else
+  echo "bench_progress_hook not built"
+  status=1
+fi
+
 echo
 echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
 echo "bridge-overhead-ratio: $bridge_ratio"
@@ -150,4 +164,5 @@ echo "frontend-overhead-ratio: $frontend_ratio"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
 echo "solver-seconds-n200: $solver_seconds"
+echo "progress-hook-ratio: ${progress_ratio:-n/a}"
 exit $status
