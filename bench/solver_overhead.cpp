@@ -36,6 +36,9 @@
 #include "lp_trust_step.h"
 #include "state.h"
 
+// The library's internals under test.
+using namespace tamri;
+
 // Seconds spent in the two wrapped steps since the last reset.
 namespace {
 double g_vertex_seconds = 0.0;
@@ -51,27 +54,27 @@ double now_seconds()
 // The linker sends the solver's calls of these two functions here
 // (--wrap), and the __real_ names to the functions themselves.
 extern "C" {
-next_step __real__Z19optimal_vertex_stepR12solver_state(solver_state &s);
-int __real__Z13lp_trust_stepPKiS0_PKdS2_S2_PdPiS4_S3_S3_S3_S3_S3_S3_(
+next_step __real__ZN5tamri19optimal_vertex_stepERNS_12solver_stateE(solver_state &s);
+int __real__ZN5tamri13lp_trust_stepEPKiS1_PKdS3_S3_PdPiS5_S4_S4_S4_S4_S4_S4_(
     const int *, const int *, const double *, const double *, const double *, double *, int *,
     int *, double *, double *, double *, double *, double *, double *);
 
-next_step __wrap__Z19optimal_vertex_stepR12solver_state(solver_state &s)
+next_step __wrap__ZN5tamri19optimal_vertex_stepERNS_12solver_stateE(solver_state &s)
 {
     const double start = now_seconds();
-    const next_step next = __real__Z19optimal_vertex_stepR12solver_state(s);
+    const next_step next = __real__ZN5tamri19optimal_vertex_stepERNS_12solver_stateE(s);
     g_vertex_seconds += now_seconds() - start;
     return next;
 }
 
-int __wrap__Z13lp_trust_stepPKiS0_PKdS2_S2_PdPiS4_S3_S3_S3_S3_S3_S3_(
+int __wrap__ZN5tamri13lp_trust_stepEPKiS1_PKdS3_S3_PdPiS5_S4_S4_S4_S4_S4_S4_(
     const int *n, const int *m, const double *lin_grad, const double *cur_values,
     const double *rho, double *step, int *full_step, int *active_set, double *ortho_basis,
     double *basis_dot, double *mult, double *search_dir, double *trial_step,
     double *trial_mult)
 {
     const double start = now_seconds();
-    const int code = __real__Z13lp_trust_stepPKiS0_PKdS2_S2_PdPiS4_S3_S3_S3_S3_S3_S3_(
+    const int code = __real__ZN5tamri13lp_trust_stepEPKiS1_PKdS3_S3_PdPiS5_S4_S4_S4_S4_S4_S4_(
         n, m, lin_grad, cur_values, rho, step, full_step, active_set, ortho_basis, basis_dot,
         mult, search_dir, trial_step, trial_mult);
     g_lp_seconds += now_seconds() - start;

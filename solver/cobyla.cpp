@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "workspace.h"
 
+namespace tamri {
 namespace {
 
 // An early exit: the line saying why (at verbosity >= 1), no evaluation.
@@ -75,14 +76,15 @@ int checked_run(int n, int m, double *x, double rho_initial, double rho_final, i
 }
 
 }  // namespace
+}  // namespace tamri
 
 extern "C" COBYLA_API int cobyla(int n, int m, double *x, double rho_initial,
                                  double rho_final, int verbosity,
                                  int *max_evals, cobyla_eval_fn eval_fn,
                                  void *user_data)
 {
-    return checked_run(n, m, x, rho_initial, rho_final, verbosity, max_evals, eval_fn,
-                       user_data, sink_or_stdout(nullptr, nullptr));
+    return tamri::checked_run(n, m, x, rho_initial, rho_final, verbosity, max_evals, eval_fn,
+                       user_data, tamri::sink_or_stdout(nullptr, nullptr));
 }
 
 extern "C" COBYLA_API int tamri_cobyla(int n, int m, double *x, double rho_initial,
@@ -90,6 +92,6 @@ extern "C" COBYLA_API int tamri_cobyla(int n, int m, double *x, double rho_initi
                                        cobyla_eval_fn eval_fn, void *user_data,
                                        tamri_message_fn message_fn, void *message_data)
 {
-    return checked_run(n, m, x, rho_initial, rho_final, verbosity, max_evals, eval_fn,
-                       user_data, sink_or_stdout(message_fn, message_data));
+    return tamri::checked_run(n, m, x, rho_initial, rho_final, verbosity, max_evals, eval_fn,
+                       user_data, tamri::sink_or_stdout(message_fn, message_data));
 }

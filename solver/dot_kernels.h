@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstddef>
 
+namespace tamri {
+
 // s[b] += sum_i col[b][i] * y[i] for b = 0..3, terms added in ascending i
 // to the values s[b] already holds.
 inline void dot4_add(const double *const col[4], const double *y, std::ptrdiff_t n, double s[4])
@@ -68,5 +70,7 @@ inline void axpy4_add(double *p, const double *const col[4], const double c[4], 
         p[i] = t;
     }
 }
+
+}  // namespace tamri
 
 #endif

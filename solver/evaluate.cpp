@@ -5,6 +5,8 @@
 #include "report.h"
 #include "state.h"
 
+namespace tamri {
+
 namespace {
 
 // Values of the callback that are not finite usually leave the steps
@@ -165,3 +167,5 @@ void replace_vertex(solver_state &s, int j, const double *d, double *scratch)
         }
     }
 }
+
+}  // namespace tamri

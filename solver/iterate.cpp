@@ -7,6 +7,8 @@
 #include "report.h"
 #include "state.h"
 
+namespace tamri {
+
 namespace {
 
 void set_up(solver_state &s, double rho_initial)
@@ -166,3 +168,5 @@ int cobyla_iterate(int n, int m, int /*mp*/, double *x, double rho_initial,
         step_now = run_step(s, step_now);
     return exit_sequence(s, max_evals, hooks);
 }
+
+}  // namespace tamri

@@ -5,6 +5,8 @@
 #include "tamri/cobyla.h"
 #include "messages.h"
 
+namespace tamri {
+
 // What a caller adds to the run beyond the arguments of cobyla().
 struct run_hooks {
     message_sink sink;
@@ -27,5 +29,7 @@ int cobyla_iterate(int n, int m, int mp, double *x, double rho_initial,
                    double *edge_len, double *proj_dist, double *step,
                    double *lp_work, int *active_set, cobyla_eval_fn eval_fn,
                    void *user_data, const run_hooks *hooks = nullptr);
+
+}  // namespace tamri
 
 #endif

@@ -5,6 +5,8 @@
 
 #include "kernels.h"
 
+namespace tamri {
+
 namespace {
 
 const kernel_set *set_of(kernel_path path)
@@ -64,3 +66,5 @@ kernel_path current_kernel_path()
 {
     return &kernels() == avx2_kernels ? kernel_path::avx2 : kernel_path::plain;
 }
+
+}  // namespace tamri

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+namespace tamri {
+
 struct kernel_set {
     // c(i, j) = c(i, j) + sum over k = 0..depth-1 of a(i, k) * b(k, j),
     // terms added in ascending k to the value c(i, j) holds; all three
@@ -78,5 +80,7 @@ kernel_path current_kernel_path();
 // The sets themselves; the AVX2 one is null where it is not compiled in.
 extern const kernel_set plain_kernels;
 extern const kernel_set *const avx2_kernels;
+
+}  // namespace tamri
 
 #endif

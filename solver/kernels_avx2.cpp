@@ -13,6 +13,8 @@
 
 #define TAMRI_AVX2 __attribute__((target("avx2")))
 
+namespace tamri {
+
 namespace {
 
 // All ones in the first `lanes` (1..4) lanes.
@@ -519,8 +521,12 @@ const kernel_set avx2_set = {product_add,    max_abs,        model_gradients,
 
 const kernel_set *const avx2_kernels = &avx2_set;
 
+}  // namespace tamri
+
 #else
 
+namespace tamri {
 const kernel_set *const avx2_kernels = nullptr;
+}  // namespace tamri
 
 #endif

@@ -7,6 +7,8 @@
 #include "kernels.h"
 #include "lp_linalg.h"
 
+namespace tamri {
+
 namespace {
 
 void product_add(int rows, int cols, int depth, const double *a, std::ptrdiff_t lda,
@@ -132,3 +134,5 @@ void rotation_sweep(double *col, std::ptrdiff_t ld, int count, const double *c, 
 const kernel_set plain_kernels = {product_add,    max_abs,      model_gradients, dot_abs_many,
                                   sub_dot_many,   sub_scaled_dot_abs, plane_rotation,
                                   rotation_sweep};
+
+}  // namespace tamri

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstddef>
 
+namespace tamri {
+
 // Factor pairs of the rounding test. Most products use 0.1 and 0.2; the
 // slacks of inactive rows keep the single-precision widenings that the
 // method's tolerances were tuned with.
@@ -95,5 +97,7 @@ inline void lp_adjacent_exchange(double *col_k, double *col_next, double *dot_k,
         col_k[i] = c * v + e * u;
     }
 }
+
+}  // namespace tamri
 
 #endif

@@ -17,6 +17,8 @@
 #include "kernels.h"
 #include "lp_linalg.h"
 
+namespace tamri {
+
 namespace {
 
 // Steps shorter than this fraction of rho do not count against the room
@@ -579,3 +581,5 @@ int lp_trust_step(const int *n, const int *m, const double *lin_grad,
         *full_step = 0;
     return 0;
 }
+
+}  // namespace tamri

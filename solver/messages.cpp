@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace tamri {
+
 void write_to_stdout(const char *text, void *)
 {
     std::fputs(text, stdout);
@@ -26,3 +28,5 @@ void say(const message_sink &sink, const char *fmt, ...)
     va_end(args);
     sink.fn(text, sink.data);
 }
+
+}  // namespace tamri

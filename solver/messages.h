@@ -5,6 +5,8 @@
 
 #include "tamri/cobyla.h"
 
+namespace tamri {
+
 struct message_sink {
     tamri_message_fn fn;  // never null once a run has started
     void *data;
@@ -23,5 +25,7 @@ void say(const message_sink &sink, const char *fmt, ...)
     __attribute__((format(printf, 2, 3)))
 #endif
     ;
+
+}  // namespace tamri
 
 #endif

@@ -6,6 +6,8 @@
 #include "kernels.h"
 #include "state.h"
 
+namespace tamri {
+
 namespace {
 
 // Index of the vertex of least merit. Ties keep the earlier candidate,
@@ -224,3 +226,5 @@ next_step geometry_step(solver_state &s)
         s.x[j] = pole[j] + s.step[j];
     return next_step::evaluate;
 }
+
+}  // namespace tamri

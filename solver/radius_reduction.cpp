@@ -3,6 +3,8 @@
 #include "report.h"
 #include "state.h"
 
+namespace tamri {
+
 namespace {
 
 // Lowers parmu to what the spread of the values over the simplex needs.
@@ -58,3 +60,5 @@ next_step radius_reduction_step(solver_state &s)
                      s.n, simplex_col(s, s.n));
     return next_step::optimal_vertex;
 }
+
+}  // namespace tamri

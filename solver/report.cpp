@@ -1,5 +1,7 @@
 #include "report.h"
 
+namespace tamri {
+
 namespace {
 
 // Four values a line; continuation values are two characters wider so
@@ -28,3 +30,5 @@ void report_point(const message_sink &sink, int nfvals, double f, double maxcv, 
     say(sink, "cobyla: NFVALS = %4d, F =%13.6E, MAXCV =%13.6E\n", nfvals, f, maxcv);
     report_x_block(sink, n, v);
 }
+
+}  // namespace tamri

@@ -12,6 +12,8 @@
 #include "tamri/cobyla.h"
 #include "messages.h"
 
+namespace tamri {
+
 struct solver_state {
     // Problem and caller's settings.
     int n;
@@ -123,5 +125,7 @@ next_step radius_reduction_step(solver_state &s);
 // Puts offset d into column j (0-based) of the simplex and updates its
 // inverse by a rank-one correction. scratch holds n doubles.
 void replace_vertex(solver_state &s, int j, const double *d, double *scratch);
+
+}  // namespace tamri
 
 #endif

@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "workspace.h"
 
+namespace tamri {
 namespace {
 
 // A refusal: its text on the sink at verbosity >= 1, x untouched.
@@ -28,6 +29,17 @@ int refuse(const tamri_settings &settings, int code, tamri_outcome *outcome)
 }
 
 }  // namespace
+}  // namespace tamri
+
+using tamri::first_nonfinite;
+using tamri::first_unmoved;
+using tamri::refuse;
+using tamri::run_hooks;
+using tamri::run_in_workspace;
+using tamri::sink_or_stdout;
+using tamri::valid_rho_final;
+using tamri::valid_rho_initial;
+using tamri::workspace_doubles;
 
 extern "C" COBYLA_API int tamri_check_settings(int n, int m, const double *x,
                                                const tamri_settings *settings)

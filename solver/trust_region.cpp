@@ -6,6 +6,8 @@
 #include "lp_trust_step.h"
 #include "state.h"
 
+namespace tamri {
+
 namespace {
 
 void solve_subproblem(solver_state &s)
@@ -159,3 +161,5 @@ next_step trial_acceptance_step(solver_state &s)
         return next_step::optimal_vertex;
     return next_step::radius_reduction;
 }
+
+}  // namespace tamri

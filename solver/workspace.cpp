@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace tamri {
+
 long long workspace_doubles(int n, int m)
 {
     // m + 2 must stay an int for the iteration's row counts.
@@ -84,3 +86,5 @@ int first_unmoved(const double *x, int n, double rho)
             return i;
     return -1;
 }
+
+}  // namespace tamri

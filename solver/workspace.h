@@ -5,6 +5,8 @@
 
 #include "iterate.h"
 
+namespace tamri {
+
 // Number of doubles in the workspace, n*(3n + 2m + 11) + 4m + 6, or -1
 // when it (or its size in bytes, or m + 2) cannot be represented.
 long long workspace_doubles(int n, int m);
@@ -32,5 +34,7 @@ int first_nonfinite(const double *x, int n);
 // Index of the first coordinate that rho does not move (every vertex of
 // the first simplex would be the same point there), or -1.
 int first_unmoved(const double *x, int n, double rho);
+
+}  // namespace tamri
 
 #endif

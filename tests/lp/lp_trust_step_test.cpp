@@ -13,6 +13,9 @@
 
 #include "lp_trust_step.h"
 
+// The library's internals under test.
+using namespace tamri;
+
 namespace {
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();

@@ -4,6 +4,9 @@
 
 #include "kernels.h"
 
+// The library's internals under test.
+using namespace tamri;
+
 namespace {
 
 const bool forced = [] {

@@ -15,6 +15,9 @@
 #include "random_problems.h"
 #include "reference_cobyla.h"
 
+// The library's internals under test.
+using namespace tamri;
+
 namespace {
 
 struct lp_input {

@@ -15,6 +15,9 @@
 #include "kernels.h"
 #include "problems.h"
 
+// The library's internals under test.
+using namespace tamri;
+
 namespace {
 
 std::vector<kernel_path> vector_paths()

@@ -7,6 +7,9 @@
 #include "harness.h"
 #include "iterate.h"
 
+// The library's internals under test.
+using namespace tamri;
+
 namespace {
 
 // The workspace of one run, cut as the driver cuts it.

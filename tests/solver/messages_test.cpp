@@ -6,6 +6,9 @@
 #include "harness.h"
 #include "report.h"
 
+// The library's internals under test.
+using namespace tamri;
+
 namespace {
 
 TEST(Messages, PointReportLayout)

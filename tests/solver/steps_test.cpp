@@ -9,6 +9,9 @@
 #include "console.h"
 #include "state.h"
 
+// The library's internals under test.
+using namespace tamri;
+
 namespace {
 
 // A state with its own arrays; the simplex starts as rho times the

@@ -11,6 +11,13 @@
 // the library's headers must leave it free.
 int link = 0;
 
+// Functions a C++ program may well define, with the very signatures the
+// library uses inside: linked statically, the program's must not stand in
+// for the library's.
+int kernels() { return 7; }
+long long workspace_doubles(int, int) { return -1; }
+void write_to_stdout(const char *, void *) {}
+
 int main()
 {
     int calls = 0;

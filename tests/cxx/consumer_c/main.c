@@ -7,6 +7,11 @@
 /* A name of its own that a POSIX header would also declare (link(2)). */
 int link = 0;
 
+/* Names a C program may well define, which the library also uses inside:
+ * linked statically, the program's must not stand in for the library's. */
+int plain_kernels = 42;
+int avx2_kernels = 42;
+
 static int disc(int n, int m, double *x, double *f, double *con, void *user_data)
 {
     (void)n;
@@ -28,6 +33,8 @@ int main(void)
     if (rc != COBYLA_NORMAL_RETURN || evals != calls || x[0] * x[1] > -0.4999)
         return 1;
     link = evals;
+    if (plain_kernels != 42 || avx2_kernels != 42)
+        return 1;
     printf("consumer: ok\n");
     return 0;
 }
