@@ -62,6 +62,10 @@
 #ifndef TAMRI_COBYLA_HPP
 #define TAMRI_COBYLA_HPP
 
+#if !defined(__cplusplus) || (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
+#error "tamri/cobyla.hpp needs C++17 or later: compile with -std=c++17 (/std:c++17), or link the CMake target tamrisol::tamrisol, which asks for it"
+#endif
+
 #ifdef TAMRI_COBYLA_H
 #error "tamri/cobyla.h is already included: in C++ include only tamri/cobyla.hpp, whose namespace cobyla cannot coexist with the global function cobyla()"
 #endif
