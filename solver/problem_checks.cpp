@@ -30,13 +30,14 @@ constraint_layout describe(const problem &p, std::size_t n)
     for (std::size_t i = 0; i < n; ++i) {
         const double lo = has_lower ? p.lower[i] : -HUGE_VAL;
         const double hi = has_upper ? p.upper[i] : HUGE_VAL;
-        const std::string which = " bound of x" + std::to_string(i + 1);
+        const std::string at = "[" + std::to_string(i) + "]";
         if (std::isnan(lo) || lo == HUGE_VAL)
-            fail("the lower" + which + " is NaN or +Inf");
+            fail("lower" + at + " must not be NaN or +Inf (got " + detail::setting_text(lo) + ")");
         if (std::isnan(hi) || hi == -HUGE_VAL)
-            fail("the upper" + which + " is NaN or -Inf");
+            fail("upper" + at + " must not be NaN or -Inf (got " + detail::setting_text(hi) + ")");
         if (lo > hi)
-            fail("the lower" + which + " exceeds the upper one");
+            fail("lower" + at + " must not exceed upper" + at + " (got " +
+                 detail::setting_text(lo) + " > " + detail::setting_text(hi) + ")");
         if (lo != -HUGE_VAL)
             out.lower.push_back(static_cast<int>(i));
         if (hi != HUGE_VAL)
@@ -48,18 +49,22 @@ constraint_layout describe(const problem &p, std::size_t n)
             a.size() % n != 0)
             fail(std::string(name_a) + " must hold " + name_b + ".size() rows of n = " +
                  std::to_string(n) + " coefficients");
-        for (double v : a)
-            if (!std::isfinite(v))
-                fail(std::string("an entry of ") + name_a + " is not finite");
-        for (double v : b)
-            if (!std::isfinite(v))
-                fail(std::string("an entry of ") + name_b + " is not finite");
+        auto finite = [&](const std::vector<double> &v, const char *name) {
+            for (std::size_t k = 0; k < v.size(); ++k)
+                if (!std::isfinite(v[k]))
+                    fail(std::string(name) + "[" + std::to_string(k) + "] must be finite (got " +
+                         detail::setting_text(v[k]) + ")");
+        };
+        finite(a, name_a);
+        finite(b, name_b);
         return static_cast<int>(b.size());
     };
     out.rows = linear(p.a, p.b, "a", "b");
     out.rows_eq = linear(p.a_eq, p.b_eq, "a_eq", "b_eq");
-    if (p.nonlinear < 0 || p.nonlinear_eq < 0)
-        fail("a count of nonlinear constraints is negative");
+    if (p.nonlinear < 0)
+        fail("nonlinear must be >= 0 (got " + std::to_string(p.nonlinear) + ")");
+    if (p.nonlinear_eq < 0)
+        fail("nonlinear_eq must be >= 0 (got " + std::to_string(p.nonlinear_eq) + ")");
     out.nonlinear = p.nonlinear;
     out.nonlinear_eq = p.nonlinear_eq;
     const long long m = static_cast<long long>(out.lower.size()) +
@@ -108,14 +113,18 @@ constraint_layout checked_layout(const problem &p, const std::vector<double> &st
 {
     const constraint_layout layout = describe(p, start.size());
     if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
-        throw std::invalid_argument("cobyla::solve: tol_con must be finite and >= 0");
+        throw std::invalid_argument("cobyla::solve: tol_con must be finite and >= 0 (got " +
+                                    setting_text(opts.tol_con) + ")");
     if (!opts.typical_x.empty()) {
         if (opts.typical_x.size() != start.size())
-            throw std::invalid_argument("cobyla::solve: typical_x must have n entries");
-        for (double t : opts.typical_x)
-            if (!std::isfinite(t) || t == 0.0)
-                throw std::invalid_argument(
-                    "cobyla::solve: typical_x entries must be finite and nonzero");
+            throw std::invalid_argument("cobyla::solve: typical_x must have n = " +
+                                        std::to_string(start.size()) + " entries (got " +
+                                        std::to_string(opts.typical_x.size()) + ")");
+        for (std::size_t i = 0; i < opts.typical_x.size(); ++i)
+            if (!std::isfinite(opts.typical_x[i]) || opts.typical_x[i] == 0.0)
+                throw std::invalid_argument("cobyla::solve: typical_x[" + std::to_string(i) +
+                                            "] must be finite and nonzero (got " +
+                                            setting_text(opts.typical_x[i]) + ")");
     }
     options method;
     method.rho_initial = opts.rho_initial;
@@ -128,8 +137,10 @@ constraint_layout checked_layout(const problem &p, const std::vector<double> &st
         for (std::size_t i = 0; i < start.size(); ++i) {
             u[i] = start[i] / scale[i];
             if (std::isfinite(start[i]) && !std::isfinite(u[i]))
-                throw std::invalid_argument("cobyla::solve: a start coordinate divided by its "
-                                            "scale factor is not finite");
+                throw std::invalid_argument("cobyla::solve: start[" + std::to_string(i) +
+                                            "] divided by its scale factor must be finite (got " +
+                                            setting_text(start[i]) + " / " +
+                                            setting_text(scale[i]) + ")");
         }
     }
     check_options(method, u);

@@ -136,10 +136,10 @@ struct problem_run {
             bad("the objective", f);
         for (int k = 0; k < layout->nonlinear; ++k)
             if (!std::isfinite(c[k]))
-                bad("c(" + std::to_string(k + 1) + ")", c[k]);
+                bad("c[" + std::to_string(k) + "]", c[k]);
         for (int k = 0; k < layout->nonlinear_eq; ++k)
             if (!std::isfinite(c_eq[k]))
-                bad("c_eq(" + std::to_string(k + 1) + ")", c_eq[k]);
+                bad("c_eq[" + std::to_string(k) + "]", c_eq[k]);
     }
 
     /* The record of the evaluated point nearest x: the same point, or the

@@ -376,8 +376,8 @@ TEST(Problem, NonFiniteValues)
     };
     const row rows[] = {
         {"objective NaN", nan, 0.0, 0.0, "evaluation 3: the objective is NaN"},
-        {"c +Inf", 1.0, inf, 0.0, "evaluation 3: c(1) is +Inf"},
-        {"c_eq -Inf", 1.0, 0.0, -inf, "evaluation 3: c_eq(1) is -Inf"},
+        {"c +Inf", 1.0, inf, 0.0, "evaluation 3: c[0] is +Inf"},
+        {"c_eq -Inf", 1.0, 0.0, -inf, "evaluation 3: c_eq[0] is -Inf"},
     };
     for (const row &w : rows) {
         SCOPED_TRACE(w.name);
@@ -530,13 +530,13 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
     add("upper size", [](P &p, O &) { p.upper = {0.0, 1.0, 2.0}; },
         "cobyla::solve: upper has 3 entries, not n = 2");
     add("lower NaN", [](P &p, O &) { p.lower = {0.0, nan}; },
-        "cobyla::solve: the lower bound of x2 is NaN or +Inf");
+        "cobyla::solve: lower[1] must not be NaN or +Inf (got nan)");
     add("lower +Inf", [](P &p, O &) { p.lower = {inf, 0.0}; },
-        "cobyla::solve: the lower bound of x1 is NaN or +Inf");
+        "cobyla::solve: lower[0] must not be NaN or +Inf (got inf)");
     add("upper -Inf", [](P &p, O &) { p.upper = {-inf, 0.0}; },
-        "cobyla::solve: the upper bound of x1 is NaN or -Inf");
+        "cobyla::solve: upper[0] must not be NaN or -Inf (got -inf)");
     add("crossed", [](P &p, O &) { p.lower = {0.0, 3.0}; p.upper = {1.0, 2.0}; },
-        "cobyla::solve: the lower bound of x2 exceeds the upper one");
+        "cobyla::solve: lower[1] must not exceed upper[1] (got 3 > 2)");
     add("A size", [](P &p, O &) { p.a = {1.0, 2.0, 3.0}; p.b = {1.0}; },
         "cobyla::solve: a must hold b.size() rows of n = 2 coefficients");
     add("A without b", [](P &p, O &) { p.a = {1.0, 2.0}; },
@@ -544,13 +544,15 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
     add("Aeq size", [](P &p, O &) { p.b_eq = {1.0}; },
         "cobyla::solve: a_eq must hold b_eq.size() rows of n = 2 coefficients");
     add("A NaN", [](P &p, O &) { p.a = {1.0, nan}; p.b = {1.0}; },
-        "cobyla::solve: an entry of a is not finite");
+        "cobyla::solve: a[1] must be finite (got nan)");
     add("b Inf", [](P &p, O &) { p.a = {1.0, 1.0}; p.b = {inf}; },
-        "cobyla::solve: an entry of b is not finite");
+        "cobyla::solve: b[0] must be finite (got inf)");
     add("beq NaN", [](P &p, O &) { p.a_eq = {1.0, 1.0}; p.b_eq = {nan}; },
-        "cobyla::solve: an entry of b_eq is not finite");
-    add("negative count", [](P &p, O &) { p.nonlinear_eq = -1; },
-        "cobyla::solve: a count of nonlinear constraints is negative");
+        "cobyla::solve: b_eq[0] must be finite (got nan)");
+    add("negative count", [](P &p, O &) { p.nonlinear = -2; },
+        "cobyla::solve: nonlinear must be >= 0 (got -2)");
+    add("negative count eq", [](P &p, O &) { p.nonlinear_eq = -1; },
+        "cobyla::solve: nonlinear_eq must be >= 0 (got -1)");
     add("too many", [](P &p, O &) { p.nonlinear = INT_MAX; p.nonlinear_eq = 1; },
         "cobyla::solve: too many constraints");
     // cobyla::check_options's own messages: they name the setting.
@@ -564,13 +566,13 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
     add("max_evals", [](P &, O &o) { o.max_evals = -1; },
         "cobyla: max_evals must be >= 1, or 0 for the default limit (got -1)");
     add("tol_con", [](P &, O &o) { o.tol_con = -1.0; },
-        "cobyla::solve: tol_con must be finite and >= 0");
+        "cobyla::solve: tol_con must be finite and >= 0 (got -1)");
     add("typical_x size", [](P &, O &o) { o.typical_x = {1.0}; },
-        "cobyla::solve: typical_x must have n entries");
+        "cobyla::solve: typical_x must have n = 2 entries (got 1)");
     add("typical_x zero", [](P &, O &o) { o.typical_x = {1.0, 0.0}; },
-        "cobyla::solve: typical_x entries must be finite and nonzero");
+        "cobyla::solve: typical_x[1] must be finite and nonzero (got 0)");
     add("scaled start overflows", [](P &, O &o) { o.typical_x = {1.0, 1e-300}; },
-        "cobyla::solve: a start coordinate divided by its scale factor is not finite",
+        "cobyla::solve: start[1] divided by its scale factor must be finite (got 1e+300 / 7.45834e-155)",
         {1.0, 1e300});
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
