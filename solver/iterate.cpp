@@ -58,6 +58,8 @@ const char *outcome_line(int result)
     case COBYLA_NORMAL_RETURN:
         return "cobyla: normal return.\n";
     case COBYLA_EVAL_LIMIT:
+        // Worded as the original program has it, byte for byte: programs
+        // that read the console match on this line.
         return "cobyla: maximum number of function evaluations reach.\n";
     case COBYLA_ROUNDING_DAMAGE:
         return "cobyla: rounding errors are becoming damaging.\n";

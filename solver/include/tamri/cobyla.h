@@ -203,7 +203,10 @@ typedef int (*cobyla_eval_fn)(int n, int m, double *x, double *f,
  *   verbosity    0 silent; 1 final report; 2 also each reduction of rho;
  *                3 also every evaluation; v >= 4 like 3 but reports only
  *                evaluation v-1
- *   max_evals    in: evaluation limit (at least one evaluation is made);
+ *   max_evals    in: evaluation limit (at least one evaluation is made:
+ *                0 or a negative limit makes exactly one and ends with
+ *                COBYLA_EVAL_LIMIT, unlike tamri_minimize(), where 0 is
+ *                the default limit and a negative one is refused);
  *                out: evaluations made (0 on the early exits)
  *   eval_fn      the callback; user_data is handed to it unchanged
  * Returns a cobyla_result.
@@ -325,7 +328,8 @@ typedef struct tamri_settings {
      * below TAMRI_MIN_RADIUS (0 included) ends the run normally once rho
      * has come down to TAMRI_MIN_RADIUS. */
     double rho_final;
-    /* Limit on the evaluations, >= 1; 0 for tamri_default_max_evals(n). */
+    /* Limit on the evaluations, >= 1; 0 for tamri_default_max_evals(n);
+     * negative: refused (cobyla() makes one evaluation for both). */
     int max_evals;
     /* Message level, as cobyla()'s verbosity: 0 silent, 1 final report,
      * 2 also each reduction of rho, 3 also every evaluation. */

@@ -269,7 +269,8 @@ struct progress_report {
     int iteration = 0;
     step_kind kind = STEP_INITIAL;
     /* The best point so far: among points feasible within tol_con the one
-     * of least objective, else the one of least violation. */
+     * of least objective, else the one of least violation. A violation
+     * up to tol_con can buy a best_f below the exactly feasible optimum. */
     const double *best_x = nullptr;
     double best_f = 0.0;
     double best_violation = 0.0;
