@@ -1,0 +1,35 @@
+#!/bin/sh
+# Makes the Octave package tamri-<version>.tar.gz that `pkg install`
+# installs offline:
+#   scripts/octave-package.sh [OUT_DIR]     (default: dist)
+# and prints its path. The archive holds one folder, tamri-<version>/, as
+# Octave's package manager expects: DESCRIPTION, COPYING, INDEX, inst/
+# (tamrimin.m) and src/ (the oct-file's sources and a Makefile), with the
+# solver library's own sources in src/tamrisol/, which the Makefile builds
+# and links: an Octave user needs no other installation, and the oct-file
+# runs exactly the library's code.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$top/dist}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+version=$(sed -n 's/^Version: *//p' "$top/DESCRIPTION")
+[ -n "$version" ] || { echo "octave-package: no Version in DESCRIPTION" >&2; exit 1; }
+archive="$out/tamri-$version.tar.gz"
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+dir="$stage/tamri-$version"
+mkdir -p "$dir/inst" "$dir/src/tamrisol/include"
+sed "s/^Version:.*/Version: $version/" "$top/octave/DESCRIPTION" >"$dir/DESCRIPTION"
+cp "$top/LICENSE" "$dir/COPYING"
+cp "$top/octave/INDEX" "$dir/"
+cp "$top"/octave/inst/* "$dir/inst/"
+cp "$top"/octave/src/Makefile "$top"/octave/src/*.cc "$top"/octave/src/*.h "$dir/src/"
+cp "$top"/solver/*.cpp "$top"/solver/*.h "$dir/src/tamrisol/"
+cp "$top"/solver/include/* "$dir/src/tamrisol/include/"
+
+rm -f "$archive"
+tar -C "$stage" --owner=0 --group=0 --sort=name -czf "$archive" "tamri-$version"
+echo "$archive"
