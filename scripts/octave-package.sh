@@ -26,6 +26,18 @@ sed "s/^Version:.*/Version: $version/" "$top/octave/DESCRIPTION" >"$dir/DESCRIPT
 cp "$top/LICENSE" "$dir/COPYING"
 cp "$top/octave/INDEX" "$dir/"
 cp "$top"/octave/inst/* "$dir/inst/"
+# The manual that `doc tamrimin` opens: doc.info beside tamrimin.m, made
+# from the command's own help text (Texinfo) with makeinfo.
+{
+  printf '\\input texinfo\n@setfilename doc.info\n@settitle tamri for Octave\n'
+  printf '@macro qcode{arg}\n@code{\\arg\\}\n@end macro\n'
+  printf '@node Top\n@top tamri for Octave\n\n@menu\n* tamrimin::\n* Index::\n@end menu\n\n'
+  printf '@node tamrimin\n@chapter tamrimin\n\n'
+  sed -n '/^## -\*- texinfo -\*-/,/^## @end deftypefn/p' "$top/octave/inst/tamrimin.m" |
+    sed -e '1d' -e 's/^## \{0,1\}//' -e 's/^\(@deftypefnx\{0,1\}\) *{}/\1 {Function}/'
+  printf '\n@node Index\n@unnumbered Index\n\n@printindex fn\n@bye\n'
+} >"$stage/doc.texi"
+makeinfo --no-split -o "$dir/inst/doc.info" "$stage/doc.texi"
 cp "$top"/octave/src/Makefile "$top"/octave/src/*.cc "$top"/octave/src/*.h "$dir/src/"
 cp "$top"/solver/*.cpp "$top"/solver/*.h "$dir/src/tamrisol/"
 cp "$top"/solver/include/* "$dir/src/tamrisol/include/"

@@ -34,7 +34,7 @@ run_suite() {  # build-dir label cmake-args...
 CTEST_ARGS=""
 run_suite build "plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CTEST_ARGS="-LE scilab"
-run_suite build-asan "sanitizer" -DCMAKE_BUILD_TYPE=Debug -DTAMRI_SANITIZE=ON -DTAMRI_SCILAB=OFF
+run_suite build-asan "sanitizer" -DCMAKE_BUILD_TYPE=Debug -DTAMRI_SANITIZE=ON -DTAMRI_SCILAB=OFF -DTAMRI_OCTAVE=OFF
 
 echo "$passed passed, $failed failed"
 exit $status

@@ -14,6 +14,11 @@ for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox
            clang libclang-rt-14-dev valgrind libxml2-utils pkg-config; do
   have_pkg "$pkg" || need="$need $pkg"
 done
+# The Octave package: octave, liboctave-dev (mkoctfile) to build and test
+# it, texinfo (makeinfo) for its manual.
+for pkg in octave liboctave-dev texinfo; do
+  have_pkg "$pkg" || need="$need $pkg"
+done
 
 [ -z "$need" ] && exit 0
 

@@ -479,12 +479,11 @@ endfunction
 %! [x, fval] = tamrimin (fun, [1; 5; 5; 1], [], [], [], [], ones (4, 1), 5 * ones (4, 1), nonlcon, opts)
 
 %!demo
-%! ## Rosenbrock's function inside the disc x(1)^2 + x(2)^2 <= 2 (optimum at
-%! ## [1; 1]), each evaluation on a line of the table.
-%! opts = optimset ("Display", "iter", "MaxFunEvals", 60);
-%! rosen = @(x) 100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2;
-%! disc = @(x) deal (x(1)^2 + x(2)^2 - 2, []);
-%! tamrimin (rosen, [-1; 2], [], [], [], [], [], [], disc, opts);
+%! ## The lowest point of the plane x + y on the unit disc, -sqrt(2) at
+%! ## -[1; 1] / sqrt(2), with a line of the table per evaluation.
+%! opts = optimset ("Display", "iter", "TolX", 1e-5);
+%! disc = @(x) deal (x(1)^2 + x(2)^2 - 1, []);
+%! [x, fval] = tamrimin (@(x) x(1) + x(2), [0; 0], [], [], [], [], [], [], disc, opts)
 
 %!demo
 %! ## A linear program: maximise x + 2y with x + y <= 4, x + 3y <= 6, x, y >= 0.
