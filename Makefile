@@ -40,10 +40,12 @@ soak: build
 	@./scripts/soak.sh $(BUILD)
 
 # The ATOMS binary archive (scripts/package.sh) in dist/, from the toolbox
-# that builder.sce builds in the full product (headless under Xvfb).
+# that builder.sce builds in the full product (headless under Xvfb), and
+# beside it the Octave package tamri-<version>.tar.gz (scripts/octave-package.sh).
 package: deps
 	@sh tests/scilab/build_toolbox.sh $(CURDIR) >build-toolbox.log 2>&1 || { cat build-toolbox.log; exit 1; }
 	@./scripts/package.sh dist
+	@./scripts/octave-package.sh dist
 
 # The images of doc/ (scripts/images.sce): the help pages of cobyla and
 # tamrimin in the help browser, and the convergence demo's figure.

@@ -9,9 +9,11 @@
 #      and in /dev/null;
 #   4. the same for tamrimin (bench/tamrimin_overhead.sce);
 #   5. evaluations of badly scaled problems with and without scaling;
-#   6. the evaluation journal's cost per evaluation (C++).
+#   6. the evaluation journal's cost per evaluation (C++);
+#   7. tamrimin's overhead per evaluation in Octave (the package installed
+#      in a place of its own, bench/octave_overhead.m).
 # Ends with the lines journal-cost-per-eval-us, bridge-overhead-ratio,
-# frontend-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio
+# frontend-overhead-ratio, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio
 # and solver-seconds-n200. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -144,9 +146,27 @@ fi
 interpreter_call=$(sed -n 's/.*loop-us-per-call \([0-9.]*\).*/\1/p' "$out/bridge-devnull.txt" 2>/dev/null)
 
 echo
+echo "== 7. tamrimin in Octave: overhead per evaluation"
+octave_ratio=n/a
+octave=$(command -v octave-cli || true)
+if [ -n "$octave" ] && command -v mkoctfile >/dev/null 2>&1; then
+  package=$(sh "$top/scripts/octave-package.sh" "$out/octave") &&
+    sh "$top/tests/octave/octave_pkg.sh" "$octave" "$out/octave/work" install "$package" >/dev/null &&
+    OCTAVE_BENCH_OUT="$out/octave.txt" \
+      sh "$top/tests/octave/octave_pkg.sh" "$octave" "$out/octave/work" run "$top/bench/octave_overhead.m" ||
+    status=1
+  octave_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/octave.txt" 2>/dev/null)
+  [ -n "$octave_ratio" ] || octave_ratio=n/a
+else
+  echo "octave-cli or mkoctfile missing: Octave benchmark skipped"
+  status=1
+fi
+
+echo
 echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
 echo "bridge-overhead-ratio: $bridge_ratio"
 echo "frontend-overhead-ratio: $frontend_ratio"
+echo "octave-overhead-ratio: $octave_ratio"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
 echo "solver-seconds-n200: $solver_seconds"

@@ -18,15 +18,18 @@
 #   ```sh runnable          run as one script from the source tree, with
 #                           `build` standing for this build and DIR for a
 #                           scratch prefix
-# A block ```text output holds lines that the Scilab example before it
+#   ```octave runnable      run in octave-cli with the tamri package loaded
+#                           (installed from the build's Octave package into
+#                           a scratch place of its own)
+# A block ```text output holds lines that the Scilab or Octave example before it
 # prints, and ```text output of make demo lines that the demo prints
 # ("..." stands for lines left out).
 # Other ```text blocks (figures, console output) are not checked. Links to
 # files of the tree must point at files that exist.
-#   check_docs.sh <source-root> <build-dir> <scilab-cli> <module>
+#   check_docs.sh <source-root> <build-dir> <scilab-cli> <module> [<octave package>]
 set -u
-[ $# -eq 4 ] || { echo "usage: $0 root build scilab-cli module" >&2; exit 2; }
-root=$1; bin=$2; scilab=$3; module=$4
+[ $# -ge 4 ] || { echo "usage: $0 root build scilab-cli module [octave-package]" >&2; exit 2; }
+root=$1; bin=$2; scilab=$3; module=$4; octave_package=${5:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -124,6 +127,23 @@ while IFS="	" read -r n where lang rest; do
         if ! grep -qx 'SESSION ENDED' "$last_output" || grep -qx 'SESSION ERROR' "$last_output"; then
             cat "$last_output"; fail "$where: the Scilab session"
         fi ;;
+    octave:runnable)
+        last_output="$scratch/$n.out"
+        octave=$(command -v octave-cli)
+        if [ -z "$octave_package" ] || [ -z "$octave" ]; then
+            fail "$where: no Octave package or octave-cli to run the example"
+            continue
+        fi
+        if [ ! -d "$scratch/octave" ]; then
+            sh "$root/tests/octave/octave_pkg.sh" "$octave" "$scratch/octave" install \
+                "$octave_package" >"$scratch/octave-install.log" 2>&1 ||
+                { cat "$scratch/octave-install.log"; fail "$where: pkg install"; continue; }
+        fi
+        cp "$body" "$scratch/$n.m"
+        if ! sh "$root/tests/octave/octave_pkg.sh" "$octave" "$scratch/octave" run \
+                "$scratch/$n.m" >"$last_output" 2>&1 </dev/null; then
+            cat "$last_output"; fail "$where: the Octave example"
+        fi ;;
     *:from\ *)
         file=${rest#from }
         if [ ! -f "$root/$file" ]; then fail "$where: no file $file"
@@ -149,8 +169,8 @@ while IFS="	" read -r n where lang rest; do
         fi
         check_printed "$where" "$body" "$demo_output" "make demo" ;;
     text:output)
-        if [ -z "$last_output" ]; then fail "$where: no Scilab example before this output"
-        else check_printed "$where" "$body" "$last_output" "the Scilab example"
+        if [ -z "$last_output" ]; then fail "$where: no example before this output"
+        else check_printed "$where" "$body" "$last_output" "the example"
         fi ;;
     text:*|:*|console:*|markdown:*) ;;
     *) fail "$where: a \`\`\`$lang block that nothing checks (see tests/docs/check_docs.sh)" ;;
