@@ -10,12 +10,17 @@ deps:
 	@./scripts/setup-deps.sh
 
 # The module also goes to lib/ and the macros are compiled in macros/,
-# where loader.sce finds them (as after exec builder.sce).
+# where loader.sce finds them (as after exec builder.sce). Where the
+# module cannot be built, the last lines say why.
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
-	cmake --install $(BUILD) --component toolbox --prefix . >/dev/null
-	scilab-cli -nwni -nb -quit -e "exec('macros/buildmacros.sce', -1); exit(0);" >/dev/null
+	@if [ -f $(BUILD)/scilab-module-not-built.txt ]; then \
+	  echo "make: the Scilab toolbox was not built: $$(cat $(BUILD)/scilab-module-not-built.txt)"; \
+	else \
+	  cmake --install $(BUILD) --component toolbox --prefix . >/dev/null && \
+	  scilab-cli -nwni -nb -quit -e "exec('macros/buildmacros.sce', -1); exit(0);" >/dev/null; \
+	fi
 
 test: deps
 	@./scripts/run-tests.sh
