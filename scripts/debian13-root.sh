@@ -21,6 +21,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # What the root has besides the minimal base, one package a line.
 ROOT_PACKAGES="
 ca-certificates
+dpkg-dev
 cmake
 g++
 make
@@ -31,6 +32,8 @@ libbenchmark-dev
 libxml2-utils
 scilab-cli
 scilab
+scilab-doc
+locales
 xvfb
 xauth
 "
@@ -140,6 +143,16 @@ add_missing() {  # root
   packages | sort -u - "$r/.tamri-packages" >"$r/.tamri-packages.new" && mv "$r/.tamri-packages.new" "$r/.tamri-packages"
 }
 
+# Scilab 2024.1 hands LC_MESSAGES=en_US to every process it starts; the
+# Scilab sessions that test_run and atomsTest start warn on the error
+# output (and fail their test) where that locale is missing.
+ensure_locale() {  # root
+  local r=$1
+  chroot "$r" locale -a 2>/dev/null | grep -qx en_US && return 0
+  sed -i -E 's/^# *(en_US ISO-8859-1|en_US\.UTF-8 UTF-8)$/\1/' "$r/etc/locale.gen" &&
+    chroot "$r" locale-gen >/dev/null || die "locale-gen in the root failed"
+}
+
 ensure() {
   local r
   [ "$(id -u)" = "0" ] || die "making or using the root needs root (chroot, mount)"
@@ -154,6 +167,7 @@ ensure() {
     sane "$r" || die "the root made in $r does not pass its own check"
   fi
   add_missing "$r"
+  ensure_locale "$r"
   flock -u 9
   exec 9>&-
   echo "$r"
@@ -167,8 +181,15 @@ copy_tree() {  # root -> prints the copy's path inside the root
   inside="/srv/tamri/$(basename "$top")-$id"
   rm -rf "$r$inside"
   mkdir -p "$r$inside"
-  tar -C "$top" --exclude-vcs --exclude-vcs-ignores -cf - . | tar -C "$r$inside" -xf - ||
-    die "copying $top into the root failed"
+  if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$top" ls-files -z --cached --others --exclude-standard |
+      tar -C "$top" --null -T - --ignore-failed-read -cf - 2>/dev/null
+  else
+    tar -C "$top" --exclude=./.git --exclude=./build --exclude='./build-*' --exclude=./dist \
+      --exclude=./lib --exclude=./jar --exclude='./macros/*.bin' --exclude=./macros/lib \
+      --exclude=./macros/names --exclude=./help/en_US/master_help.xml \
+      --exclude=./help/en_US/scilab_en_US_help -cf - .
+  fi | tar -C "$r$inside" -xf - || die "copying $top into the root failed"
   echo "$inside"
 }
 

@@ -28,6 +28,9 @@ set -u
 [ $# -eq 4 ] || { echo "usage: $0 root build scilab-cli module" >&2; exit 2; }
 root=$1; bin=$2; scilab=$3; module=$4
 scratch=$(mktemp -d)
+# A home of its own: Scilab's state there (SCIHOME) is no other test's.
+mkdir -p "$scratch/home"
+export HOME="$scratch/home"
 trap 'rm -rf "$scratch"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
