@@ -44,11 +44,12 @@ fuzz: deps
 soak: build
 	@./scripts/soak.sh $(BUILD)
 
-# The ATOMS binary archive (scripts/package.sh) in dist/, from the toolbox
-# that builder.sce builds in the full product (headless under Xvfb).
+# The ATOMS binary archives in dist/, one for each Scilab release that
+# this machine can build for (scripts/package-all.sh: on Debian 12, 6.1
+# and, in the Debian 13 root, 2024.1), from the toolbox that builder.sce
+# builds in the full product (headless under Xvfb).
 package: deps
-	@sh tests/scilab/build_toolbox.sh $(CURDIR) >build-toolbox.log 2>&1 || { cat build-toolbox.log; exit 1; }
-	@./scripts/package.sh dist
+	@./scripts/package-all.sh dist
 
 # The images of doc/ (scripts/images.sce): the help pages of cobyla and
 # tamrimin in the help browser, and the convergence demo's figure.

@@ -102,6 +102,17 @@ check_command() {  # where command
         fail "$where: '$cmd' is not checked: mark the block \`\`\`sh runnable" ;;
     esac
 }
+# The lines of a session as a person types them: after `resume` or
+# `abort` at a pause, the next line comes once the prompt is back. Typed
+# ahead, Scilab 2024.1 runs the line after an abort late or not at all.
+type_lines() {  # file
+    while IFS= read -r line; do
+        printf '%s\n' "$line"
+        case $(echo "$line" | sed 's/[[:space:]]*$//') in
+        resume|abort) sleep 1 ;;
+        esac
+    done <"$1"
+}
 # `build` as a path of its own means this build.
 in_build='s#(^|[[:space:]=])build([/[:space:]]|$)#\1'"$bin"'\2#g'
 
@@ -122,8 +133,8 @@ while IFS="	" read -r n where lang rest; do
           printf '%s\n' 'if size(lasterror(%f), "*") > 0 then mprintf("\nSESSION ERROR\n"); end' \
                         'mprintf("\nSESSION ENDED\n");' 'quit' ; } >"$scratch/$n.typed"
         last_output="$scratch/$n.out"
-        TAMRI_SCILAB_LIB="$module" \
-            "$scilab" -nwni -nb <"$scratch/$n.typed" >"$last_output" 2>&1
+        type_lines "$scratch/$n.typed" | TAMRI_SCILAB_LIB="$module" \
+            "$scilab" -nwni -nb >"$last_output" 2>&1
         if ! grep -qx 'SESSION ENDED' "$last_output" || grep -qx 'SESSION ERROR' "$last_output"; then
             cat "$last_output"; fail "$where: the Scilab session"
         fi ;;
