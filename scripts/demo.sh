@@ -13,7 +13,9 @@ build=$(cd "$1" 2>/dev/null && pwd) || { echo "demo: no build directory $1" >&2;
 
 module="$build/module/libtamri_scilab.so"
 if [ ! -f "$module" ]; then
-    echo "demo: $module was not built (scilab-cli and its headers are needed)" >&2
+    why="scilab-cli and its headers are needed"
+    [ -f "$build/scilab-module-not-built.txt" ] && why=$(cat "$build/scilab-module-not-built.txt")
+    echo "demo: $module was not built: $why" >&2
     exit 1
 fi
 scilab=$(command -v scilab-cli) || { echo "demo: scilab-cli not found" >&2; exit 1; }

@@ -23,7 +23,7 @@ const char *const command = "tamrimin";
 types::Function::ReturnValue raise(const std::string &message)
 {
     const std::string text = std::string(command) + ": " + message + "\n";
-    setLastError(999, scilab_host::widen(text).c_str(), 0, nullptr);
+    scilab_host::set_last_error(999, text);
     return types::Function::Error;
 }
 

@@ -4,6 +4,7 @@
 #define TAMRI_TAMRIMIN_SCILAB_API_H
 
 #include "scilab_calls.h"
+#include "scilab_version_seam.h"
 
 #pragma GCC visibility push(default)
 #include "bool.hxx"

@@ -47,7 +47,7 @@ int run_command(char *fname, void *ctx)
         close(frame);
     } catch (...) {
         abandon(frame);
-        setLastError(999, L"Memory allocation error.", 0, nullptr);
+        set_last_error(999, "Memory allocation error.");
     }
     // An abort of the user's function stopped the run; it goes on to
     // stop whatever called the command, as aborts do.

@@ -17,6 +17,7 @@
 #include "host_api.h"
 #include "scilab_calls.h"
 #include "scilab_types.h"
+#include "scilab_version_seam.h"
 
 namespace scilab_host {
 

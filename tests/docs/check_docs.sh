@@ -31,6 +31,9 @@ set -u
 [ $# -ge 4 ] || { echo "usage: $0 root build scilab-cli module [octave-package]" >&2; exit 2; }
 root=$1; bin=$2; scilab=$3; module=$4; octave_package=${5:-}
 scratch=$(mktemp -d)
+# A home of its own: Scilab's state there (SCIHOME) is no other test's.
+mkdir -p "$scratch/home"
+export HOME="$scratch/home"
 trap 'rm -rf "$scratch"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
@@ -102,6 +105,17 @@ check_command() {  # where command
         fail "$where: '$cmd' is not checked: mark the block \`\`\`sh runnable" ;;
     esac
 }
+# The lines of a session as a person types them: after `resume` or
+# `abort` at a pause, the next line comes once the prompt is back. Typed
+# ahead, Scilab 2024.1 runs the line after an abort late or not at all.
+type_lines() {  # file
+    while IFS= read -r line; do
+        printf '%s\n' "$line"
+        case $(echo "$line" | sed 's/[[:space:]]*$//') in
+        resume|abort) sleep 1 ;;
+        esac
+    done <"$1"
+}
 # `build` as a path of its own means this build.
 in_build='s#(^|[[:space:]=])build([/[:space:]]|$)#\1'"$bin"'\2#g'
 
@@ -122,8 +136,8 @@ while IFS="	" read -r n where lang rest; do
           printf '%s\n' 'if size(lasterror(%f), "*") > 0 then mprintf("\nSESSION ERROR\n"); end' \
                         'mprintf("\nSESSION ENDED\n");' 'quit' ; } >"$scratch/$n.typed"
         last_output="$scratch/$n.out"
-        TAMRI_SCILAB_LIB="$module" \
-            "$scilab" -nwni -nb <"$scratch/$n.typed" >"$last_output" 2>&1
+        type_lines "$scratch/$n.typed" | TAMRI_SCILAB_LIB="$module" \
+            "$scilab" -nwni -nb >"$last_output" 2>&1
         if ! grep -qx 'SESSION ENDED' "$last_output" || grep -qx 'SESSION ERROR' "$last_output"; then
             cat "$last_output"; fail "$where: the Scilab session"
         fi ;;
