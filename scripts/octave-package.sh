@@ -21,7 +21,7 @@ archive="$out/tamri-$version.tar.gz"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 dir="$stage/tamri-$version"
-mkdir -p "$dir/inst" "$dir/src/tamrisol/include"
+mkdir -p "$dir/inst" "$dir/src/tamrisol/include/tamri"
 sed "s/^Version:.*/Version: $version/" "$top/octave/DESCRIPTION" >"$dir/DESCRIPTION"
 cp "$top/LICENSE" "$dir/COPYING"
 cp "$top/octave/INDEX" "$dir/"
@@ -39,8 +39,14 @@ cp "$top"/octave/inst/* "$dir/inst/"
 } >"$stage/doc.texi"
 makeinfo --no-split -o "$dir/inst/doc.info" "$stage/doc.texi"
 cp "$top"/octave/src/Makefile "$top"/octave/src/*.cc "$top"/octave/src/*.h "$dir/src/"
-cp "$top"/solver/*.cpp "$top"/solver/*.h "$dir/src/tamrisol/"
-cp "$top"/solver/include/* "$dir/src/tamrisol/include/"
+# The library's sources, with the journal's POSIX file calls (Octave's
+# packages build with the platform's own compiler, here a POSIX one).
+for source in "$top"/solver/*.cpp; do
+  case $source in */journal_file_windows.cpp) continue ;; esac
+  cp "$source" "$dir/src/tamrisol/"
+done
+cp "$top"/solver/*.h "$dir/src/tamrisol/"
+cp "$top"/solver/include/tamri/* "$dir/src/tamrisol/include/tamri/"
 
 rm -f "$archive"
 tar -C "$stage" --owner=0 --group=0 --sort=name -czf "$archive" "tamri-$version"

@@ -9,7 +9,7 @@
 
 #include <octave/oct.h>
 
-#include "cobyla.hpp"
+#include <tamri/cobyla.hpp>
 
 // What Display asks to print.
 enum class display_level { off = 0, notify = 1, final = 2, iter = 3 };
