@@ -9,8 +9,9 @@
 #      and in /dev/null;
 #   4. the same for tamrimin (bench/tamrimin_overhead.sce);
 #   5. evaluations of badly scaled problems with and without scaling;
-#   6. the evaluation journal's cost per evaluation (C++).
-# Ends with the lines journal-cost-per-eval-us, bridge-overhead-ratio,
+#   6. the evaluation journal's cost per evaluation (C++);
+#   7. published design problems solved by tamrimin at default options.
+# Ends with the lines design-problems-solved, journal-cost-per-eval-us, bridge-overhead-ratio,
 # frontend-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio
 # and solver-seconds-n200. Results and logs stay in <build-dir>/bench-out.
 set -u
@@ -27,6 +28,8 @@ solver_seconds=n/a
 evals_ratio=n/a
 bridge_ratio=n/a
 frontend_ratio=n/a
+design_solved=n/a
+design_evals=n/a
 
 echo "== 1. solver overhead"
 bin=$build/bench/bench_solver_overhead
@@ -111,6 +114,15 @@ else
     frontend_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/frontend.txt")
   fi
   [ -n "$frontend_ratio" ] || frontend_ratio=n/a
+
+  echo
+  echo "== 7. published design problems, tamrimin at default options (Scilab 6.1)"
+  run_scilab /dev/null "exec(bench_dir + '/design_solved.sce', -1);"
+  if [ -f "$out/design.txt" ]; then
+    cat "$out/design.txt"
+    design_solved=$(sed -n 's/^design-problems-solved: //p' "$out/design.txt")
+    design_evals=$(sed -n 's/^design-problems-evaluations: //p' "$out/design.txt")
+  fi
 fi
 
 echo
@@ -144,6 +156,7 @@ fi
 interpreter_call=$(sed -n 's/.*loop-us-per-call \([0-9.]*\).*/\1/p' "$out/bridge-devnull.txt" 2>/dev/null)
 
 echo
+echo "design-problems-solved: $design_solved (evaluations: $design_evals)"
 echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
 echo "bridge-overhead-ratio: $bridge_ratio"
 echo "frontend-overhead-ratio: $frontend_ratio"
