@@ -132,10 +132,23 @@ cobyla::solution run(run_request &request)
         known.known = true;
     else if (journaled)
         known = cobyla::journal_problem_size(request.opts.journal);
-    if (!known.known)
+    if (!known.known) {
         functions.first(request.x0.data(), f0, c0, ceq0);
-    else
-        functions.expect(known.nonlinear, known.nonlinear_eq);
+    } else if (request.nonlcon.callable != nullptr) {
+        // The journal's counts are those of the nonlcon it was written
+        // with: this one is asked at the start, the journal's first point,
+        // before any record is served (fun is not called).
+        functions.count_constraints(request.x0.data());
+        if (functions.nonlinear() != known.nonlinear ||
+            functions.nonlinear_eq() != known.nonlinear_eq)
+            throw run_failure{
+                "options.Journal \"" + request.opts.journal + "\": it was written for a nonlcon " +
+                "that returns " + std::to_string(known.nonlinear) + " values of c and " +
+                std::to_string(known.nonlinear_eq) + " of ceq; nonlcon returns " +
+                std::to_string(functions.nonlinear()) + " and " +
+                std::to_string(functions.nonlinear_eq()) +
+                " at x0: remove the journal, or name another one, for this problem."};
+    }
     request.problem.nonlinear = functions.nonlinear();
     request.problem.nonlinear_eq = functions.nonlinear_eq();
 
