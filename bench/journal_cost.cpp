@@ -12,7 +12,7 @@
 // per problem and directory, then "journal-cost-per-eval-us: X" (the disk)
 // and "journal-cost-in-memory-per-eval-us: Y", each the largest extra
 // time per evaluation of a recording run.
-#include "cobyla.hpp"
+#include "tamri/cobyla.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "cobyla.hpp"
+#include "tamri/cobyla.hpp"
 
 namespace {
 

@@ -31,7 +31,7 @@
 
 #include <unistd.h>
 
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 #include "kernels.h"
 #include "lp_trust_step.h"
 #include "state.h"

@@ -1,7 +1,7 @@
 # What `cmake --install` puts in the prefix for C and C++ users of the
 # solver: the libraries tamrisol and tamricon (its sciprint outside the
-# interpreter), the headers cobyla.h and cobyla.hpp (with the part it
-# includes, cobyla_journal.hpp), a CMake package
+# interpreter), the headers tamri/cobyla.h and tamri/cobyla.hpp, a CMake
+# package
 # (find_package(tamrisol) -> tamrisol::tamrisol), a pkg-config file and
 # the licence.
 # Everything is in the component "tamrisol".
@@ -25,10 +25,9 @@ install(TARGETS tamrisol tamricon EXPORT tamrisolTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tamrisol
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tamrisol)
 install(FILES
-  ${PROJECT_SOURCE_DIR}/solver/include/cobyla.h
-  ${PROJECT_SOURCE_DIR}/solver/include/cobyla.hpp
-  ${PROJECT_SOURCE_DIR}/solver/include/cobyla_journal.hpp
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT tamrisol)
+  ${PROJECT_SOURCE_DIR}/solver/include/tamri/cobyla.h
+  ${PROJECT_SOURCE_DIR}/solver/include/tamri/cobyla.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tamri COMPONENT tamrisol)
 
 install(EXPORT tamrisolTargets
   NAMESPACE tamrisol::

@@ -6,7 +6,7 @@
 #include <math.h>
 #include <stdio.h>
 
-#include "cobyla.h"
+#include <tamri/cobyla.h>
 
 struct disc {
     double radius;

@@ -5,7 +5,7 @@
 // from (1, 5, 5, 1); minimum 17.0140173 at (1, 4.7429994, 3.8211503,
 // 1.3794082). Prints the progress every 25 evaluations and the verdict;
 // exits 0 when that optimum is reached.
-#include <cobyla.hpp>
+#include <tamri/cobyla.hpp>
 
 #include <cmath>
 #include <cstdio>

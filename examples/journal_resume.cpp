@@ -7,7 +7,7 @@
 // when it does.
 //
 //     journal_resume [journal path]     (default: hs71.journal here)
-#include <cobyla.hpp>
+#include <tamri/cobyla.hpp>
 
 #include <cstdio>
 #include <stdexcept>

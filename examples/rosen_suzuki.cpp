@@ -1,7 +1,7 @@
 // Hock and Schittkowski's problem 43 (Rosen and Suzuki, 1965) through the
 // C++ interface: four variables, three quadratic constraints, a minimum
 // of -44 at (0, 1, 2, -1). Exits 0 when that optimum is reached.
-#include <cobyla.hpp>
+#include <tamri/cobyla.hpp>
 
 #include <algorithm>
 #include <cmath>

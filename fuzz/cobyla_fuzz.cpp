@@ -46,7 +46,7 @@
 
 #include "byte_reader.h"
 #include "fuzz_check.h"
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 #include "console.h"
 
 const char *const fuzz_target_name = "cobyla_fuzz";

@@ -23,7 +23,7 @@
 
 #include <unistd.h>
 
-#include "cobyla.hpp"
+#include "tamri/cobyla.hpp"
 #include "fuzz_check.h"
 
 const char *const fuzz_target_name = "journal_fuzz";

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "byte_reader.h"
-#include "cobyla.hpp"
+#include "tamri/cobyla.hpp"
 #include "fuzz_check.h"
 
 const char *const fuzz_target_name = "problem_fuzz";

@@ -9,7 +9,7 @@
 #ifndef TAMRI_TAMRIGATE_H
 #define TAMRI_TAMRIGATE_H
 
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 
 #define TAMRIGATE_API __attribute__((visibility("default")))
 

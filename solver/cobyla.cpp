@@ -1,6 +1,6 @@
 // The entry point: checks of what it is given, the two workspace blocks,
 // the call of the main iteration.
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 
 #include <cmath>
 #include <cstdint>

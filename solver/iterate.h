@@ -2,7 +2,7 @@
 #ifndef TAMRI_ITERATE_H
 #define TAMRI_ITERATE_H
 
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 
 // Runs one minimisation on the arrays that cobyla() cut from its
 // workspace; stores the number of evaluations through max_evals and

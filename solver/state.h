@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 
 struct solver_state {
     // Problem and caller's settings.

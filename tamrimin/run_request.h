@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cobyla.hpp"
+#include "tamri/cobyla.hpp"
 #include "scilab_api.h"
 
 // What Display asks to print.

@@ -1,6 +1,6 @@
 // The C++ layer over cobyla(): the result it builds, the options it
 // forwards, and how an exception from the callable ends the run.
-#include "cobyla.hpp"
+#include "tamri/cobyla.hpp"
 
 #include <cmath>
 #include <stdexcept>

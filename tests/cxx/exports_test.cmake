@@ -1,15 +1,35 @@
-# The shared library exports cobyla() and nothing else: the result texts
-# and the C++ layer are inline in the headers. Run with cmake -P.
-# Inputs: NM (the nm program), LIBRARY (the path of libtamrisol).
-execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+# A shared library of ours exports cobyla() and otherwise only names with
+# the project's prefixes (tamri_, cobyla_) or in its C++ namespace
+# cobyla:: (with that namespace's type information), so that nothing it
+# holds can answer for a name of its host's or of another library.
+# Run with cmake -P. Inputs: NM (the nm program), LIBRARY (the library's
+# path), TOLERATED (optional: a regular expression of further names this
+# library may still export).
+execute_process(COMMAND ${NM} -D --defined-only -C ${LIBRARY}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${NM} failed (${rc}): ${err}")
 endif()
 # One line "address type name" per defined symbol, weak ones included (an
-# inline C++ function that escaped would show as W).
+# instantiated template that escaped would show as W).
 string(REGEX MATCHALL "[0-9a-f]+ [A-Za-z] [^\n]+" exported "${out}")
-if(NOT exported MATCHES "^[0-9a-f]+ T cobyla$")
-  message(FATAL_ERROR "libtamrisol must export only cobyla, it exports:\n${out}")
+set(allowed "^(cobyla|tamri_.*|cobyla_.*|cobyla::.*|(typeinfo|typeinfo name|vtable) for cobyla::.*)$")
+set(wrong "")
+set(has_entry FALSE)
+foreach(line IN LISTS exported)
+  string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" name "${line}")
+  if(name STREQUAL "cobyla")
+    set(has_entry TRUE)
+  endif()
+  if(NOT name MATCHES "${allowed}" AND NOT (TOLERATED AND name MATCHES "${TOLERATED}"))
+    string(APPEND wrong "  ${name}\n")
+  endif()
+endforeach()
+if(NOT wrong STREQUAL "")
+  message(FATAL_ERROR "${LIBRARY} exports names outside the project's prefixes and namespace:\n${wrong}")
 endif()
-message(STATUS "exports: ${exported}")
+if(LIBRARY MATCHES "tamrisol" AND NOT has_entry)
+  message(FATAL_ERROR "${LIBRARY} does not export cobyla:\n${out}")
+endif()
+list(LENGTH exported count)
+message(STATUS "${count} exports, all prefixed or namespaced")

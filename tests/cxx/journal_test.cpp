@@ -1,10 +1,11 @@
-// The evaluation journal of cobyla::solve (cobyla_journal.hpp): a run
+// The evaluation journal of cobyla::solve: a run
 // interrupted in any way and resumed with the same journal computes only
 // the evaluations the journal lacks and ends bit-identical to the run that
 // was never interrupted; journals of another problem, corrupt ones and
 // ones in use are refused before any evaluation; a damaged last record is
 // dropped; a failed evaluation is computed again.
-#include "cobyla.hpp"
+#include "tamri/cobyla.hpp"
+#include "journal_format.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,10 +1,12 @@
-// The problem layer of cobyla.hpp (cobyla::solve): published problems
+// The problem layer (cobyla::solve): published problems
 // with bounds, linear and nonlinear constraints reach their optima; the
 // verdict says whether the point is feasible, with its objective and its
 // violation as evaluated; the checks refuse bad problems before any
 // evaluation; the transformation to cobyla()'s constraints is exact.
-#include "cobyla.hpp"
+#include "tamri/cobyla.hpp"
+#include "problem_layer.h"
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <stdexcept>

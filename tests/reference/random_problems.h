@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 
 namespace difftest {
 

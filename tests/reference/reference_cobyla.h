@@ -5,7 +5,7 @@
 #ifndef TAMRI_REFERENCE_COBYLA_H
 #define TAMRI_REFERENCE_COBYLA_H
 
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 
 namespace reference {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 #include "console.h"
 #include "random_problems.h"
 #include "reference_cobyla.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cobyla.h"
+#include "tamri/cobyla.h"
 #include "console.h"
 
 namespace robust {

@@ -3,7 +3,7 @@
 // exception from the callable comes back out, and solves a problem with
 // bounds and a linear equality through cobyla::solve. Exits 0 when all is
 // well.
-#include <cobyla.hpp>
+#include <tamri/cobyla.hpp>
 
 #include <cstdio>
 

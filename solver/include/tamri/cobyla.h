@@ -32,10 +32,22 @@
 #ifndef TAMRI_COBYLA_H
 #define TAMRI_COBYLA_H
 
-#if defined(_WIN32)
+/* The library's entry points: exported from the shared library while it
+ * is built, imported from it by its users; nothing for the static one
+ * (built and used with TAMRI_STATIC defined, which its CMake target and
+ * pkg-config file pass on). */
+#if defined(TAMRI_STATIC)
+#define COBYLA_API
+#elif defined(_WIN32) || defined(__CYGWIN__)
+#if defined(TAMRISOL_BUILDING)
 #define COBYLA_API __declspec(dllexport)
 #else
+#define COBYLA_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
 #define COBYLA_API __attribute__((visibility("default")))
+#else
+#define COBYLA_API
 #endif
 
 #ifdef __cplusplus

@@ -1,0 +1,385 @@
+/*
+ * tamri/cobyla.hpp - C++17 interface to the minimiser of tamri/cobyla.h.
+ *
+ * Two entries, both compiled into tamrisol:
+ *
+ *   cobyla::minimize  the C entry's own form: c_k(x) >= 0 is feasible.
+ *
+ *       cobyla::result r = cobyla::minimize(
+ *           {1.0, 1.0},
+ *           [](const double *x, double &f, double *con) {
+ *               f = x[0] * x[1];
+ *               con[0] = 1.0 - x[0] * x[0] - x[1] * x[1];  // >= 0
+ *           },
+ *           1);
+ *       // r.x, r.code and r.text, r.evaluations
+ *
+ *   cobyla::solve     problems in the usual form: bounds, A x <= b,
+ *                     A_eq x = b_eq, and c(x) <= 0, c_eq(x) = 0 from the
+ *                     callable (so c(x) <= 0 is feasible here).
+ *
+ *       cobyla::problem p;
+ *       p.lower = {0.0, 0.0};                 // x >= 0
+ *       p.a = {1.0, 1.0};  p.b = {1.0};       // x1 + x2 <= 1
+ *       p.nonlinear = 1;                      // one entry of c
+ *       cobyla::solution s = cobyla::solve(
+ *           p, {0.5, 0.5},
+ *           [](const double *x, double &f, double *c, double *c_eq) {
+ *               f = -x[0] * x[1];
+ *               c[0] = x[0] * x[0] - 0.25;    // x1^2 <= 0.25
+ *           });
+ *       // s.exitflag == cobyla::EXIT_CONVERGED: s.x is feasible within
+ *       // tol_con, s.f its objective, s.violation its largest violation
+ *
+ * The callables may return void, or a value convertible to bool that is
+ * true to end the run (like a nonzero return of the C callback). They
+ * are reached through a reference, never copied: nothing is allocated per
+ * evaluation. An exception from a callable ends the run at that
+ * evaluation and comes out of minimize() or solve() once the method has
+ * freed its workspace; no exception passes through the C entry.
+ *
+ * In C++ include this header, not tamri/cobyla.h as well: the namespace
+ * cobyla cannot sit beside the global function cobyla(), so the C
+ * declarations live in cobyla::c_api here.
+ */
+#ifndef TAMRI_COBYLA_HPP
+#define TAMRI_COBYLA_HPP
+
+#ifdef TAMRI_COBYLA_H
+#error "tamri/cobyla.h is already included: in C++ include only tamri/cobyla.hpp, whose namespace cobyla cannot coexist with the global function cobyla()"
+#endif
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace cobyla {
+namespace c_api {
+#include "cobyla.h"
+}  // namespace c_api
+
+using c_api::cobyla_result;
+using c_api::COBYLA_BAD_DIMENSIONS;
+using c_api::COBYLA_OUT_OF_MEMORY;
+using c_api::COBYLA_NORMAL_RETURN;
+using c_api::COBYLA_EVAL_LIMIT;
+using c_api::COBYLA_ROUNDING_DAMAGE;
+using c_api::COBYLA_USER_STOP;
+using c_api::COBYLA_NONFINITE_VALUES;
+using c_api::COBYLA_BAD_RHO_INITIAL;
+using c_api::COBYLA_BAD_RHO_FINAL;
+using c_api::COBYLA_BAD_START;
+using c_api::COBYLA_NULL_ARGUMENT;
+using c_api::COBYLA_RHO_TOO_SMALL;
+
+/* The descriptive text of a result code (tamri/cobyla.h lists them). */
+inline const char *result_text(int code) noexcept
+{
+    return c_api::cobyla_result_text(code);
+}
+
+/* ---- minimize: c_k(x) >= 0 feasible --------------------------------- */
+
+/* Settings of minimize(). The defaults suit variables of order one. */
+struct options {
+    /* First trust-region radius (finite, > 0): about a tenth of the
+     * expected distance from the start point to the solution. */
+    double rho_initial = 0.5;
+    /* Last trust-region radius (finite, >= 0): the accuracy wanted in x. */
+    double rho_final = 1e-6;
+    /* Messages on the console: 0 none; 1 final report; 2 also each
+     * reduction of the radius; 3 also every evaluation. */
+    int verbosity = 0;
+    /* Limit on the number of evaluations; at least one is always made. */
+    int max_evals = 2000;
+};
+
+/* Outcome of minimize(). */
+struct result {
+    std::vector<double> x;  // the result point (the start if nothing ran)
+    cobyla_result code = COBYLA_NORMAL_RETURN;  // how the run ended
+    const char *text = "";  // result_text(code)
+    int evaluations = 0;    // made, including one that ended the run
+};
+
+/* Throws std::invalid_argument for what cobyla() would refuse in opts and
+ * start, naming the setting, the rule and the value, e.g.
+ * "cobyla: rho_initial must be finite and > 0 (got inf)" or
+ * "cobyla: start[1] must be finite (got nan)". */
+COBYLA_API void check_options(const options &opts, const std::vector<double> &start);
+
+/* ---- solve: the usual form, c(x) <= 0 feasible ---------------------- */
+
+/* The problem beside the objective. a holds b.size() rows of n
+ * coefficients, row after row (a[i * n + j] multiplies x_j in row i);
+ * likewise a_eq. Empty vectors mean no such constraints. */
+struct problem {
+    std::vector<double> lower;  // empty, or n entries (-inf: none)
+    std::vector<double> upper;  // empty, or n entries (+inf: none)
+    std::vector<double> a;      // A x <= b
+    std::vector<double> b;
+    std::vector<double> a_eq;   // A_eq x = b_eq
+    std::vector<double> b_eq;
+    int nonlinear = 0;          // entries of c(x) <= 0
+    int nonlinear_eq = 0;       // entries of c_eq(x) = 0
+};
+
+/* The smallest trust-region radius solve() accepts: below about 7e-155
+ * the square of the simplex's inverse overflows. */
+constexpr double min_radius = 1e-150;
+
+/* Settings of solve(). */
+struct solve_options {
+    /* First and last trust-region radius, as in options (in u = x / s
+     * when scaled), both at least min_radius. */
+    double rho_initial = 0.5;
+    double rho_final = 1e-6;
+    /* Limit on the number of evaluations (at least 1). */
+    int max_evals = 2000;
+    /* A point is feasible when its largest violation is at most this
+     * (finite, >= 0). */
+    double tol_con = 1e-6;
+    /* A NaN or infinite objective or constraint value ends the run with
+     * std::domain_error naming the evaluation and the value. */
+    bool check_values = false;
+    /* Empty, or n finite nonzero magnitudes of the variables: the method
+     * then works on u = x / s, s_i the power of two nearest
+     * |typical_x_i| (so x = s u is exact). */
+    std::vector<double> typical_x;
+    /* Scale each variable with both bounds finite and distinct by the
+     * power of two nearest upper - lower instead. */
+    bool scale_by_bounds = false;
+    /* Empty, or the path of an evaluation journal. Every evaluation is
+     * appended to it and synced to the disk as soon as the callable
+     * returns; a later solve() of the same problem (same start, radii,
+     * bounds, linear constraints, scaling) with the same journal serves
+     * the points it holds and calls the callable only for the others,
+     * ending exactly where the uninterrupted run would have. A journal
+     * of another problem, a corrupt one, or one in use by another run
+     * gives journal_error; a file that cannot be read or written,
+     * std::system_error. */
+    std::string journal;
+};
+
+/* How a run of solve() ended (the exitflag convention of constrained
+ * minimisers; cobyla()'s own code is in solution::code). */
+enum exit_flag {
+    EXIT_CONVERGED = 1,          // radius reached rho_final, point feasible
+    EXIT_ROUNDING_FEASIBLE = 2,  // rounding errors ended it, point feasible
+    EXIT_EVAL_LIMIT = 0,         // max_evals evaluations were made
+    EXIT_STOPPED = -1,           // a callable asked to stop
+    EXIT_INFEASIBLE = -2,        // ended as 1 or 2, but not feasible
+    /* The point the method ended at had non-finite values: the solution
+     * is the best evaluated point with finite values, if any. */
+    EXIT_NONFINITE = -3
+};
+
+/* What the progress callable sees after each completed evaluation. The
+ * pointers are valid during the call only. */
+struct progress_report {
+    int n = 0;
+    int evaluations = 0;        // made so far, this one included
+    const double *x = nullptr;  // the point just evaluated
+    double f = 0.0;             // its objective
+    double violation = 0.0;     // its largest violation (0: feasible)
+    /* The best point so far: among points feasible within tol_con the one
+     * of least objective, else the one of least violation. */
+    const double *best_x = nullptr;
+    double best_f = 0.0;
+    double best_violation = 0.0;
+    /* Euclidean distance to x from the best point before this evaluation
+     * (0 at the first). */
+    double step = 0.0;
+};
+
+/* Outcome of solve(). */
+struct solution {
+    /* The point the method ended at (the start when no evaluation was
+     * completed); when its values are not finite, the best evaluated
+     * point whose values are, if there is one. */
+    std::vector<double> x;
+    /* Its objective and largest violation as evaluated; NaN when no
+     * evaluation was completed. */
+    double f = std::numeric_limits<double>::quiet_NaN();
+    double violation = std::numeric_limits<double>::quiet_NaN();
+    exit_flag exitflag = EXIT_EVAL_LIMIT;
+    const char *message = "";  // exit_message(exitflag), one sentence
+    cobyla_result code = COBYLA_NORMAL_RETURN;  // cobyla()'s own code
+    int evaluations = 0;   // made, including one that asked to stop
+    bool feasible = false; // violation <= tol_con
+    int from_journal = 0;  // of the evaluations, served from the journal
+    int computed = 0;      // and those for which the callable was called
+};
+
+/* One sentence for each exit flag. */
+COBYLA_API const char *exit_message(int exitflag) noexcept;
+
+/* The sentence of EXIT_NONFINITE when no evaluated point had finite
+ * values. */
+COBYLA_API const char *no_finite_point_message() noexcept;
+
+/* Every check solve() makes before its first evaluation: the problem's
+ * shape and values, max_evals >= 1, tol_con finite and >= 0, both radii
+ * at least min_radius, typical_x, and check_options() on the start as
+ * the method sees it. Throws std::invalid_argument naming what is
+ * wrong. */
+COBYLA_API void check_problem(const problem &p, const std::vector<double> &start,
+                              const solve_options &opts);
+
+/* Why solve() refuses a journal: of another problem, not a journal,
+ * corrupt, in use. reason() says it without the path. */
+class COBYLA_API journal_error : public std::invalid_argument {
+public:
+    journal_error(const std::string &path, const std::string &reason);
+    ~journal_error() override;
+    const std::string &path() const noexcept { return path_; }
+    const std::string &reason() const noexcept { return reason_; }
+
+private:
+    std::string path_;
+    std::string reason_;
+};
+
+/* The size of the problem a journal was made for. */
+struct journal_size {
+    bool known = false;  // false: no such file, or empty, or cut short
+    int n = 0;
+    int nonlinear = 0;
+    int nonlinear_eq = 0;
+};
+
+/* Reads a journal's problem size without changing the file (for a caller
+ * that learns the counts of nonlinear constraints by evaluating the
+ * start). Throws journal_error for a file that is not a journal,
+ * std::system_error when it cannot be read, or when there is none and its
+ * directory does not allow making one. */
+COBYLA_API journal_size journal_problem_size(const std::string &path);
+
+/* ---- the entries ----------------------------------------------------- */
+
+namespace detail {
+
+/* A non-owning reference to a callable that returns void or a stop
+ * request: a pointer and a trampoline, no allocation. */
+template <class... Args>
+class stop_ref {
+public:
+    stop_ref() = default;
+    template <class F, std::enable_if_t<!std::is_same_v<std::decay_t<F>, stop_ref>, int> = 0>
+    stop_ref(F &f) noexcept : call_(&call<F>)
+    {
+        if constexpr (std::is_function_v<F>)
+            target_.function = reinterpret_cast<void (*)()>(&f);
+        else
+            target_.object = const_cast<void *>(static_cast<const void *>(std::addressof(f)));
+    }
+    explicit operator bool() const noexcept { return call_ != nullptr; }
+    /* True when the callable asked to stop. */
+    bool operator()(Args... args) const { return call_(target_, std::forward<Args>(args)...); }
+
+private:
+    union target {
+        void *object;
+        void (*function)();
+    };
+    template <class F>
+    static bool call(target t, Args... args)
+    {
+        F *f;
+        if constexpr (std::is_function_v<F>)
+            f = reinterpret_cast<F *>(t.function);
+        else
+            f = static_cast<F *>(t.object);
+        if constexpr (std::is_void_v<std::invoke_result_t<F &, Args...>>) {
+            std::invoke(*f, std::forward<Args>(args)...);
+            return false;
+        } else {
+            return static_cast<bool>(std::invoke(*f, std::forward<Args>(args)...));
+        }
+    }
+    target target_ = {nullptr};
+    bool (*call_)(target, Args...) = nullptr;
+};
+
+using evaluate_ref = stop_ref<const double *, double &, double *>;
+using problem_evaluate_ref = stop_ref<const double *, double &, double *, double *>;
+using progress_ref = stop_ref<const progress_report &>;
+
+template <class F, class... Args>
+constexpr bool is_stop_callable()
+{
+    if constexpr (std::is_invocable_v<F &, Args...>)
+        return std::is_void_v<std::invoke_result_t<F &, Args...>> ||
+               std::is_convertible_v<std::invoke_result_t<F &, Args...>, bool>;
+    else
+        return false;
+}
+
+COBYLA_API result minimize(std::vector<double> start, evaluate_ref evaluate, int constraints,
+                           const options &opts);
+COBYLA_API solution solve(const problem &p, std::vector<double> start,
+                          problem_evaluate_ref evaluate, progress_ref progress,
+                          const solve_options &opts);
+
+}  // namespace detail
+
+/* Minimises from start with `constraints` constraints (c_k(x) >= 0
+ * feasible); evaluate is called as evaluate(x, f, con). Throws
+ * std::invalid_argument for what check_options() refuses,
+ * std::length_error when start has more than INT_MAX coordinates, and
+ * whatever evaluate throws. A negative number of constraints is reported
+ * as COBYLA_BAD_DIMENSIONS, as by cobyla(). */
+template <class Evaluate>
+result minimize(std::vector<double> start, Evaluate &&evaluate, int constraints,
+                const options &opts = options())
+{
+    static_assert(detail::is_stop_callable<std::remove_reference_t<Evaluate>, const double *,
+                                           double &, double *>(),
+                  "the callable must accept (const double *x, double &f, double *con) and "
+                  "return void or a stop request convertible to bool");
+    return detail::minimize(std::move(start), detail::evaluate_ref(evaluate), constraints, opts);
+}
+
+/* Minimises the problem from start (c(x) <= 0 feasible); evaluate is
+ * called as evaluate(x, f, c, c_eq), entries of c and c_eq left unset
+ * read as NaN; progress(const progress_report &) after every completed
+ * evaluation. Throws std::invalid_argument for what check_problem()
+ * refuses, std::bad_alloc when memory runs out, std::domain_error for a
+ * non-finite value under check_values, the journal's errors, and whatever
+ * the callables throw. */
+template <class Evaluate, class Progress,
+          std::enable_if_t<std::is_invocable_v<std::remove_reference_t<Progress> &,
+                                               const progress_report &>,
+                           int> = 0>
+solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
+               Progress &&progress, const solve_options &opts = solve_options())
+{
+    static_assert(detail::is_stop_callable<std::remove_reference_t<Evaluate>, const double *,
+                                           double &, double *, double *>(),
+                  "the evaluation callable must accept (const double *x, double &f, "
+                  "double *c, double *c_eq) and return void or a stop request");
+    return detail::solve(p, std::move(start), detail::problem_evaluate_ref(evaluate),
+                         detail::progress_ref(progress), opts);
+}
+
+/* solve() without a progress callable. */
+template <class Evaluate>
+solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
+               const solve_options &opts = solve_options())
+{
+    static_assert(detail::is_stop_callable<std::remove_reference_t<Evaluate>, const double *,
+                                           double &, double *, double *>(),
+                  "the evaluation callable must accept (const double *x, double &f, "
+                  "double *c, double *c_eq) and return void or a stop request");
+    return detail::solve(p, std::move(start), detail::problem_evaluate_ref(evaluate),
+                         detail::progress_ref(), opts);
+}
+
+}  // namespace cobyla
+
+#endif

@@ -1,0 +1,251 @@
+// The evaluation journal's file format, version 1 (every number
+// little-endian; a double as its IEEE 754 bits):
+//
+//   header   "TAMRIJNL" (8 bytes), u32 version = 1, u32 n,
+//            u32 nonlinear, u32 nonlinear_eq, u32 rows of A,
+//            u32 rows of A_eq, u32 header bytes,
+//            f64 rho_initial, f64 rho_final, f64 start[n],
+//            f64 lower[n] (-inf: none), f64 upper[n] (+inf: none),
+//            f64 scale[n] (the scale factors; 1 when not scaled),
+//            f64 A[rows * n], f64 b[rows], f64 A_eq[rows_eq * n],
+//            f64 b_eq[rows_eq], u64 checksum of the bytes before it
+//   records  u32 kind (1: values, 2: no values), u32 evaluation number
+//            (1, 2, ...; a record without values has the number of the
+//            evaluation it failed, which a later record repeats),
+//            f64 x[n], then for kind 1: f64 f, f64 c[nonlinear],
+//            f64 c_eq[nonlinear_eq]; u64 checksum of the record's bytes
+//            before it
+//
+// The checksum is 64-bit FNV-1a. The header holds everything that decides
+// which points the method asks for; settings that only decide where the
+// run stops or what it reports (max_evals, tol_con, check_values, the
+// progress callable) are not part of it. Not installed.
+#ifndef TAMRI_JOURNAL_FORMAT_H
+#define TAMRI_JOURNAL_FORMAT_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "problem_layer.h"
+
+namespace cobyla {
+namespace detail {
+namespace journal_format {
+
+constexpr char magic[8] = {'T', 'A', 'M', 'R', 'I', 'J', 'N', 'L'};
+constexpr std::uint32_t version = 1;
+constexpr std::uint32_t kind_values = 1;
+constexpr std::uint32_t kind_no_values = 2;
+
+/* 64-bit FNV-1a, continued from h. */
+inline std::uint64_t checksum(const unsigned char *bytes, std::size_t size,
+                              std::uint64_t h = 14695981039346656037ULL) noexcept
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= bytes[i];
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+inline void put_u32(unsigned char *out, std::uint32_t v) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+inline void put_u64(unsigned char *out, std::uint64_t v) noexcept
+{
+    for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+inline void put_f64(unsigned char *out, double v) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    put_u64(out, bits);
+}
+
+inline std::uint32_t get_u32(const unsigned char *in) noexcept
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(in[i]) << (8 * i);
+    return v;
+}
+
+inline std::uint64_t get_u64(const unsigned char *in) noexcept
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= static_cast<std::uint64_t>(in[i]) << (8 * i);
+    return v;
+}
+
+inline double get_f64(const unsigned char *in) noexcept
+{
+    const std::uint64_t bits = get_u64(in);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+/* The bytes before the counts (magic and version), and before the first
+ * value (the counts and the header size too). */
+constexpr std::size_t identity_offset = sizeof magic + 4;
+constexpr std::size_t counts_end = identity_offset + 6 * 4;
+
+/* Why a file that begins with `found` is not a journal this library
+ * reads; empty when its magic and version are right. */
+inline std::string format_problem(const unsigned char *found, std::size_t size)
+{
+    if (size < sizeof magic || std::memcmp(found, magic, sizeof magic) != 0)
+        return "it is not an evaluation journal";
+    if (size >= identity_offset && get_u32(found + sizeof magic) != version)
+        return "it has format version " + std::to_string(get_u32(found + sizeof magic)) +
+               "; this library reads version " + std::to_string(version);
+    return "";
+}
+
+/* One field of the header: its name for messages, and where it lies. */
+struct field {
+    const char *name;
+    std::size_t offset;  // in bytes from the start of the file
+    std::size_t count;   // of u32 or f64 values
+    bool is_u32;
+};
+
+/* The header that identifies a problem, and the layout of its fields. */
+struct header {
+    std::vector<unsigned char> bytes;
+    std::vector<field> fields;  // after the magic, in file order
+};
+
+/* The header of problem p (checked by check_problem(), layout) solved
+ * from start with opts. */
+inline header make_header(const problem &p, const constraint_layout &layout,
+                          const std::vector<double> &start, const solve_options &opts)
+{
+    const std::size_t n = static_cast<std::size_t>(layout.n);
+    const std::size_t rows = static_cast<std::size_t>(layout.rows);
+    const std::size_t rows_eq = static_cast<std::size_t>(layout.rows_eq);
+    header h;
+    std::size_t at = sizeof magic;
+    auto add = [&](const char *name, std::size_t count, bool is_u32) {
+        h.fields.push_back({name, at, count, is_u32});
+        at += count * (is_u32 ? 4 : 8);
+    };
+    // The counts before the header size, which follows from them: a
+    // journal of another size of problem is reported by the count.
+    add("format version", 1, true);
+    add("n", 1, true);
+    add("nonlinear", 1, true);
+    add("nonlinear_eq", 1, true);
+    add("rows of a", 1, true);
+    add("rows of a_eq", 1, true);
+    add("header size", 1, true);
+    add("rho_initial", 1, false);
+    add("rho_final", 1, false);
+    add("the start point", n, false);
+    add("lower", n, false);
+    add("upper", n, false);
+    add("the scale factor", n, false);
+    add("a", rows * n, false);
+    add("b", rows, false);
+    add("a_eq", rows_eq * n, false);
+    add("b_eq", rows_eq, false);
+    const std::size_t size = at + 8;
+
+    h.bytes.assign(size, 0);
+    unsigned char *out = h.bytes.data();
+    std::memcpy(out, magic, sizeof magic);
+    const std::uint32_t counts[] = {version,
+                                    static_cast<std::uint32_t>(n),
+                                    static_cast<std::uint32_t>(layout.nonlinear),
+                                    static_cast<std::uint32_t>(layout.nonlinear_eq),
+                                    static_cast<std::uint32_t>(rows),
+                                    static_cast<std::uint32_t>(rows_eq),
+                                    static_cast<std::uint32_t>(size)};
+    for (std::size_t k = 0; k < 7; ++k)
+        put_u32(out + h.fields[k].offset, counts[k]);
+    auto put_all = [&](std::size_t k, const double *v, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            put_f64(out + h.fields[k].offset + 8 * i, v[i]);
+    };
+    put_all(7, &opts.rho_initial, 1);
+    put_all(8, &opts.rho_final, 1);
+    put_all(9, start.data(), n);
+    // Absent bounds are written as what they mean, so that no bounds and
+    // infinite ones are the same problem; likewise the scale factors that
+    // typical_x or the bounds give, not the settings that give them.
+    std::vector<double> filled(n);
+    auto put_or = [&](std::size_t k, const std::vector<double> &v, double absent) {
+        if (v.empty()) {
+            std::fill(filled.begin(), filled.end(), absent);
+            put_all(k, filled.data(), n);
+        } else {
+            put_all(k, v.data(), n);
+        }
+    };
+    put_or(10, p.lower, -HUGE_VAL);
+    put_or(11, p.upper, HUGE_VAL);
+    const std::vector<double> scale = scale_factors(p, opts, n);
+    put_all(12, scale.data(), n);
+    put_all(13, p.a.data(), rows * n);
+    put_all(14, p.b.data(), rows);
+    put_all(15, p.a_eq.data(), rows_eq * n);
+    put_all(16, p.b_eq.data(), rows_eq);
+    put_u64(out + at, checksum(out, at));
+    return h;
+}
+
+inline std::string number_text(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+/* Why the header `found` (the first bytes of a file) is not the expected
+ * one: the first field that differs, or that the header is damaged. */
+inline std::string header_difference(const header &expected, const unsigned char *found,
+                                     std::size_t size)
+{
+    const std::string wrong_format = format_problem(found, size);
+    if (!wrong_format.empty())
+        return wrong_format;
+    for (const field &f : expected.fields) {
+        const std::size_t width = f.is_u32 ? 4 : 8;
+        for (std::size_t i = 0; i < f.count; ++i) {
+            const std::size_t at = f.offset + width * i;
+            if (at + width > size)
+                return "its header is cut short";
+            const unsigned char *want = expected.bytes.data() + at;
+            if (std::memcmp(found + at, want, width) == 0)
+                continue;
+            std::string what = f.name;
+            if (f.count > 1)
+                what += " (entry " + std::to_string(i + 1) + ")";
+            if (f.is_u32)
+                return "it holds another problem: " + what + " is " +
+                       std::to_string(get_u32(found + at)) + " there, " +
+                       std::to_string(get_u32(want)) + " here";
+            return "it holds another problem: " + what + " is " +
+                   number_text(get_f64(found + at)) + " there, " + number_text(get_f64(want)) +
+                   " here";
+        }
+    }
+    return "its header is damaged";
+}
+
+}  // namespace journal_format
+}  // namespace detail
+}  // namespace cobyla
+
+#endif

@@ -1,0 +1,157 @@
+// The checks of cobyla::solve(): the problem's shape and values, the
+// settings, and the scaled start as the method sees it.
+#include "problem_layer.h"
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+namespace cobyla {
+
+constraint_layout describe(const problem &p, std::size_t n)
+{
+    auto fail = [](const std::string &what) {
+        throw std::invalid_argument("cobyla::solve: " + what);
+    };
+    if (n < 1)
+        fail("the start point has no coordinates");
+    if (n > static_cast<std::size_t>(INT_MAX))
+        fail("too many variables");
+    constraint_layout out;
+    out.n = static_cast<int>(n);
+    const bool has_lower = !p.lower.empty(), has_upper = !p.upper.empty();
+    if (has_lower && p.lower.size() != n)
+        fail("lower has " + std::to_string(p.lower.size()) + " entries, not n = " +
+             std::to_string(n));
+    if (has_upper && p.upper.size() != n)
+        fail("upper has " + std::to_string(p.upper.size()) + " entries, not n = " +
+             std::to_string(n));
+    for (std::size_t i = 0; i < n; ++i) {
+        const double lo = has_lower ? p.lower[i] : -HUGE_VAL;
+        const double hi = has_upper ? p.upper[i] : HUGE_VAL;
+        const std::string which = " bound of x" + std::to_string(i + 1);
+        if (std::isnan(lo) || lo == HUGE_VAL)
+            fail("the lower" + which + " is NaN or +Inf");
+        if (std::isnan(hi) || hi == -HUGE_VAL)
+            fail("the upper" + which + " is NaN or -Inf");
+        if (lo > hi)
+            fail("the lower" + which + " exceeds the upper one");
+        if (lo != -HUGE_VAL)
+            out.lower.push_back(static_cast<int>(i));
+        if (hi != HUGE_VAL)
+            out.upper.push_back(static_cast<int>(i));
+    }
+    auto linear = [&](const std::vector<double> &a, const std::vector<double> &b,
+                      const char *name_a, const char *name_b) {
+        if (b.size() > static_cast<std::size_t>(INT_MAX) || a.size() / n != b.size() ||
+            a.size() % n != 0)
+            fail(std::string(name_a) + " must hold " + name_b + ".size() rows of n = " +
+                 std::to_string(n) + " coefficients");
+        for (double v : a)
+            if (!std::isfinite(v))
+                fail(std::string("an entry of ") + name_a + " is not finite");
+        for (double v : b)
+            if (!std::isfinite(v))
+                fail(std::string("an entry of ") + name_b + " is not finite");
+        return static_cast<int>(b.size());
+    };
+    out.rows = linear(p.a, p.b, "a", "b");
+    out.rows_eq = linear(p.a_eq, p.b_eq, "a_eq", "b_eq");
+    if (p.nonlinear < 0 || p.nonlinear_eq < 0)
+        fail("a count of nonlinear constraints is negative");
+    out.nonlinear = p.nonlinear;
+    out.nonlinear_eq = p.nonlinear_eq;
+    const long long m = static_cast<long long>(out.lower.size()) +
+                        static_cast<long long>(out.upper.size()) + out.rows +
+                        2LL * out.rows_eq + out.nonlinear + 2LL * out.nonlinear_eq;
+    if (m > INT_MAX)
+        fail("too many constraints");
+    out.m = static_cast<int>(m);
+    return out;
+}
+
+namespace detail {
+namespace {
+
+/* The power of two nearest |v| (v finite, nonzero), by exponent, kept
+ * within 2^-512 .. 2^512 so that scaled points stay far from overflow. */
+double nearest_power_of_two(double v) noexcept
+{
+    int e = 0;
+    const double frac = std::frexp(std::fabs(v), &e);  // in [0.5, 1)
+    // |v| = frac * 2^e: nearer to 2^(e-1) below sqrt(0.5), else 2^e.
+    e = frac < 0.70710678118654752 ? e - 1 : e;
+    return std::ldexp(1.0, std::min(512, std::max(-512, e)));
+}
+
+}  // namespace
+
+std::vector<double> scale_factors(const problem &p, const solve_options &opts,
+                                         std::size_t n)
+{
+    std::vector<double> scale(n, 1.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!opts.typical_x.empty())
+            scale[i] = nearest_power_of_two(opts.typical_x[i]);
+        if (opts.scale_by_bounds && !p.lower.empty() && !p.upper.empty()) {
+            const double width = p.upper[i] - p.lower[i];
+            if (std::isfinite(width) && width > 0.0)
+                scale[i] = nearest_power_of_two(width);
+        }
+    }
+    return scale;
+}
+
+constraint_layout checked_layout(const problem &p, const std::vector<double> &start,
+                                 const solve_options &opts)
+{
+    const constraint_layout layout = describe(p, start.size());
+    if (opts.max_evals < 1)
+        throw std::invalid_argument("cobyla::solve: max_evals must be at least 1");
+    if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
+        throw std::invalid_argument("cobyla::solve: tol_con must be finite and >= 0");
+    // NaN and infinite radii are left to check_options()'s messages.
+    if (opts.rho_initial < min_radius || opts.rho_final < min_radius)
+        throw std::invalid_argument(
+            std::string("cobyla::solve: ") +
+            (opts.rho_initial < min_radius ? "rho_initial" : "rho_final") +
+            " must be at least cobyla::min_radius = 1e-150, the smallest radius the "
+            "method can reach (got " +
+            setting_text(opts.rho_initial < min_radius ? opts.rho_initial
+                                                                : opts.rho_final) +
+            ")");
+    if (!opts.typical_x.empty()) {
+        if (opts.typical_x.size() != start.size())
+            throw std::invalid_argument("cobyla::solve: typical_x must have n entries");
+        for (double t : opts.typical_x)
+            if (!std::isfinite(t) || t == 0.0)
+                throw std::invalid_argument(
+                    "cobyla::solve: typical_x entries must be finite and nonzero");
+    }
+    options method;
+    method.rho_initial = opts.rho_initial;
+    method.rho_final = opts.rho_final;
+    method.max_evals = opts.max_evals;
+    // cobyla() sees the scaled start: its rules apply there.
+    std::vector<double> u = start;
+    if (!opts.typical_x.empty() || opts.scale_by_bounds) {
+        const std::vector<double> scale = scale_factors(p, opts, start.size());
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            u[i] = start[i] / scale[i];
+            if (std::isfinite(start[i]) && !std::isfinite(u[i]))
+                throw std::invalid_argument("cobyla::solve: a start coordinate divided by its "
+                                            "scale factor is not finite");
+        }
+    }
+    check_options(method, u);
+    return layout;
+}
+
+}  // namespace detail
+
+void check_problem(const problem &p, const std::vector<double> &start, const solve_options &opts)
+{
+    detail::checked_layout(p, start, opts);
+}
+
+}  // namespace cobyla

@@ -1,0 +1,81 @@
+// The pieces of cobyla::solve() that its tests, the journal and the
+// fuzzers reach directly. Not installed.
+#ifndef TAMRI_PROBLEM_LAYER_H
+#define TAMRI_PROBLEM_LAYER_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tamri/cobyla.hpp"
+
+namespace cobyla {
+
+/* Where each constraint of a problem goes among cobyla()'s m constraints
+ * c_k(x) >= 0, in this order: x_i - lower_i for each finite lower bound,
+ * upper_i - x_i for each finite upper bound, b - A x, then b_eq - A_eq x
+ * and A_eq x - b_eq for each equality row, -c(x), then -c_eq(x) and
+ * c_eq(x). Made by describe(). */
+struct constraint_layout {
+    int n = 0;
+    std::vector<int> lower;   // variables with a finite lower bound
+    std::vector<int> upper;   // variables with a finite upper bound
+    int rows = 0;             // of A
+    int rows_eq = 0;          // of A_eq
+    int nonlinear = 0;
+    int nonlinear_eq = 0;
+    int m = 0;                // cobyla()'s constraints in all
+};
+
+/* Checks a problem of n variables and lays out its constraints. Throws
+ * std::invalid_argument naming what is wrong: n < 1 or too large; bounds
+ * of another size than n, NaN, a lower bound of +inf, an upper bound of
+ * -inf, or lower > upper; A or A_eq not b.size() (b_eq.size()) rows of n;
+ * a non-finite entry of A, b, A_eq or b_eq; a negative count of nonlinear
+ * constraints; more constraints in all than an int counts. */
+constraint_layout describe(const problem &p, std::size_t n);
+
+/* cobyla()'s m constraint values con (feasible when >= 0) at x, from the
+ * nonlinear values c and c_eq there (layout from describe(p, n)). Every
+ * sum over a row runs in ascending column order. */
+void constraint_values(const problem &p, const constraint_layout &layout, const double *x,
+                       const double *c, const double *c_eq, double *con) noexcept;
+
+/* The largest violation max(0, -con_k) of m constraint values; NaN when
+ * any value is NaN. */
+double largest_violation(const double *con, int m) noexcept;
+
+/* The exit flag of a run that cobyla() ended with code, at a point of
+ * objective f and largest violation `violation`. Codes that mean the
+ * settings were refused, or that memory ran out, are not outcomes of a
+ * run: solve() throws for them before asking (they give EXIT_STOPPED
+ * here, never a success). */
+exit_flag exit_flag_for(int code, double f, double violation, double tol_con) noexcept;
+
+namespace detail {
+
+/* A setting's value as the refusals show it ("%g"). */
+std::string setting_text(double v);
+
+/* check_problem(), returning the layout it made. */
+constraint_layout checked_layout(const problem &p, const std::vector<double> &start,
+                                 const solve_options &opts);
+
+/* The scale factor of each variable: 1 unless typical_x or the bounds
+ * give one, a power of two otherwise. */
+std::vector<double> scale_factors(const problem &p, const solve_options &opts, std::size_t n);
+
+/* solve() without a journal (opts.journal is ignored). */
+solution solve_plain(const problem &p, std::vector<double> start, problem_evaluate_ref evaluate,
+                     progress_ref progress, const solve_options &opts);
+
+/* solve() for a run with opts.journal set: the same run, through the
+ * journal. */
+solution solve_with_journal(const problem &p, std::vector<double> start,
+                            problem_evaluate_ref evaluate, progress_ref progress,
+                            const solve_options &opts);
+
+}  // namespace detail
+}  // namespace cobyla
+
+#endif
