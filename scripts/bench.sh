@@ -10,9 +10,10 @@
 #   4. the same for tamrimin (bench/tamrimin_overhead.sce);
 #   5. evaluations of badly scaled problems with and without scaling;
 #   6. the evaluation journal's cost per evaluation (C++);
-#   7. tamrimin's overhead per evaluation in Octave (the package installed
+#   7. published design problems solved by tamrimin at default options;
+#   8. tamrimin's overhead per evaluation in Octave (the package installed
 #      in a place of its own, bench/octave_overhead.m).
-# Ends with the lines journal-cost-per-eval-us, bridge-overhead-ratio,
+# Ends with the lines design-problems-solved, journal-cost-per-eval-us, bridge-overhead-ratio,
 # frontend-overhead-ratio, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio
 # and solver-seconds-n200. Results and logs stay in <build-dir>/bench-out.
 set -u
@@ -29,6 +30,8 @@ solver_seconds=n/a
 evals_ratio=n/a
 bridge_ratio=n/a
 frontend_ratio=n/a
+design_solved=n/a
+design_evals=n/a
 
 echo "== 1. solver overhead"
 bin=$build/bench/bench_solver_overhead
@@ -113,6 +116,15 @@ else
     frontend_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/frontend.txt")
   fi
   [ -n "$frontend_ratio" ] || frontend_ratio=n/a
+
+  echo
+  echo "== 7. published design problems, tamrimin at default options (Scilab 6.1)"
+  run_scilab /dev/null "exec(bench_dir + '/design_solved.sce', -1);"
+  if [ -f "$out/design.txt" ]; then
+    cat "$out/design.txt"
+    design_solved=$(sed -n 's/^design-problems-solved: //p' "$out/design.txt")
+    design_evals=$(sed -n 's/^design-problems-evaluations: //p' "$out/design.txt")
+  fi
 fi
 
 echo
@@ -146,7 +158,7 @@ fi
 interpreter_call=$(sed -n 's/.*loop-us-per-call \([0-9.]*\).*/\1/p' "$out/bridge-devnull.txt" 2>/dev/null)
 
 echo
-echo "== 7. tamrimin in Octave: overhead per evaluation"
+echo "== 8. tamrimin in Octave: overhead per evaluation"
 octave_ratio=n/a
 octave=$(command -v octave-cli || true)
 if [ -n "$octave" ] && command -v mkoctfile >/dev/null 2>&1; then
@@ -163,6 +175,7 @@ else
 fi
 
 echo
+echo "design-problems-solved: $design_solved (evaluations: $design_evals)"
 echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
 echo "bridge-overhead-ratio: $bridge_ratio"
 echo "frontend-overhead-ratio: $frontend_ratio"

@@ -6,6 +6,8 @@
 // into the interpreter except an abort of the user's function, which goes
 // on as the abort it is.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -58,11 +60,64 @@ void give_outputs(const run_request &request, const cobyla::solution &s, int cou
     out.insert(out.end(), made.begin(), made.end());
 }
 
+std::string number(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// The method's first steps move each variable by the initial radius, in
+// the variable's scale: a start coordinate that it cannot move is refused
+// in the user's terms (x0's own index and value, the option's name),
+// before the layer's check would name its internal ones.
+void check_first_steps(const run_request &request)
+{
+    const std::size_t n = request.x0.size();
+    const bool scaled = !request.opts.typical_x.empty() || request.opts.scale_by_bounds;
+    const std::vector<double> scale =
+        scaled ? cobyla::detail::scale_factors(request.problem, request.opts, n)
+               : std::vector<double>(n, 1.0);
+    const double rho = request.opts.rho_initial;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double u = request.x0[i] / scale[i];
+        if (!std::isfinite(u) || u + rho != u)
+            continue;
+        const std::string k = std::to_string(i + 1);
+        const std::string x0 = "x0(" + k + ") = " + number(request.x0[i]);
+        const std::string radius =
+            request.radius_given
+                ? "options.InitTrustRegionRadius = " + number(rho)
+                : "the initial trust-region radius " + number(rho) +
+                      " (the default of options.InitTrustRegionRadius)";
+        if (scale[i] == 1.0) {
+            if (request.radius_given)
+                throw run_failure{"Wrong value for input argument #10: " + radius +
+                                  " cannot move " + x0 + "; give a larger radius or TypicalX."};
+            throw run_failure{radius + " cannot move " + x0 +
+                              ": set InitTrustRegionRadius or TypicalX."};
+        }
+        const std::string from = request.opts.scale_by_bounds && request.problem.lower.size() == n &&
+                                         request.problem.upper.size() == n &&
+                                         std::isfinite(request.problem.upper[i] -
+                                                       request.problem.lower[i]) &&
+                                         request.problem.upper[i] > request.problem.lower[i]
+                                     ? "ub(" + k + ") - lb(" + k + ") (ScaleProblem \"bounds\")"
+                                     : "options.TypicalX(" + k + ") = " +
+                                           number(request.opts.typical_x[i]);
+        throw run_failure{radius + ", measured in units of each variable's scale, cannot move " +
+                          x0 + ": its scale " + number(scale[i]) + ", from " + from +
+                          " (a power of two, at most 2^512), leaves it at " + number(u) +
+                          " units. Set a larger InitTrustRegionRadius."};
+    }
+}
+
 // The run itself; throws run_failure, std::invalid_argument (a problem
 // the layer refuses), std::domain_error (FunValCheck) or std::bad_alloc.
 cobyla::solution run(run_request &request)
 {
     // Everything that can be checked before an evaluation is.
+    check_first_steps(request);
     cobyla::check_problem(request.problem, request.x0, request.opts);
 
     user_functions functions(request);
@@ -77,10 +132,23 @@ cobyla::solution run(run_request &request)
         known.known = true;
     else if (journaled)
         known = cobyla::journal_problem_size(request.opts.journal);
-    if (!known.known)
+    if (!known.known) {
         functions.first(request.x0.data(), f0, c0, ceq0);
-    else
-        functions.expect(known.nonlinear, known.nonlinear_eq);
+    } else if (request.nonlcon.callable != nullptr) {
+        // The journal's counts are those of the nonlcon it was written
+        // with: this one is asked at the start, the journal's first point,
+        // before any record is served (fun is not called).
+        functions.count_constraints(request.x0.data());
+        if (functions.nonlinear() != known.nonlinear ||
+            functions.nonlinear_eq() != known.nonlinear_eq)
+            throw run_failure{
+                "options.Journal \"" + request.opts.journal + "\": it was written for a nonlcon " +
+                "that returns " + std::to_string(known.nonlinear) + " values of c and " +
+                std::to_string(known.nonlinear_eq) + " of ceq; nonlcon returns " +
+                std::to_string(functions.nonlinear()) + " and " +
+                std::to_string(functions.nonlinear_eq()) +
+                " at x0: remove the journal, or name another one, for this problem."};
+    }
     request.problem.nonlinear = functions.nonlinear();
     request.problem.nonlinear_eq = functions.nonlinear_eq();
 

@@ -9,7 +9,8 @@
 // arguments lists; x0 a real matrix; lb, ub empty or n entries; A, Aeq
 // matrices of n columns with b, beq one entry per row; settings the row
 // [rho_initial, rho_final, max_evals, tol_con, check_values, display,
-// scale_by_bounds] (display: 0 off, 1 notify, 2 final, 3 iter); typical_x
+// scale_by_bounds, radius_given] (display: 0 off, 1 notify, 2 final, 3
+// iter; radius_given: InitTrustRegionRadius was set); typical_x
 // empty or n
 // entries; output_fcns and plot_fcns lists of functions. Returns x shaped
 // like x0, the objective and exit flag, counts = [evaluations,

@@ -162,5 +162,37 @@ calls = 0;
 assert_checkequal(list(x, fval, exitflag), list(xs, fs, es));
 assert_checkequal([output.journalCount, calls], [outs.funcCount, 0]);
 
+// A journal written with another nonlcon, whose counts of c and ceq
+// differ: refused before any record is served, whether the journal holds
+// the whole run or part of it, with only nonlcon called at the start.
+function [c, ceq] = hs71_con_more(x)
+    global con_calls
+    con_calls = con_calls + 1;
+    [c, ceq] = hs71_con(x);
+    c = [c; x(1) - 4; x(2) - 6];
+endfunction
+global con_calls
+for part = [0 7]
+    deletefile(journal);
+    // part > 0: the run fails at that evaluation, and the journal holds
+    // the ones before it.
+    try
+        run_hs71(x0, lb, with_journal, part);
+    catch
+    end
+    calls = 0;
+    con_calls = 0;
+    message = "";
+    try
+        tamrimin(hs71, x0, [], [], [], [], lb, 5 * ones(1, 4), hs71_con_more, with_journal);
+    catch
+        message = lasterror();
+    end
+    assert_checkequal(message, "tamrimin: options.Journal """ + journal + """: it was written for " + ..
+                      "a nonlcon that returns 1 values of c and 1 of ceq; nonlcon returns 3 and 1 at " + ..
+                      "x0: remove the journal, or name another one, for this problem.");
+    assert_checkequal([calls, con_calls], [0, 1]);
+end
+
 deletefile(journal);
 rmdir(dir);
