@@ -36,6 +36,9 @@ scilab-doc
 locales
 xvfb
 xauth
+octave
+octave-dev
+texinfo
 "
 
 SUITE=trixie

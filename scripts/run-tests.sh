@@ -35,9 +35,10 @@ count_results() {  # ctest-log
   [ "$nfail" = "0" ] || status=1
 }
 
-# The Scilab side again in Scilab 2024.1, in the Debian 13 root
-# (scripts/debian13-root.sh), from a copy of this tree built there with
-# Debian 13's compiler: on Debian 12, whose own Scilab is 6.1.
+# The Scilab side again in Scilab 2024.1, and the Octave package in
+# Octave 9, in the Debian 13 root (scripts/debian13-root.sh), from a copy
+# of this tree built there with Debian 13's compiler: on Debian 12, whose
+# own Scilab is 6.1 and Octave 7.
 run_debian13_suite() {
   echo "== Scilab 2024.1 in a Debian 13 root"
   log="$top/build-debian13.log"
@@ -46,7 +47,7 @@ run_debian13_suite() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >build.configure.log 2>&1 ||
       { cat build.configure.log; exit 1; }
     cmake --build build -j "$1" >build.log 2>&1 || { cat build.log; exit 1; }
-    ctest --test-dir build --output-on-failure -j "$1" -L "scilab|toolbox"' debian13 "$jobs" 2>&1 | tee "$log"
+    ctest --test-dir build --output-on-failure -j "$1" -L "scilab|toolbox|octave"' debian13 "$jobs" 2>&1 | tee "$log"
   count_results "$log"
   echo "== Scilab 2024.1 in a Debian 13 root: $(( $(date +%s) - start )) s"
 }

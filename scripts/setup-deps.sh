@@ -26,9 +26,12 @@ for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox
            clang libclang-rt-dev valgrind libxml2-utils pkg-config $release_pkgs; do
   have_pkg "$pkg" || need="$need $pkg"
 done
-# The Octave package: octave, liboctave-dev (mkoctfile) to build and test
-# it, texinfo (makeinfo) for its manual.
-for pkg in octave liboctave-dev texinfo; do
+# The Octave package: octave, mkoctfile (liboctave-dev on Debian 12,
+# octave-dev from Debian 13 on) to build and test it, texinfo (makeinfo)
+# for its manual.
+octave_dev=octave-dev
+[ "$(. /etc/os-release 2>/dev/null; echo "${VERSION_ID:-}")" = "12" ] && octave_dev=liboctave-dev
+for pkg in octave $octave_dev texinfo; do
   have_pkg "$pkg" || need="$need $pkg"
 done
 
