@@ -39,6 +39,7 @@ xauth
 octave
 octave-dev
 texinfo
+info
 "
 
 SUITE=trixie

@@ -39,6 +39,8 @@ cp "$top"/octave/inst/* "$dir/inst/"
 } >"$stage/doc.texi"
 makeinfo --no-split -o "$dir/inst/doc.info" "$stage/doc.texi"
 cp "$top"/octave/src/Makefile "$top"/octave/src/*.cc "$top"/octave/src/*.h "$dir/src/"
+# The loop every interpreter's tamrimin shares.
+cp "$top"/frontend/*.h "$dir/src/"
 # The library's sources, with the journal's POSIX file calls (Octave's
 # packages build with the platform's own compiler, here a POSIX one).
 for source in "$top"/solver/*.cpp; do

@@ -28,10 +28,10 @@ for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox
 done
 # The Octave package: octave, mkoctfile (liboctave-dev on Debian 12,
 # octave-dev from Debian 13 on) to build and test it, texinfo (makeinfo)
-# for its manual.
+# for its manual, info for doc to open it.
 octave_dev=octave-dev
 [ "$(. /etc/os-release 2>/dev/null; echo "${VERSION_ID:-}")" = "12" ] && octave_dev=liboctave-dev
-for pkg in octave $octave_dev texinfo; do
+for pkg in octave $octave_dev texinfo info; do
   have_pkg "$pkg" || need="$need $pkg"
 done
 

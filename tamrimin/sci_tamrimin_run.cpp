@@ -1,10 +1,10 @@
 // The builtin tamrimin_run: the evaluation loop of tamrimin. It reads
-// the checked arguments, evaluates the start once to learn how many
-// values c and ceq have, and runs cobyla::solve, which turns the problem
-// into the method's constraints and gives the verdict. Every failure ends
-// as a Scilab error raised when the builtin returns; no exception crosses
-// into the interpreter except an abort of the user's function, which goes
-// on as the abort it is.
+// the checked arguments and runs the loop that every interpreter's
+// tamrimin shares (frontend/command_run.h) over cobyla::solve, which
+// turns the problem into the method's constraints and gives the verdict.
+// Every failure ends as a Scilab error raised when the builtin returns; no
+// exception crosses into the interpreter except an abort of the user's
+// function, which goes on as the abort it is.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "command_run.h"
+#include "problem_layer.h"  // scale_factors: the scale the first steps are measured in
 #include "tamrimin_builtin.h"
 #include "progress_output.h"
 #include "run_request.h"
@@ -118,71 +120,11 @@ cobyla::solution run(run_request &request)
 {
     // Everything that can be checked before an evaluation is.
     check_first_steps(request);
-    cobyla::check_problem(request.problem, request.x0, request.opts);
-
     user_functions functions(request);
-    double f0 = 0.0;
-    std::vector<double> c0, ceq0;
-    // With a journal that knows how many values c and ceq have (none
-    // without nonlcon), the start is not evaluated here: it may be in the
-    // journal.
-    const bool journaled = !request.opts.journal.empty();
-    cobyla::journal_size known;
-    if (journaled && request.nonlcon.callable == nullptr)
-        known.known = true;
-    else if (journaled)
-        known = cobyla::journal_problem_size(request.opts.journal);
-    if (!known.known) {
-        functions.first(request.x0.data(), f0, c0, ceq0);
-    } else if (request.nonlcon.callable != nullptr) {
-        // The journal's counts are those of the nonlcon it was written
-        // with: this one is asked at the start, the journal's first point,
-        // before any record is served (fun is not called).
-        functions.count_constraints(request.x0.data());
-        if (functions.nonlinear() != known.nonlinear ||
-            functions.nonlinear_eq() != known.nonlinear_eq)
-            throw run_failure{
-                "options.Journal \"" + request.opts.journal + "\": it was written for a nonlcon " +
-                "that returns " + std::to_string(known.nonlinear) + " values of c and " +
-                std::to_string(known.nonlinear_eq) + " of ceq; nonlcon returns " +
-                std::to_string(functions.nonlinear()) + " and " +
-                std::to_string(functions.nonlinear_eq()) +
-                " at x0: remove the journal, or name another one, for this problem."};
-    }
-    request.problem.nonlinear = functions.nonlinear();
-    request.problem.nonlinear_eq = functions.nonlinear_eq();
-
-    // The method's first point is the start itself, to the bit (scaling
-    // is by powers of two): its values are those just computed, so the
-    // start costs one call of each function.
-    bool first = !known.known;
-    int evaluation = 1;
-    // With a journal, the evaluations served from it are counted here.
-    int completed = 0;
-    const std::size_t bytes = sizeof(double) * request.x0.size();
-    auto evaluate = [&](const double *x, double &f, double *c, double *ceq) {
-        if (first) {
-            first = false;
-            if (std::memcmp(x, request.x0.data(), bytes) == 0) {
-                f = f0;
-                std::copy(c0.begin(), c0.end(), c);
-                std::copy(ceq0.begin(), ceq0.end(), ceq);
-                return;
-            }
-        }
-        functions.at(x, journaled ? completed + 1 : ++evaluation, f, c, ceq);
-    };
-
     progress_output progress(request);
-    const cobyla::solution s =
-        progress.active() || journaled
-            ? cobyla::solve(request.problem, request.x0, evaluate,
-                            [&](const cobyla::progress_report &r) {
-                                completed = r.evaluations;
-                                return progress.active() && progress.after(r);
-                            },
-                            request.opts)
-            : cobyla::solve(request.problem, request.x0, evaluate, request.opts);
+    const cobyla::solution s = tamri_command::run_command(
+        request.problem, request.x0, request.opts, request.nonlcon.callable != nullptr, functions,
+        [&](const cobyla::progress_report &r) { return progress.after(r); }, progress.active());
     progress.done(s.x.data(), s.f, s.violation, s.evaluations);
     return s;
 }

@@ -1,7 +1,7 @@
 // The oct-file behind tamrimin.m: the evaluation loop. It reads the
-// checked arguments, evaluates the start once to learn how many values c
-// and ceq have, and runs cobyla::solve, which turns the problem into the
-// method's constraints and gives the verdict. A failure of ours ends in an
+// checked arguments and runs the loop that every interpreter's tamrimin
+// shares (command_run.h) over cobyla::solve, which turns the problem into
+// the method's constraints and gives the verdict. A failure of ours ends in an
 // Octave error naming tamrimin; an error in the user's function and an
 // interrupt (Ctrl-C) pass through as Octave raised them, once the solver
 // has returned and freed what it held.
@@ -17,6 +17,7 @@
 #include <octave/interpreter.h>
 #include <octave/quit.h>
 
+#include "command_run.h"
 #include "progress_output.h"
 #include "run_request.h"
 #include "user_functions.h"
@@ -53,58 +54,17 @@ struct run_progress {
 // and whatever Octave raised in a user's function.
 cobyla::solution run(octave::interpreter &interp, run_request &request, run_progress &seen)
 {
-    // Everything that can be checked before an evaluation is.
-    cobyla::check_problem(request.problem, request.x0, request.opts);
-
     user_functions functions(interp, request);
-    double f0 = 0.0;
-    std::vector<double> c0, ceq0;
-    // With a journal that knows how many values c and ceq have (none
-    // without nonlcon), the start is not evaluated here: it may be in the
-    // journal.
-    const bool journaled = !request.opts.journal.empty();
-    cobyla::journal_size known;
-    if (journaled && !request.nonlcon.is_defined())
-        known.known = true;
-    else if (journaled)
-        known = cobyla::journal_problem_size(request.opts.journal);
-    if (!known.known)
-        functions.first(request.x0.data(), f0, c0, ceq0);
-    else
-        functions.expect(known.nonlinear, known.nonlinear_eq);
-    request.problem.nonlinear = functions.nonlinear();
-    request.problem.nonlinear_eq = functions.nonlinear_eq();
-
-    // The method's first point is the start itself, to the bit (scaling
-    // is by powers of two): its values are those just computed, so the
-    // start costs one call of each function.
-    bool first = !known.known;
-    int evaluation = 1;
-    const std::size_t bytes = sizeof(double) * request.x0.size();
-    auto evaluate = [&](const double *x, double &f, double *c, double *ceq) {
-        // Ctrl-C between the user's calls ends the run here.
-        octave_quit();
-        if (first) {
-            first = false;
-            if (std::memcmp(x, request.x0.data(), bytes) == 0) {
-                f = f0;
-                std::copy(c0.begin(), c0.end(), c);
-                std::copy(ceq0.begin(), ceq0.end(), ceq);
-                return;
-            }
-        }
-        functions.at(x, journaled ? seen.evaluations + 1 : ++evaluation, f, c, ceq);
-    };
-
     progress_output progress(interp, request);
-    auto report = [&](const cobyla::progress_report &r) {
-        seen.evaluations = r.evaluations;
-        seen.best_f = r.best_f;
-        seen.best_violation = r.best_violation;
-        return progress.active() && progress.after(r);
-    };
-    const cobyla::solution s =
-        cobyla::solve(request.problem, request.x0, evaluate, report, request.opts);
+    const cobyla::solution s = tamri_command::run_command(
+        request.problem, request.x0, request.opts, request.nonlcon.is_defined(), functions,
+        [&](const cobyla::progress_report &r) {
+            seen.evaluations = r.evaluations;
+            seen.best_f = r.best_f;
+            seen.best_violation = r.best_violation;
+            return progress.active() && progress.after(r);
+        },
+        true);
     progress.done(s.x.data(), s.f, s.violation, s.evaluations);
     return s;
 }
