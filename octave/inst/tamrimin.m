@@ -548,6 +548,19 @@ endfunction
 %! out = evalc ("tamrimin (@(x) x^2, 1, [], [], [], [], [], [], [], optimset ('Display', 'final'));");
 %! assert (! isempty (strfind (out, "tamrimin: The trust-region radius reached")));
 
+%!test
+%! ## fun by name, as fminsearch takes it.
+%! [x, fval] = tamrimin ("sumsq", [1; 2], [], [], [], [], [], [], [], optimset ("Display", "off"));
+%! assert (x, [0; 0], 1e-5);
+
+%!test
+%! ## Display "iter": the table's head, a line per evaluation, the summary.
+%! out = evalc ("[~, ~, ~, o] = tamrimin (@(x) x^2, 1, [], [], [], [], [], [], [], optimset ('Display', 'iter', 'MaxFunEvals', 5));");
+%! lines = strsplit (strtrim (out), "\n");
+%! assert (strtrim (lines{1}), "Func-count          f(x)     Violation          Step");
+%! assert (numel (regexp (out, '^ +\d+  ', 'lineanchors')), 5);
+%! assert (! isempty (strfind (out, "tamrimin: The limit on the number of evaluations was reached.")));
+
 %!error <Invalid call to tamrimin> tamrimin (@(x) x)
 %!error <FUN must be a function handle> tamrimin (3, 1)
 %!error <X0 must be a real array> tamrimin (@(x) x, "a")
