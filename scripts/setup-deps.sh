@@ -35,6 +35,12 @@ for pkg in octave $octave_dev texinfo info; do
   have_pkg "$pkg" || need="$need $pkg"
 done
 
+# The Windows build of the library and its tests (scripts/run-tests.sh):
+# Debian's mingw-w64 cross toolchain, and wine to run the tests.
+for pkg in mingw-w64 wine wine64; do
+  have_pkg "$pkg" || need="$need $pkg"
+done
+
 # Scilab 2024.1 hands LC_MESSAGES=en_US to the processes it starts: the
 # Scilab sessions of test_run and atomsTest warn on their error output
 # (and fail) where the locale en_US is missing. Scilab 6.1 does not.

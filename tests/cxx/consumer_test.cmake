@@ -1,10 +1,10 @@
 # Steps of the installed-package test, run with cmake -P:
 #   STEP=install       install the component "tamrisol" of BUILD_DIR into
 #                      WORK_DIR/prefix
-#   STEP=library_only  configure SOURCE_TREE as doc/library.md says (tests
-#                      off, GoogleTest hidden; SHARED=OFF: a static
-#                      library), build and install it into WORK_DIR/prefix:
-#                      the library alone is installed
+#   STEP=library_only  build and install SOURCE_TREE's library alone into
+#                      WORK_DIR/prefix by the commands of doc/library.md
+#                      (library_only.sh; SHARED=OFF: a static library) and
+#                      check that nothing else is installed
 #   STEP=find_package  build the consumer project with find_package(tamrisol)
 #   STEP=pkg_config    compile the consumer with the flags of pkg-config
 # and run the consumer, which must find the installed libraries (never the
@@ -71,16 +71,8 @@ if(STEP STREQUAL "install")
   check_licence()
 
 elseif(STEP STREQUAL "library_only")
-  # Exactly the commands of doc/library.md, with GoogleTest made
-  # unfindable to show that it is not needed.
-  file(REMOVE_RECURSE ${WORK_DIR})
-  set(build ${WORK_DIR}/build)
-  run_or_fail("configuring the library alone" ${CMAKE_COMMAND}
-    -S ${SOURCE_TREE} -B ${build} -G ${GENERATOR} -DBUILD_TESTING=OFF
-    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DBUILD_SHARED_LIBS=${SHARED})
-  run_or_fail("building the library alone" ${CMAKE_COMMAND} --build ${build} --parallel 4)
-  run_or_fail("installing the library alone" ${CMAKE_COMMAND} --install ${build}
-    --prefix ${prefix})
+  run_or_fail("building the library alone" sh ${SOURCE_TREE}/tests/cxx/library_only.sh
+    ${SOURCE_TREE} ${WORK_DIR} ${SHARED})
   check_licence()
   # Nothing but the library's files: no test, example or toolbox part.
   file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
