@@ -4,8 +4,12 @@
 # (Scilab 2024.1) on a machine that runs another release:
 #   scripts/debian13-root.sh ensure        make the root, or reuse it; prints its path
 #   scripts/debian13-root.sh run CMD...    run CMD in the root, as root, in a fresh
-#                                          copy of this tree (its working dir)
+#                                          copy of this tree (its working dir,
+#                                          removed afterwards); exits with CMD's status
 #   scripts/debian13-root.sh path          print where the root lives
+#   scripts/debian13-root.sh mirror        print the mirror it is made from
+# With TAMRI_DEBIAN13_OUT=DIR, run shows the folder DIR of this machine
+# at /out in the root, for what CMD makes that should outlive the copy.
 # The root is cached outside the tree: $TAMRI_DEBIAN13_ROOT, else
 # /var/cache/tamri/debian13-root (as root) or
 # ${XDG_CACHE_HOME:-$HOME/.cache}/tamri/debian13-root. It is made again
@@ -55,9 +59,9 @@ root_path() {
 # The first Debian archive that the apt sources name (one-line .list
 # entries and deb822 .sources stanzas alike), security archives aside.
 apt_mirror() {
-  files=""
-  [ -f /etc/apt/sources.list ] && files=/etc/apt/sources.list
-  for f in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+  local etc=${TAMRI_APT_ETC:-/etc/apt} files="" f
+  [ -f "$etc/sources.list" ] && files="$etc/sources.list"
+  for f in "$etc"/sources.list.d/*.list "$etc"/sources.list.d/*.sources; do
     [ -f "$f" ] && files="$files $f"
   done
   [ -n "$files" ] || return 1
@@ -97,15 +101,18 @@ sane() {
 in_root() {  # root, command...
   local r=$1; shift
   unshare --mount --propagation private sh -c '
-    r=$1; shift
-    trap "umount -l \"$r/sys\" \"$r/dev/pts\" \"$r/dev\" \"$r/proc\" 2>/dev/null" EXIT
+    r=$1; out=$2; shift 2
+    trap "umount -l \"$r/out\" \"$r/sys\" \"$r/dev\" \"$r/proc\" 2>/dev/null" EXIT
     mount -t proc proc "$r/proc" &&
     mount --rbind /dev "$r/dev" &&
     mount --rbind /sys "$r/sys" || exit 1
+    if [ -n "$out" ]; then
+      mkdir -p "$r/out" && mount --bind "$out" "$r/out" || exit 1
+    fi
     cp /etc/resolv.conf "$r/etc/resolv.conf" 2>/dev/null
     chroot "$r" /usr/bin/env -i HOME=/root PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/sbin:/usr/sbin:/sbin \
       LANG=C.UTF-8 TERM=dumb DEBIAN_FRONTEND=noninteractive "$@"
-  ' in_root "$r" "$@"
+  ' in_root "$r" "${TAMRI_DEBIAN13_OUT:-}" "$@"
 }
 
 apt_in_root() {  # root, packages...
@@ -113,25 +120,36 @@ apt_in_root() {  # root, packages...
   in_root "$r" sh -c 'apt-get update -qq && apt-get install -y -qq --no-install-recommends "$@"' apt "$@"
 }
 
+# Every mount of a root lives in the namespace of one run; one seen here
+# means something else mounted it, and removing the root would reach
+# through it into this machine's /dev or /proc.
+remove_root() {  # root
+  [ -e "$1" ] || return 0
+  if awk -v r="$1/" 'index($2, r) == 1 { found = 1 } END { exit !found }' /proc/self/mounts; then
+    die "$1 has something mounted in it: unmount it first"
+  fi
+  rm -rf --one-file-system "$1"
+}
+
 build_root() {  # root
   local r=$1 mirror new
   command -v debootstrap >/dev/null 2>&1 || die "debootstrap is not installed (scripts/setup-deps.sh installs it)"
   mirror=$(apt_mirror) || true
-  [ -n "$mirror" ] || die "no Debian archive named in /etc/apt/sources.list or /etc/apt/sources.list.d/"
+  [ -n "$mirror" ] || die "no Debian archive named in ${TAMRI_APT_ETC:-/etc/apt}/sources.list or sources.list.d/"
   new="$r.new"
-  rm -rf "$new"
+  remove_root "$new"
   mkdir -p "$new"
   echo "debian13-root: debootstrap $SUITE from $mirror into $new" >&2
   debootstrap --variant=minbase "$SUITE" "$new" "$mirror" >"$new.log" 2>&1 ||
     { tail -n 20 "$new.log" >&2; die "debootstrap failed (whole log: $new.log)"; }
   echo "debian13-root: installing the root's packages" >&2
   # shellcheck disable=SC2046
-  apt_in_root "$new" $(packages) >>"$new.log" 2>&1 ||
+  TAMRI_DEBIAN13_OUT="" apt_in_root "$new" $(packages) >>"$new.log" 2>&1 ||
     { tail -n 20 "$new.log" >&2; die "apt-get install in the root failed (whole log: $new.log)"; }
   in_root "$new" apt-get clean >/dev/null 2>&1
   packages >"$new/.tamri-packages"
   date -u +%Y-%m-%dT%H:%M:%SZ >"$new/.tamri-stamp"
-  rm -rf "$r"
+  remove_root "$r"
   mv "$new" "$r"
   rm -f "$new.log"
 }
@@ -181,8 +199,8 @@ ensure() {
 # files included; build folders and made files left out) in the root.
 copy_tree() {  # root -> prints the copy's path inside the root
   local r=$1 id inside
-  id=$(printf '%s' "$top" | cksum | cut -d' ' -f1)
-  inside="/srv/tamri/$(basename "$top")-$id"
+  # One copy per run: runs from one tree may go on at once.
+  inside="/srv/tamri/$(basename "$top").$$"
   rm -rf "$r$inside"
   mkdir -p "$r$inside"
   if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -201,12 +219,18 @@ cmd=${1:-}
 [ $# -gt 0 ] && shift
 case $cmd in
   path) root_path ;;
+  mirror)
+    m=$(apt_mirror) || true
+    [ -n "$m" ] || die "no Debian archive named in ${TAMRI_APT_ETC:-/etc/apt}/sources.list or sources.list.d/"
+    echo "$m" ;;
   ensure) ensure ;;
   run)
     [ $# -gt 0 ] || die "usage: $0 run command..."
     r=$(ensure) || exit 1
     inside=$(copy_tree "$r") || exit 1
+    trap 'rm -rf --one-file-system "$r$inside"' EXIT
+    trap 'exit 130' INT TERM
     in_root "$r" sh -c 'cd "$1" && shift && exec "$@"' run "$inside" "$@"
     ;;
-  *) echo "usage: $0 ensure | run command... | path" >&2; exit 2 ;;
+  *) echo "usage: $0 ensure | run command... | path | mirror" >&2; exit 2 ;;
 esac

@@ -25,10 +25,8 @@ if [ "$(id -u)" != "0" ]; then
   echo "package: no archive for Scilab 2024.1: the Debian 13 root it is built in needs root" >&2
   exit 0
 fi
-# Built in the root's copy of the tree, then brought out.
-inside=$("$top/scripts/debian13-root.sh" run sh -c '
-  mkdir -p dist-debian13 &&
+# Built in the root's copy of the tree, into dist/ shown at /out there.
+archive=$(TAMRI_DEBIAN13_OUT="$out" "$top/scripts/debian13-root.sh" run sh -c '
   sh tests/scilab/build_toolbox.sh "$PWD" >build-toolbox.log 2>&1 || { cat build-toolbox.log >&2; exit 1; }
-  scripts/package.sh dist-debian13' | tail -n 1) || { echo "package: the Scilab 2024.1 archive failed" >&2; exit 1; }
-cp "$("$top/scripts/debian13-root.sh" path)$inside" "$out/" || exit 1
-echo "$out/$(basename "$inside")"
+  scripts/package.sh /out') || { echo "package: the Scilab 2024.1 archive failed" >&2; exit 1; }
+echo "$out/${archive#/out/}"

@@ -1,4 +1,4 @@
-// The parts of Scilab 6.1 that tamrimin's builtin uses, beside those
+// The parts of Scilab that tamrimin's builtin uses, beside those
 // that the host adaptor's headers bring.
 #ifndef TAMRI_TAMRIMIN_SCILAB_API_H
 #define TAMRI_TAMRIMIN_SCILAB_API_H

@@ -1,5 +1,5 @@
 // Commands of the old interface (a gateway built against host_api.h),
-// run as Scilab 6.1 stack-style gateway functions: each call opens a
+// run as Scilab stack-style gateway functions: each call opens a
 // command frame, runs the gateway's interface entry with Fin set, and
 // closes the frame.
 #include <algorithm>
