@@ -71,10 +71,7 @@ constraint_layout describe(const problem &p, std::size_t n)
 }
 
 namespace detail {
-namespace {
 
-/* The power of two nearest |v| (v finite, nonzero), by exponent, kept
- * within 2^-512 .. 2^512 so that scaled points stay far from overflow. */
 double nearest_power_of_two(double v) noexcept
 {
     int e = 0;
@@ -83,8 +80,6 @@ double nearest_power_of_two(double v) noexcept
     e = frac < 0.70710678118654752 ? e - 1 : e;
     return std::ldexp(1.0, std::min(512, std::max(-512, e)));
 }
-
-}  // namespace
 
 std::vector<double> scale_factors(const problem &p, const solve_options &opts,
                                          std::size_t n)
@@ -152,6 +147,15 @@ constraint_layout checked_layout(const problem &p, const std::vector<double> &st
 void check_problem(const problem &p, const std::vector<double> &start, const solve_options &opts)
 {
     detail::checked_layout(p, start, opts);
+}
+
+}  // namespace cobyla
+
+namespace cobyla {
+
+std::vector<double> variable_scales(const problem &p, const solve_options &opts, std::size_t n)
+{
+    return detail::scale_factors(p, opts, n);
 }
 
 }  // namespace cobyla

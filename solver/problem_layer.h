@@ -61,6 +61,10 @@ std::string setting_text(double v);
 constraint_layout checked_layout(const problem &p, const std::vector<double> &start,
                                  const solve_options &opts);
 
+/* The power of two nearest |v| (v finite, nonzero), by exponent, kept
+ * within 2^-512 .. 2^512 so that scaled values stay far from overflow. */
+double nearest_power_of_two(double v) noexcept;
+
 /* The scale factor of each variable: 1 unless typical_x or the bounds
  * give one, a power of two otherwise. */
 std::vector<double> scale_factors(const problem &p, const solve_options &opts, std::size_t n);

@@ -30,7 +30,8 @@ types::Function::ReturnValue raise(const std::string &message)
 }
 
 // The outputs: x shaped like x0, fval, exitflag, [evaluations, violation,
-// evaluations from the journal, evaluations computed], the verdict's
+// evaluations from the journal, evaluations computed, evaluations with
+// non-finite values], the verdict's
 // sentence. All or none reach out.
 void give_outputs(const run_request &request, const cobyla::solution &s, int count,
                   types::typed_list &out)
@@ -43,12 +44,13 @@ void give_outputs(const run_request &request, const cobyla::solution &s, int cou
         if (count >= 3)
             made.push_back(new types::Double(static_cast<double>(s.exitflag)));
         if (count >= 4) {
-            types::Double *counts = new types::Double(1, 4);
+            types::Double *counts = new types::Double(1, 5);
             made.push_back(counts);
             counts->set(0, static_cast<double>(s.evaluations));
             counts->set(1, s.violation);
             counts->set(2, static_cast<double>(s.from_journal));
             counts->set(3, static_cast<double>(s.computed));
+            counts->set(4, static_cast<double>(s.nonfinite));
         }
         if (count >= 5)
             made.push_back(new types::String(scilab_host::widen(s.message).c_str()));
@@ -76,7 +78,7 @@ void check_first_steps(const run_request &request)
     const std::size_t n = request.x0.size();
     const bool scaled = !request.opts.typical_x.empty() || request.opts.scale_by_bounds;
     const std::vector<double> scale =
-        scaled ? cobyla::detail::scale_factors(request.problem, request.opts, n)
+        scaled ? cobyla::variable_scales(request.problem, request.opts, n)
                : std::vector<double>(n, 1.0);
     const double rho = request.opts.rho_initial;
     for (std::size_t i = 0; i < n; ++i) {
