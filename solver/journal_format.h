@@ -195,7 +195,7 @@ inline header make_header(const problem &p, const constraint_layout &layout,
     };
     put_or(10, p.lower, -HUGE_VAL);
     put_or(11, p.upper, HUGE_VAL);
-    const std::vector<double> scale = scale_factors(p, opts, n);
+    const std::vector<double> scale = scale_factors(p, opts, start);
     put_all(12, scale.data(), n);
     put_all(13, p.a.data(), rows * n);
     put_all(14, p.b.data(), rows);

@@ -256,8 +256,10 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     run.evaluate = evaluate;
     run.progress = progress;
     std::vector<double> u = std::move(start);
-    if (!opts.typical_x.empty() || opts.scale_by_bounds) {
-        run.scale = scale_factors(p, opts, n);
+    run.scale = scale_factors(p, opts, u);
+    if (!scaled(run.scale)) {
+        run.scale.clear();
+    } else {
         for (std::size_t i = 0; i < n; ++i)
             u[i] /= run.scale[i];
         run.point.resize(n);

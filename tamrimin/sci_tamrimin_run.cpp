@@ -76,10 +76,8 @@ std::string number(double v)
 void check_first_steps(const run_request &request)
 {
     const std::size_t n = request.x0.size();
-    const bool scaled = !request.opts.typical_x.empty() || request.opts.scale_by_bounds;
     const std::vector<double> scale =
-        scaled ? cobyla::variable_scales(request.problem, request.opts, n)
-               : std::vector<double>(n, 1.0);
+        cobyla::variable_scales(request.problem, request.opts, request.x0);
     const double rho = request.opts.rho_initial;
     for (std::size_t i = 0; i < n; ++i) {
         const double u = request.x0[i] / scale[i];
@@ -92,7 +90,7 @@ void check_first_steps(const run_request &request)
                 ? "options.InitTrustRegionRadius = " + number(rho)
                 : "the initial trust-region radius " + number(rho) +
                       " (the default of options.InitTrustRegionRadius)";
-        if (scale[i] == 1.0) {
+        if (std::fabs(scale[i]) == 1.0) {
             if (request.radius_given)
                 throw run_failure{"Wrong value for input argument #10: " + radius +
                                   " cannot move " + x0 + "; give a larger radius or TypicalX."};
@@ -108,8 +106,8 @@ void check_first_steps(const run_request &request)
                                      : "options.TypicalX(" + k + ") = " +
                                            number(request.opts.typical_x[i]);
         throw run_failure{radius + ", measured in units of each variable's scale, cannot move " +
-                          x0 + ": its scale " + number(scale[i]) + ", from " + from +
-                          " (a power of two, at most 2^512), leaves it at " + number(u) +
+                          x0 + ": its scale " + number(std::fabs(scale[i])) + ", from " + from +
+                          " (a power of two, at most 2^512), leaves it at " + number(std::fabs(u)) +
                           " units. Set a larger InitTrustRegionRadius."};
     }
 }

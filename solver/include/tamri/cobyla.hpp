@@ -251,12 +251,13 @@ COBYLA_API const char *no_finite_point_message() noexcept;
 COBYLA_API void check_problem(const problem &p, const std::vector<double> &start,
                               const solve_options &opts);
 
-/* The scale factor s_i of each of the n variables that solve() works
- * with (u = x / s): 1 unless typical_x or scale_by_bounds give one, a
- * power of two otherwise. For a front end's messages in the user's
- * terms. */
+/* The scale factor s_i of each variable that solve() works with from
+ * start (u = x / s): 1 unless typical_x or scale_by_bounds give one, a
+ * power of two otherwise; negative where honor_bounds turns the first
+ * step from the start away from an upper bound. For a front end's
+ * messages in the user's terms. */
 COBYLA_API std::vector<double> variable_scales(const problem &p, const solve_options &opts,
-                                               std::size_t n);
+                                               const std::vector<double> &start);
 
 /* Why solve() refuses a journal: of another problem, not a journal,
  * corrupt, in use. reason() says it without the path. */
