@@ -28,6 +28,11 @@ function v = violation_at(p, x)
     if typeof(p.nonlcon) <> "constant" then
         nl = p.nonlcon;
         [c, ceq] = nl(x);
+        if ~isreal(c) | ~isreal(ceq) then
+            // Outside the functions' domain (a root of a negative).
+            v = %inf;
+            return
+        end
         v = max([v; c(:); abs(ceq(:))]);
     end
 endfunction

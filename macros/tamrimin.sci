@@ -212,11 +212,12 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
     rho_initial = 0.5;
     tol_con = 1e-6;
     typical_x = [];
-    // Both defaults decided on published design problems (bench/,
-    // doc/performance.md): variables scaled by their bounds, and fun and
-    // nonlcon never called outside them.
+    // The defaults, decided on published problems from two sets of
+    // starts (doc/performance.md): variables scaled by their bounds; the
+    // bounds honored only when asked, since evaluating at the projection
+    // solves fewer problems from starts on or beyond the bounds.
     scale = "bounds";
-    honor = "bounds";
+    honor = "none";
     output_fcns = list();
     plot_fcns = list();
     if type(options) == 1 then

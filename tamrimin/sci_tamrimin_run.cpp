@@ -132,13 +132,24 @@ cobyla::solution run(run_request &request)
         known.known = true;
     else if (journaled)
         known = cobyla::journal_problem_size(request.opts.journal);
+    // The method's first point: the start, or its projection on the
+    // bounds when they are honored.
+    std::vector<double> start = request.x0;
+    if (request.opts.honor_bounds)
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            // As the layer projects, to the bit.
+            if (!request.problem.lower.empty() && start[i] < request.problem.lower[i])
+                start[i] = request.problem.lower[i];
+            if (!request.problem.upper.empty() && start[i] > request.problem.upper[i])
+                start[i] = request.problem.upper[i];
+        }
     if (!known.known) {
-        functions.first(request.x0.data(), f0, c0, ceq0);
+        functions.first(start.data(), f0, c0, ceq0);
     } else if (request.nonlcon.callable != nullptr) {
         // The journal's counts are those of the nonlcon it was written
         // with: this one is asked at the start, the journal's first point,
         // before any record is served (fun is not called).
-        functions.count_constraints(request.x0.data());
+        functions.count_constraints(start.data());
         if (functions.nonlinear() != known.nonlinear ||
             functions.nonlinear_eq() != known.nonlinear_eq)
             throw run_failure{
@@ -152,9 +163,9 @@ cobyla::solution run(run_request &request)
     request.problem.nonlinear = functions.nonlinear();
     request.problem.nonlinear_eq = functions.nonlinear_eq();
 
-    // The method's first point is the start itself, to the bit (scaling
-    // is by powers of two): its values are those just computed, so the
-    // start costs one call of each function.
+    // The method's first point is that start, to the bit (scaling is by
+    // powers of two): its values are those just computed, so the start
+    // costs one call of each function.
     bool first = !known.known;
     int evaluation = 1;
     // With a journal, the evaluations served from it are counted here.
@@ -163,7 +174,7 @@ cobyla::solution run(run_request &request)
     auto evaluate = [&](const double *x, double &f, double *c, double *ceq) {
         if (first) {
             first = false;
-            if (std::memcmp(x, request.x0.data(), bytes) == 0) {
+            if (std::memcmp(x, start.data(), bytes) == 0) {
                 f = f0;
                 std::copy(c0.begin(), c0.end(), c);
                 std::copy(ceq0.begin(), ceq0.end(), ceq);
