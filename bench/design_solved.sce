@@ -28,6 +28,11 @@ function v = violation_at(p, x)
     if typeof(p.nonlcon) <> "constant" then
         nl = p.nonlcon;
         [c, ceq] = nl(x);
+        if ~isreal(c) | ~isreal(ceq) then
+            // Outside the functions' domain (a root of a negative).
+            v = %inf;
+            return
+        end
         v = max([v; c(:); abs(ceq(:))]);
     end
 endfunction
@@ -36,6 +41,11 @@ function g = gap_of(p, f)
     g = (f - p.fopt) / max(1, abs(p.fopt));
 endfunction
 
+// Other options than the defaults, to compare (scripts/bench.sh leaves
+// them unset).
+if ~isdef("design_options") then
+    design_options = [];
+end
 problems = design_problems();
 lines = [];
 checks = [];
@@ -49,7 +59,7 @@ for i = 1:size(problems)
     checks($ + 1) = msprintf("%-16s f(xopt) gap %9.2e, violation %9.2e", p.name, ..
                              gap_of(p, fun(p.xopt)), violation_at(p, p.xopt));
     [x, fval, exitflag, output] = tamrimin(p.fun, p.x0, p.A, p.b, p.Aeq, p.beq, p.lb, p.ub, ..
-                                           p.nonlcon);
+                                           p.nonlcon, design_options);
     viol = violation_at(p, x);
     gap = gap_of(p, fval);
     ok = or(exitflag == [1 2]) & abs(gap) <= 1e-6 & viol <= 1e-6;

@@ -2,8 +2,9 @@
 // builtin tamrimin_run, Octave's oct-file __tamrimin_run__): the start is
 // evaluated once to learn how many values c and ceq have, a journal that
 // already knows them is checked against the user's nonlcon before any of
-// its records is served, and the method's first point, the start itself,
-// reuses the values just computed. Each interpreter supplies only how its
+// its records is served, and the method's first point (the start, or its
+// projection on the bounds when they are honored) reuses the values just
+// computed. Each interpreter supplies only how its
 // functions are called:
 //
 //   functions.first(x, f, c, ceq)         the first evaluation (vectors c
@@ -47,13 +48,23 @@ cobyla::solution run_command(cobyla::problem &problem, const std::vector<double>
         known.known = true;
     else if (journaled)
         known = cobyla::journal_problem_size(opts.journal);
+    // The method's first point: the start, or its projection on the
+    // bounds when they are honored (as the layer projects, to the bit).
+    std::vector<double> start = x0;
+    if (opts.honor_bounds)
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            if (!problem.lower.empty() && start[i] < problem.lower[i])
+                start[i] = problem.lower[i];
+            if (!problem.upper.empty() && start[i] > problem.upper[i])
+                start[i] = problem.upper[i];
+        }
     if (!known.known) {
-        functions.first(x0.data(), f0, c0, ceq0);
+        functions.first(start.data(), f0, c0, ceq0);
     } else if (has_nonlcon) {
         // The journal's counts are those of the nonlcon it was written
         // with: this one is asked at the start, the journal's first point,
         // before any record is served (fun is not called).
-        functions.count_constraints(x0.data());
+        functions.count_constraints(start.data());
         if (functions.nonlinear() != known.nonlinear ||
             functions.nonlinear_eq() != known.nonlinear_eq)
             throw cobyla::journal_error(
@@ -67,9 +78,9 @@ cobyla::solution run_command(cobyla::problem &problem, const std::vector<double>
     problem.nonlinear = functions.nonlinear();
     problem.nonlinear_eq = functions.nonlinear_eq();
 
-    // The method's first point is the start itself, to the bit (scaling
-    // is by powers of two): its values are those just computed, so the
-    // start costs one call of each function.
+    // The method's first point is that start, to the bit (scaling is by
+    // powers of two): its values are those just computed, so the start
+    // costs one call of each function.
     bool first = !known.known;
     int evaluation = 1;
     // With a journal, the evaluations served from it are counted here.
@@ -78,7 +89,7 @@ cobyla::solution run_command(cobyla::problem &problem, const std::vector<double>
     auto evaluate = [&](const double *x, double &f, double *c, double *ceq) {
         if (first) {
             first = false;
-            if (std::memcmp(x, x0.data(), bytes) == 0) {
+            if (std::memcmp(x, start.data(), bytes) == 0) {
                 f = f0;
                 std::copy(c0.begin(), c0.end(), c);
                 std::copy(ceq0.begin(), ceq0.end(), ceq);

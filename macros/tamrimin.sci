@@ -61,10 +61,12 @@ function [x, fval, exitflag, output, varargout] = tamrimin(fun, x0, A, b, Aeq, b
 
     output = struct("funcCount", counts(1), "constrviolation", counts(2), "message", message, ..
                     "algorithm", "COBYLA: constrained optimization by linear approximations", ..
-                    "journalCount", counts(3), "computedCount", counts(4));
+                    "journalCount", counts(3), "computedCount", counts(4), ..
+                    "nonfiniteCount", counts(5));
     // "notify" speaks when the run did not reach a feasible optimum on its
-    // own: not after a stop that an output function asked for.
-    if display == "iter" | display == "final" | (display == "notify" & or(exitflag == [0 -2 -3])) then
+    // own (not after a stop that an output function asked for), or met
+    // values that are not finite.
+    if display == "iter" | display == "final" | (display == "notify" & (or(exitflag == [0 -2 -3]) | counts(5) > 0)) then
         // As fminsearch: a blank line after the "iter" table, none before
         // a summary on its own.
         if display == "iter" then
@@ -78,6 +80,10 @@ function [x, fval, exitflag, output, varargout] = tamrimin(fun, x0, A, b, Aeq, b
         // string() writes Nan and Inf as Scilab prints them.
         mprintf("  f(x) = %s, constraint violation %s, %s.\n", tamrimin_number(fval, 10), ..
                 tamrimin_number(counts(2), 3), tamrimin_count(counts(1), "evaluation") + from_journal);
+        if counts(5) > 0 then
+            mprintf("  %s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.\n", ..
+                    tamrimin_count(counts(5), "evaluation"));
+        end
     end
 endfunction
 
@@ -189,13 +195,15 @@ endfunction
 
 // The options struct (from optimset, with the fields of this method
 // added): settings = [rho_initial, rho_final, max_evals, tol_con, check,
-// display code, scale by bounds, radius given] for the builtin, and the
+// display code, scaling (0 none, 1 bounds, 2 obj-and-constr), radius
+// given, bounds honored] for the builtin, and the
 // rest as it needs them (journal: the path of the evaluation journal, ""
 // for none). One pass over the fields that are set: every call pays for
 // this, so it stays short.
 function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamrimin_options(options, n, fname)
     display = "notify";
     radius_set = %f;
+    scales = ["none", "bounds", "obj-and-constr"];
     journal = "";
     check = "off";
     // The method counts evaluations in 32 bits, as for a given limit.
@@ -204,12 +212,18 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
     rho_initial = 0.5;
     tol_con = 1e-6;
     typical_x = [];
-    scale = "none";
+    // The defaults, decided on published problems from two sets of
+    // starts (doc/performance.md): variables scaled by their bounds; the
+    // bounds honored only when asked, since evaluating at the projection
+    // solves fewer problems from starts on or beyond the bounds.
+    scale = "bounds";
+    honor = "none";
     output_fcns = list();
     plot_fcns = list();
     if type(options) == 1 then
         if size(options, "*") == 0 then
-            settings = [rho_initial, rho_final, max_evals, tol_con, 0, 1, 0, 0];
+            settings = [rho_initial, rho_final, max_evals, tol_con, 0, 1, ..
+                        find(scales == scale) - 1, 0, bool2s(honor == "bounds")];
             return
         end
     end
@@ -261,12 +275,20 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
             typical_x = matrix(v, -1, 1);
         case "ScaleProblem" then
             if type(v) <> 10 | size(v, "*") <> 1 then
-                tamrimin_bad_option(fname, name, """none"" or ""bounds""");
+                tamrimin_bad_option(fname, name, """none"", ""bounds"" or ""obj-and-constr""");
             end
-            if ~or(v == ["none", "bounds"]) then
-                tamrimin_bad_option(fname, name, """none"" or ""bounds""");
+            if ~or(v == ["none", "bounds", "obj-and-constr"]) then
+                tamrimin_bad_option(fname, name, """none"", ""bounds"" or ""obj-and-constr""");
             end
             scale = v;
+        case "AlwaysHonorConstraints" then
+            if type(v) <> 10 | size(v, "*") <> 1 then
+                tamrimin_bad_option(fname, name, """bounds"" or ""none""");
+            end
+            if ~or(v == ["bounds", "none"]) then
+                tamrimin_bad_option(fname, name, """bounds"" or ""none""");
+            end
+            honor = v;
         case "Journal" then
             if type(v) <> 10 | size(v, "*") <> 1 then
                 tamrimin_bad_option(fname, name, "the path of a file (a string)");
@@ -282,14 +304,16 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
             // Likewise: the run ends on TolX.
         else
             known = ["Display", "FunValCheck", "MaxFunEvals", "MaxIter", "OutputFcn", "PlotFcns", ..
-                     "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", "TypicalX", "ScaleProblem", "Journal"];
+                     "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", "TypicalX", "ScaleProblem", ..
+                     "AlwaysHonorConstraints", "Journal"];
             error(msprintf(_("%s: Wrong value for input argument #%d: unknown option ""%s"" (known: %s).\n"), ..
                            fname, 10, name, strcat(known, ", ")));
         end
     end
     codes = ["off", "notify", "final", "iter"];
     settings = [rho_initial, rho_final, max_evals, tol_con, bool2s(check == "on"), ..
-                find(codes == display) - 1, bool2s(scale == "bounds"), bool2s(radius_set)];
+                find(codes == display) - 1, find(scales == scale) - 1, bool2s(radius_set), ..
+                bool2s(honor == "bounds")];
 endfunction
 
 // MaxFunEvals: a positive integer, %inf, or fminsearch's "N*numberofvariables"

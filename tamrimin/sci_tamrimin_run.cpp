@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "command_run.h"
-#include "problem_layer.h"  // scale_factors: the scale the first steps are measured in
+#include "first_steps.h"
 #include "tamrimin_builtin.h"
 #include "progress_output.h"
 #include "run_request.h"
@@ -32,7 +32,8 @@ types::Function::ReturnValue raise(const std::string &message)
 }
 
 // The outputs: x shaped like x0, fval, exitflag, [evaluations, violation,
-// evaluations from the journal, evaluations computed], the verdict's
+// evaluations from the journal, evaluations computed, evaluations with
+// non-finite values], the verdict's
 // sentence. All or none reach out.
 void give_outputs(const run_request &request, const cobyla::solution &s, int count,
                   types::typed_list &out)
@@ -45,12 +46,13 @@ void give_outputs(const run_request &request, const cobyla::solution &s, int cou
         if (count >= 3)
             made.push_back(new types::Double(static_cast<double>(s.exitflag)));
         if (count >= 4) {
-            types::Double *counts = new types::Double(1, 4);
+            types::Double *counts = new types::Double(1, 5);
             made.push_back(counts);
             counts->set(0, static_cast<double>(s.evaluations));
             counts->set(1, s.violation);
             counts->set(2, static_cast<double>(s.from_journal));
             counts->set(3, static_cast<double>(s.computed));
+            counts->set(4, static_cast<double>(s.nonfinite));
         }
         if (count >= 5)
             made.push_back(new types::String(scilab_host::widen(s.message).c_str()));
@@ -62,64 +64,16 @@ void give_outputs(const run_request &request, const cobyla::solution &s, int cou
     out.insert(out.end(), made.begin(), made.end());
 }
 
-std::string number(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
-}
-
-// The method's first steps move each variable by the initial radius, in
-// the variable's scale: a start coordinate that it cannot move is refused
-// in the user's terms (x0's own index and value, the option's name),
-// before the layer's check would name its internal ones.
-void check_first_steps(const run_request &request)
-{
-    const std::size_t n = request.x0.size();
-    const bool scaled = !request.opts.typical_x.empty() || request.opts.scale_by_bounds;
-    const std::vector<double> scale =
-        scaled ? cobyla::detail::scale_factors(request.problem, request.opts, n)
-               : std::vector<double>(n, 1.0);
-    const double rho = request.opts.rho_initial;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double u = request.x0[i] / scale[i];
-        if (!std::isfinite(u) || u + rho != u)
-            continue;
-        const std::string k = std::to_string(i + 1);
-        const std::string x0 = "x0(" + k + ") = " + number(request.x0[i]);
-        const std::string radius =
-            request.radius_given
-                ? "options.InitTrustRegionRadius = " + number(rho)
-                : "the initial trust-region radius " + number(rho) +
-                      " (the default of options.InitTrustRegionRadius)";
-        if (scale[i] == 1.0) {
-            if (request.radius_given)
-                throw run_failure{"Wrong value for input argument #10: " + radius +
-                                  " cannot move " + x0 + "; give a larger radius or TypicalX."};
-            throw run_failure{radius + " cannot move " + x0 +
-                              ": set InitTrustRegionRadius or TypicalX."};
-        }
-        const std::string from = request.opts.scale_by_bounds && request.problem.lower.size() == n &&
-                                         request.problem.upper.size() == n &&
-                                         std::isfinite(request.problem.upper[i] -
-                                                       request.problem.lower[i]) &&
-                                         request.problem.upper[i] > request.problem.lower[i]
-                                     ? "ub(" + k + ") - lb(" + k + ") (ScaleProblem \"bounds\")"
-                                     : "options.TypicalX(" + k + ") = " +
-                                           number(request.opts.typical_x[i]);
-        throw run_failure{radius + ", measured in units of each variable's scale, cannot move " +
-                          x0 + ": its scale " + number(scale[i]) + ", from " + from +
-                          " (a power of two, at most 2^512), leaves it at " + number(u) +
-                          " units. Set a larger InitTrustRegionRadius."};
-    }
-}
-
 // The run itself; throws run_failure, std::invalid_argument (a problem
 // the layer refuses), std::domain_error (FunValCheck) or std::bad_alloc.
 cobyla::solution run(run_request &request)
 {
     // Everything that can be checked before an evaluation is.
-    check_first_steps(request);
+    const std::string refusal = tamri_command::first_steps_refusal(
+        request.problem, request.opts, request.x0, request.radius_given,
+        {"x0", "lb", "ub", "Wrong value for input argument #10: "});
+    if (!refusal.empty())
+        throw run_failure{refusal};
     user_functions functions(request);
     progress_output progress(request);
     const cobyla::solution s = tamri_command::run_command(

@@ -69,9 +69,10 @@
 ##
 ## @table @var
 ## @item x
-## the point the method ended at, shaped like @var{x0}; when its values are
-## not finite, the best point evaluated whose values are finite instead
-## (@var{exitflag} -3).
+## the best point evaluated, shaped like @var{x0}: among the points feasible
+## within @code{TolCon} the one of least objective, else the one of least
+## violation (the point an output function was last shown, when it stopped
+## the run).
 ##
 ## @item fval
 ## @var{fun} at @var{x}, as evaluated during the run (no extra call).
@@ -100,7 +101,8 @@
 ## violation of the constraints at @var{x}, 0 when it satisfies them all),
 ## @code{message} (one sentence on how the run ended), @code{algorithm},
 ## @code{journalCount} and @code{computedCount} (evaluations served from the
-## journal and computed).
+## journal and computed), @code{nonfiniteCount} (evaluations with NaN or
+## infinite values, which the method was given worse finite values for).
 ## @end table
 ##
 ## Options (@code{optimset}, names in any case; @code{optimset ("tamrimin")}
@@ -137,8 +139,14 @@
 ## @code{[]} or n finite nonzero magnitudes of the variables: the method then
 ## works on @code{x ./ s}, s the power of two nearest @code{TypicalX}.
 ## @item ScaleProblem
-## @qcode{"none"} (default) or @qcode{"bounds"}: scale each variable with
-## finite, distinct bounds by @code{ub - lb}.
+## @qcode{"bounds"} (default): scale each variable with finite, distinct
+## bounds by @code{ub - lb}; @qcode{"obj-and-constr"}: that, and the
+## objective and each constraint by its size at the start; @qcode{"none"}.
+## @code{TolCon} applies to the raw values, in your units.
+## @item AlwaysHonorConstraints
+## @qcode{"bounds"}: @var{fun} and @var{nonlcon} are never called outside
+## [@var{lb}, @var{ub}] (a point beyond a bound is evaluated at its
+## projection); @qcode{"none"} (default).
 ## @item Journal
 ## the path of a file that keeps every evaluation, so that a run killed,
 ## crashed or interrupted with Ctrl-C resumes exactly where it stopped when
@@ -172,8 +180,8 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
     x = struct ("Display", "notify", "FunValCheck", "off",
                 "MaxFunEvals", "1000*numberOfVariables", "OutputFcn", [],
                 "PlotFcns", [], "TolX", 1e-6, "InitTrustRegionRadius", 0.5,
-                "TolCon", 1e-6, "TypicalX", [], "ScaleProblem", "none",
-                "Journal", "");
+                "TolCon", 1e-6, "TypicalX", [], "ScaleProblem", "bounds",
+                "AlwaysHonorConstraints", "none", "Journal", "");
     return;
   endif
   if (nargin < 2 || nargin > 10)
@@ -213,21 +221,11 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
   endif
   [nonlcon, nonlcon_outputs] = user_function (nonlcon, "NONLCON", true);
   opt = read_options (options, n);
-  if (isempty (opt.typical_x) && ! opt.scale_by_bounds)
-    ## The first steps move each variable by the radius: one that cannot
-    ## change a coordinate is refused (as by the solver), in the user's terms.
-    k = find (x0(:) + opt.rho_initial == x0(:), 1);
-    if (! isempty (k) && opt.radius_set)
-      bad_option ("InitTrustRegionRadius = %g cannot move X0(%d) = %g; give a larger radius or TypicalX",
-                  opt.rho_initial, k, x0(k));
-    elseif (! isempty (k))
-      bad_option ("the default InitTrustRegionRadius %g cannot move X0(%d) = %g: set InitTrustRegionRadius or TypicalX",
-                  opt.rho_initial, k, x0(k));
-    endif
-  endif
+  ## Whether the first steps can move X0 at all is checked by the oct-file,
+  ## which knows each variable's scale.
 
   settings = [opt.rho_initial, opt.rho_final, opt.max_evals, opt.tol_con, ...
-              opt.check, opt.display, opt.scale_by_bounds];
+              opt.check, opt.display, opt.scaling, opt.radius_set, opt.honor_bounds];
   [x, fval, exitflag, counts, message] = __tamrimin_run__ (fun, x0, lb, ub, A, b, ...
       Aeq, beq, nonlcon, nonlcon_outputs, settings, opt.typical_x, opt.output_fcns, ...
       opt.plot_fcns, opt.journal);
@@ -235,10 +233,13 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
   output = struct ("funcCount", counts(1), "constrviolation", counts(2),
                    "message", message,
                    "algorithm", "COBYLA: constrained optimization by linear approximations",
-                   "journalCount", counts(3), "computedCount", counts(4));
+                   "journalCount", counts(3), "computedCount", counts(4),
+                   "nonfiniteCount", counts(5));
   ## "notify" speaks when the run did not reach a feasible optimum on its
-  ## own: not after a stop that an output function asked for.
-  if (opt.display == 3 || opt.display == 2 || (opt.display == 1 && any (exitflag == [0 -2 -3])))
+  ## own (not after a stop that an output function asked for), or met
+  ## values that are not finite.
+  if (opt.display == 3 || opt.display == 2
+      || (opt.display == 1 && (any (exitflag == [0 -2 -3]) || counts(5) > 0)))
     if (opt.display == 3)
       printf ("\n");
     endif
@@ -249,6 +250,10 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
     endif
     printf ("  f(x) = %.10g, constraint violation %.3g, %s%s.\n", fval, counts(2),
             count_of (counts(1), "evaluation", "evaluations"), from_journal);
+    if (counts(5) > 0)
+      printf ("  %s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.\n",
+              count_of (counts(5), "evaluation", "evaluations"));
+    endif
   endif
 
 endfunction
@@ -350,7 +355,7 @@ endfunction
 function opt = read_options (options, n)
   opt = struct ("display", 1, "check", 0, "max_evals", 1000 * n,
                 "rho_final", 1e-6, "rho_initial", 0.5, "radius_set", false,
-                "tol_con", 1e-6, "typical_x", [], "scale_by_bounds", 0,
+                "tol_con", 1e-6, "typical_x", [], "scaling", 1, "honor_bounds", 0,
                 "journal", "", "output_fcns", {{}}, "plot_fcns", {{}});
   if (isnumeric (options) && isempty (options))
     opt.max_evals = min (opt.max_evals, 2^31 - 1);
@@ -361,7 +366,7 @@ function opt = read_options (options, n)
   endif
   known = {"Display", "FunValCheck", "MaxFunEvals", "MaxIter", "OutputFcn", ...
            "PlotFcns", "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", ...
-           "TypicalX", "ScaleProblem", "Journal"};
+           "TypicalX", "ScaleProblem", "AlwaysHonorConstraints", "Journal"};
   names = fieldnames (options);
   for i = 1:numel (names)
     v = options.(names{i});
@@ -399,7 +404,9 @@ function opt = read_options (options, n)
         endif
         opt.typical_x = double (v(:));
       case "ScaleProblem"
-        opt.scale_by_bounds = keyword (v, name, {"none", "bounds"}) - 1;
+        opt.scaling = keyword (v, name, {"none", "bounds", "obj-and-constr"}) - 1;
+      case "AlwaysHonorConstraints"
+        opt.honor_bounds = keyword (v, name, {"none", "bounds"}) - 1;
       case "Journal"
         if (! (ischar (v) && (isrow (v) || isempty (v))))
           bad_option ("Journal must be the path of a file (a string)");

@@ -18,6 +18,7 @@
 #include <octave/quit.h>
 
 #include "command_run.h"
+#include "first_steps.h"
 #include "progress_output.h"
 #include "run_request.h"
 #include "user_functions.h"
@@ -54,6 +55,10 @@ struct run_progress {
 // and whatever Octave raised in a user's function.
 cobyla::solution run(octave::interpreter &interp, run_request &request, run_progress &seen)
 {
+    const std::string refusal = tamri_command::first_steps_refusal(
+        request.problem, request.opts, request.x0, request.radius_given, {"X0", "LB", "UB", ""});
+    if (!refusal.empty())
+        throw run_failure{refusal};
     user_functions functions(interp, request);
     progress_output progress(interp, request);
     const cobyla::solution s = tamri_command::run_command(
@@ -71,11 +76,12 @@ cobyla::solution run(octave::interpreter &interp, run_request &request, run_prog
 
 octave_value_list outputs(const run_request &request, const cobyla::solution &s)
 {
-    RowVector counts(4);
+    RowVector counts(5);
     counts(0) = s.evaluations;
     counts(1) = s.violation;
     counts(2) = s.from_journal;
     counts(3) = s.computed;
+    counts(4) = s.nonfinite;
     octave_value_list out(5);
     out(0) = make_point(request, s.x.data());
     out(1) = s.f;

@@ -2,7 +2,9 @@
 ## package: bounds, linear inequalities and equalities, nonlinear
 ## inequalities and equalities (Hock and Schittkowski's numbering, their
 ## starts and best known values). Each must end with exit flag 1 at a
-## feasible point whose objective is within 1e-6 (relative) of the best.
+## point feasible within 1e-9 whose objective is within 1e-6 (relative) of
+## the best. (TolCon is 1e-9: the best point within a looser tolerance may
+## trade that much violation for a lower objective.)
 1;
 function t = verdict (ok)
   if (ok)
@@ -28,14 +30,14 @@ problems = {
   "HS71 (bounds, nonlinear, equality)", @(x) x(1) * x(4) * (x(1) + x(2) + x(3)) + x(3), [1; 5; 5; 1], ...
       [], [], [], [], ones(4, 1), 5 * ones(4, 1), @(x) deal (25 - prod (x), sum (x.^2) - 40), 17.0140172891563
 };
-opts = optimset ("Display", "off", "TolX", 1e-8);
+opts = optimset ("Display", "off", "TolX", 1e-8, "TolCon", 1e-9);
 bad = 0;
 printf ("%-38s %16s %10s %9s %5s %6s\n", "problem", "f", "gap", "violation", "flag", "evals");
 for i = 1:rows (problems)
   [name, fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, best] = problems{i, :};
   [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, opts);
   gap = abs (fval - best) / max (1, abs (best));
-  ok = exitflag == 1 && output.constrviolation <= 1e-6 && gap <= 1e-6 && isequal (size (x), size (x0));
+  ok = exitflag == 1 && output.constrviolation <= 1e-9 && gap <= 1e-6 && isequal (size (x), size (x0));
   printf ("%-38s %16.10g %10.2g %9.2g %5d %6d %s\n", name, fval, gap, output.constrviolation, ...
           exitflag, output.funcCount, verdict (ok));
   bad += ! ok;

@@ -3,7 +3,8 @@
 //
 // What tamrimin prints: nothing but what Display asks for. "notify"
 // (the default) only when the run did not reach a feasible optimum
-// (exitflag 0, -2, -3), "final" one short summary, "iter" a table of the
+// (exitflag 0, -2, -3) or met NaN or infinite values, "final" one short
+// summary, "iter" a table of the
 // evaluations too; never the classic command's DEBUG or x_opt lines.
 
 function f = disc(x)
@@ -85,7 +86,18 @@ function f = always_nan(x)
     f = %nan;
 endfunction
 lines = printed("tamrimin(always_nan, [0 0], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", 2));");
-assert_checkequal(lines($), "  f(x) = Nan, constraint violation 0, 2 evaluations.");
+assert_checkequal(lines($ - 1:$), ["  f(x) = Nan, constraint violation 0, 2 evaluations.";
+                                   "  2 evaluations had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there."]);
+// A run that converges after meeting NaN: "notify" says how often, and so
+// does "final"; output counts them.
+for display = ["notify", "final"]
+    lines = printed("[x, fval, exitflag, output] = tamrimin(nan_beyond, [0 0], [], [], [], [], [], [], [], optimset(""Display"", """ + display + """));");
+    [x, fval, exitflag, output] = tamrimin(nan_beyond, [0 0], [], [], [], [], [], [], [], optimset("Display", "off"));
+    assert_checkequal(exitflag, 1);
+    assert_checktrue(output.nonfiniteCount > 0);
+    assert_checkequal(lines($), msprintf("  %d evaluation%s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.", ..
+                                         output.nonfiniteCount, part("s", 1:bool2s(output.nonfiniteCount > 1))));
+end
 
 // Never the classic command's lines.
 lines = printed(run + ", optimset(""Display"", ""iter""));");

@@ -23,6 +23,7 @@ o_typ = optimset(); o_typ.TypicalX = [1 0];
 o_rho = optimset(); o_rho.InitTrustRegionRadius = 0;
 o_tolcon = optimset(); o_tolcon.TolCon = %nan;
 o_scale = optimset(); o_scale.ScaleProblem = "yes";
+o_honor = optimset(); o_honor.AlwaysHonorConstraints = "all";
 o_journal = optimset(); o_journal.Journal = ["a", "b"];
 o_big = optimset(); o_big.InitTrustRegionRadius = 2;
 o_typ_big = optimset(); o_typ_big.TypicalX = 1e300;
@@ -52,7 +53,7 @@ cases = [
   "[1 1], [], [], [], [], [], [], 3", "Wrong type for input argument #9: A function or a list starting with a function expected."
   "[1 1], [], [], [], [], [], [], list(1)", "Wrong type for input argument #9: A function or a list starting with a function expected."
   "[1 1], [], [], [], [], [], [], [], 1", "Wrong type for input argument #10: A struct (from optimset) expected."
-  "[1 1], [], [], [], [], [], [], [], o_unknown", "Wrong value for input argument #10: unknown option ""Foo"" (known: Display, FunValCheck, MaxFunEvals, MaxIter, OutputFcn, PlotFcns, TolFun, TolX, InitTrustRegionRadius, TolCon, TypicalX, ScaleProblem, Journal)."
+  "[1 1], [], [], [], [], [], [], [], o_unknown", "Wrong value for input argument #10: unknown option ""Foo"" (known: Display, FunValCheck, MaxFunEvals, MaxIter, OutputFcn, PlotFcns, TolFun, TolX, InitTrustRegionRadius, TolCon, TypicalX, ScaleProblem, AlwaysHonorConstraints, Journal)."
   "[1 1], [], [], [], [], [], [], [], optimset(""Display"", ""loud"")", ""
   "[1 1], [], [], [], [], [], [], [], struct(""Display"", ""loud"")", "Wrong value for input argument #10: options.Display must be ""off"", ""notify"", ""final"" or ""iter""."
   "[1 1], [], [], [], [], [], [], [], struct(""FunValCheck"", 1)", "Wrong value for input argument #10: options.FunValCheck must be ""on"" or ""off""."
@@ -67,7 +68,8 @@ cases = [
   "[1 1], [], [], [], [], [], [], [], o_rho", "Wrong value for input argument #10: options.InitTrustRegionRadius must be a finite real >= 1e-150 (no smaller trust-region radius can be reached)."
   "[1 1], [], [], [], [], [], [], [], o_tolcon", "Wrong value for input argument #10: options.TolCon must be a finite real >= 0."
   "[1 1], [], [], [], [], [], [], [], o_typ", "Wrong value for input argument #10: options.TypicalX must be [] or 2 finite nonzero reals."
-  "[1 1], [], [], [], [], [], [], [], o_scale", "Wrong value for input argument #10: options.ScaleProblem must be ""none"" or ""bounds""."
+  "[1 1], [], [], [], [], [], [], [], o_scale", "Wrong value for input argument #10: options.ScaleProblem must be ""none"", ""bounds"" or ""obj-and-constr""."
+  "[1 1], [], [], [], [], [], [], [], o_honor", "Wrong value for input argument #10: options.AlwaysHonorConstraints must be ""bounds"" or ""none""."
   "[1 1], [], [], [], [], [], [], [], o_journal", "Wrong value for input argument #10: options.Journal must be the path of a file (a string)."
   "[1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", 3)", "Wrong value for input argument #10: options.OutputFcn must be a function or a list of functions."
   "[1 1], [], [], [], [], [], [], [], optimset(""PlotFcns"", list(counted, 2))", "Wrong value for input argument #10: options.PlotFcns must be a function or a list of functions."
