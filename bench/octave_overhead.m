@@ -27,7 +27,7 @@ global rec_points rec_n
 x0 = [0; 0];
 opts = optimset ("Display", "off", "TolX", 1e-10, "MaxFunEvals", 100000);
 runs = 200;       # runs (and loop passes) per timed sample
-samples = 7;      # the fastest sample of each kind is kept
+samples = 15;     # the fastest sample of each kind is kept
 
 rec_points = zeros (2, 2000);
 rec_n = 0;
