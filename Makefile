@@ -50,8 +50,8 @@ soak: build
 # builds in the full product (headless under Xvfb), and beside them the
 # Octave package tamri-<version>.tar.gz (scripts/octave-package.sh).
 package: deps
-	@./scripts/package-all.sh dist
 	@./scripts/octave-package.sh dist
+	@./scripts/package-all.sh dist
 
 # The images of doc/ (scripts/images.sce): the help pages of cobyla and
 # tamrimin in the help browser, and the convergence demo's figure.
