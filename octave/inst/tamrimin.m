@@ -167,6 +167,10 @@
 ##                                 [], [], [], [], [-2; -2], [2; 2], nonlcon)
 ## @end group
 ## @end example
+
+## @noindent
+## gives @code{x = [0.7071; -0.5000]}, @code{fval = 0.7500} and
+## @code{exitflag = 1}.
 ##
 ## @seealso{fminsearch, optimset, sqp}
 ## @end deftypefn
@@ -554,6 +558,15 @@ endfunction
 %! assert (out, "");
 %! out = evalc ("tamrimin (@(x) x^2, 1, [], [], [], [], [], [], [], optimset ('Display', 'final'));");
 %! assert (! isempty (strfind (out, "tamrimin: The trust-region radius reached")));
+
+%!test
+%! ## The example of the help text.
+%! nonlcon = @(x) deal ([], x(2) - x(1)^2 + 1);
+%! [x, fval, exitflag] = tamrimin (@(x) x(1)^2 + x(2)^2, [1; 1], ...
+%!                                 [], [], [], [], [-2; -2], [2; 2], nonlcon);
+%! assert (x, [sqrt(0.5); -0.5], 1e-4);
+%! assert (fval, 0.75, 1e-5);
+%! assert (exitflag, 1);
 
 %!test
 %! ## fun by name, as fminsearch takes it.
