@@ -167,7 +167,7 @@
 ##                                 [], [], [], [], [-2; -2], [2; 2], nonlcon)
 ## @end group
 ## @end example
-
+##
 ## @noindent
 ## gives @code{x = [0.7071; -0.5000]}, @code{fval = 0.7500} and
 ## @code{exitflag = 1}.

@@ -24,7 +24,15 @@ octave_run() {  # code
 case $action in
 install)
   rm -rf "$work/pkg" "$work/pkg-arch" "$work/local_list" "$work/global_list"
-  octave_run "pkg install -local '$4'; l = pkg ('list'); assert (numel (l) == 1 && strcmp (l{1}.name, 'tamri')); disp ('installed')"
+  # A warning (help text Octave cannot read, say) fails the installation.
+  octave_run "pkg install -local '$4'; l = pkg ('list'); assert (numel (l) == 1 && strcmp (l{1}.name, 'tamri')); disp ('installed')" \
+    >"$work/install.log" 2>&1
+  status=$?
+  cat "$work/install.log"
+  [ $status -eq 0 ] || exit $status
+  if grep -q 'warning' "$work/install.log"; then
+    echo "pkg install warned"; exit 1
+  fi
   ;;
 run)
   cd "$(dirname "$4")" && octave_run "pkg load tamri; source ('$4');"
