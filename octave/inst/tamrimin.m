@@ -293,14 +293,10 @@ function [f, outputs] = user_function (f, name, optional)
   if (! is_function_handle (f))
     bad_input ("%s must be a function handle or the name of a function", name);
   endif
-  if (optional)
-    try
-      if (nargout (f) == 1)
-        outputs = 1;
-      endif
-    catch
-      ## A function Octave cannot inspect is asked for [c, ceq].
-    end_try_catch
+  ## A function that declares one output has no equalities; any other is
+  ## asked for [c, ceq].
+  if (optional && outputs_of (f) == 1)
+    outputs = 1;
   endif
 endfunction
 
@@ -418,6 +414,13 @@ function opt = read_options (options, n)
         opt.journal = v;
       case "OutputFcn"
         opt.output_fcns = functions_of (v, name);
+        ## An output function returns its stop value (as fminsearch asks).
+        for k = 1:numel (opt.output_fcns)
+          if (outputs_of (opt.output_fcns{k}) == 0)
+            bad_option ("OutputFcn %s returns nothing: a stop value expected, as in stop = f (x, optimValues, state)",
+                        func2str (opt.output_fcns{k}));
+          endif
+        endfor
       case "PlotFcns"
         opt.plot_fcns = functions_of (v, name);
       otherwise
@@ -466,6 +469,16 @@ function v = radius (v, name)
                 name);
   endif
   v = double (v);
+endfunction
+
+## How many outputs f declares; -1 when Octave cannot tell (varargout, an
+## anonymous function, a builtin).
+function k = outputs_of (f)
+  try
+    k = nargout (f);
+  catch
+    k = -1;
+  end_try_catch
 endfunction
 
 ## A function handle or a cell array of them, as a cell array.
@@ -551,6 +564,20 @@ endfunction
 %! assert (output.funcCount, 5);
 %! assert (tamrimin_states, {"init", "iter", "iter", "iter", "iter", "done"});
 %! clear -global tamrimin_states
+
+%!function draw_nothing (x, values, state)
+%!  global tamrimin_drawn
+%!  tamrimin_drawn(end+1) = values.funccount;
+%!endfunction
+
+%!test
+%! ## A plot function need not return anything; it sees every evaluation.
+%! global tamrimin_drawn
+%! tamrimin_drawn = [];
+%! [~, ~, ~, output] = tamrimin (@(x) sum (x.^2), [1; 1], [], [], [], [], [], [], [], ...
+%!                               optimset ("PlotFcns", {@draw_nothing}, "MaxFunEvals", 6, "Display", "off"));
+%! assert (tamrimin_drawn, [1:6, 6]);
+%! clear -global tamrimin_drawn
 
 %!test
 %! ## Display "off" prints nothing; "final" one summary.

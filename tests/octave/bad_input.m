@@ -9,6 +9,9 @@ function f = counted (x)
   f = sum (x(:).^2);
 endfunction
 
+function no_stop_value (x, values, state)
+endfunction
+
 global calls
 calls = 0;
 f = @(x) counted (x);
@@ -105,6 +108,7 @@ runs = {
   {@(x) x^2, 1, [], [], [], [], [], [], @(x) deal ("c", [])},  'NONLCON returned a 1x1 char array as C at evaluation 1'
   {@(x) x^2, 1, [], [], [], [], [], [], @(x) deal (ones (1 + (x != 1), 1), [])}, 'NONLCON returned 2 values of C at evaluation 2, 1 at the first evaluation'
   {@(x) x^2, 1, [], [], [], [], [], [], [], o("OutputFcn", @(x, v, s) "no")}, 'OutputFcn returned a 1x2 char array at state "init" \(evaluation 1\)'
+  {@(x) x^2, 1, [], [], [], [], [], [], [], o("OutputFcn", @no_stop_value)}, 'options.OutputFcn no_stop_value returns nothing: a stop value expected'
   {@(x) x^2, 1, [], [], [], [], [], [], [], o("Journal", "/nonexistent-dir/j")}, 'options.Journal'
 };
 for i = 1:rows (runs)
