@@ -51,7 +51,6 @@
 
 #include <functional>
 #include <limits>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -304,7 +303,10 @@ public:
         if constexpr (std::is_function_v<F>)
             target_.function = reinterpret_cast<void (*)()>(&f);
         else
-            target_.object = const_cast<void *>(static_cast<const void *>(std::addressof(f)));
+            // std::addressof without <memory>, which brings <unistd.h>
+            // along in C++20 (libstdc++ 12).
+            target_.object = const_cast<void *>(static_cast<const volatile void *>(
+                &reinterpret_cast<const volatile char &>(f)));
     }
     explicit operator bool() const noexcept { return call_ != nullptr; }
     /* True when the callable asked to stop. */
