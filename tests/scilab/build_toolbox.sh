@@ -5,14 +5,7 @@
 set -u
 [ $# -eq 1 ] || { echo "usage: $0 toolbox-root" >&2; exit 2; }
 root=$1
-# Scilab keeps state of its own under HOME (SCIHOME: among others the
-# compiler set-up that ilib_for_link makes on first use, which sessions
-# started at the same moment would read half-written): every test gets a
-# home of its own.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home"
-mkdir -p "$HOME"
+. "$(dirname "$0")/scilab_home.sh"
 log="$work/log"
 "$(dirname "$0")/../../scripts/headless.sh" scilab -nw -nb -quit -e "exec(\"$root/builder.sce\", -1); exit(0);" >"$log" 2>&1 </dev/null
 status=$?

@@ -14,14 +14,7 @@ export TAMRI_TOOLBOX_ROOT="$2"
 export TAMRI_SCILAB_LIB="$3"
 export TAMRI_TST="$4"
 
-# Scilab keeps state of its own under HOME (SCIHOME: among others the
-# compiler set-up that ilib_for_link makes on first use, which sessions
-# started at the same moment would read half-written): every test gets a
-# home of its own.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home"
-mkdir -p "$HOME"
+. "$(dirname "$0")/scilab_home.sh"
 log="$work/log"
 "$scilab" -nwni -nb -quit -f "$here/run_tst.sce" >"$log" 2>&1 </dev/null
 status=$?

@@ -13,14 +13,7 @@ names=""
 for name in "$@"; do
     names="$names \"$name\""
 done
-# Scilab keeps state of its own under HOME (SCIHOME: among others the
-# compiler set-up that ilib_for_link makes on first use, which sessions
-# started at the same moment would read half-written): every test gets a
-# home of its own.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home"
-mkdir -p "$HOME"
+. "$(dirname "$0")/scilab_home.sh"
 log="$work/log"
 # The runner itself needs no Java (-nwni); the files that need it (no
 # CLI SHELL MODE tag) run in scilab -nw, on the display xvfb-run gives.
