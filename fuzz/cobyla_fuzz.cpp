@@ -271,9 +271,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     run_state s{&in, n, m, x.data()};
     int evals = limit;
     console::capture_begin();
-    const int result = cobyla(n, m, null_pointer == 0 ? nullptr : x.data(), rho_initial,
-                              rho_final, verbosity, null_pointer == 1 ? nullptr : &evals,
-                              null_pointer == 2 ? nullptr : evaluate, &s);
+    const int result = tamri_cobyla(n, m, null_pointer == 0 ? nullptr : x.data(), rho_initial,
+                                    rho_final, verbosity, null_pointer == 1 ? nullptr : &evals,
+                                    null_pointer == 2 ? nullptr : evaluate, &s,
+                                    console::print_text, nullptr);
     const std::string printed = console::capture_end();
 
     CHECK(result >= COBYLA_RHO_TOO_SMALL && result <= COBYLA_NONFINITE_VALUES);

@@ -211,6 +211,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     auto progress = [&](const cobyla::progress_report &r) {
         CHECK(r.evaluations == ++reports);
         CHECK(r.n == n);
+        // The method's state: a radius it can work with, between the
+        // settings' radii, and a step kind.
+        CHECK(r.rho <= opts.rho_initial);
+        CHECK(r.rho >= std::fmin(opts.rho_initial, std::fmax(opts.rho_final, cobyla::min_radius)));
+        CHECK(r.parmu >= 0.0);
+        CHECK(r.kind == cobyla::STEP_INITIAL || r.kind == cobyla::STEP_TRUST_REGION ||
+              r.kind == cobyla::STEP_GEOMETRY);
+        CHECK((r.kind == cobyla::STEP_INITIAL) == (r.evaluations <= n + 1));
         return false;
     };
 
@@ -230,7 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     CHECK(!refused);
     CHECK(s.evaluations == calls);
-    CHECK(s.evaluations >= 1 && s.evaluations <= opts.max_evals);
+    const int limit = opts.max_evals == 0 ? cobyla::default_max_evals(n) : opts.max_evals;
+    CHECK(s.evaluations >= 1 && s.evaluations <= limit);
     CHECK(s.exitflag >= -3 && s.exitflag <= 2);
     CHECK(std::strcmp(s.message, cobyla::exit_message(s.exitflag)) == 0 ||
           (s.exitflag == cobyla::EXIT_NONFINITE &&

@@ -32,10 +32,10 @@ void iter_line(const cobyla::progress_report &r)
 {
     char number[16];
     if (r.evaluations == 1)
-        write("\n  Func-count          f(x)     Violation          Step\n");
+        write("\n  Func-count          f(x)     Violation        Radius\n");
     std::snprintf(number, sizeof number, "%12d", r.evaluations);
     const std::string line = std::string(number) + "  " + column(r.f, 7) + "  " +
-                             column(r.violation, 4) + "  " + column(r.step, 4) + "\n";
+                             column(r.violation, 4) + "  " + column(r.rho, 4) + "\n";
     write(line.c_str());
 }
 
@@ -44,13 +44,14 @@ types::Double *scalar(double v)
     return new types::Double(v);
 }
 
-// optimValues of fminsearch's protocol, with the constraint violation and
-// the step length besides.
-types::Struct *optim_values(int evaluations, double f, double violation, double step)
+// optimValues of fminsearch's protocol, with the constraint violation, the
+// step length and the method's trust-region radius besides.
+types::Struct *optim_values(int evaluations, double f, double violation, double step,
+                            double radius)
 {
     types::Struct *values = new types::Struct(1, 1);
     const wchar_t *names[] = {L"funccount", L"fval", L"iteration", L"constrviolation",
-                              L"stepsize"};
+                              L"stepsize", L"trustregionradius"};
     for (const wchar_t *name : names)
         values->addField(name);
     types::SingleStruct *s = values->get(0);
@@ -59,6 +60,7 @@ types::Struct *optim_values(int evaluations, double f, double violation, double 
     s->set(L"iteration", scalar(evaluations - 1));
     s->set(L"constrviolation", scalar(violation));
     s->set(L"stepsize", scalar(step));
+    s->set(L"trustregionradius", scalar(radius));
     return values;
 }
 
@@ -91,6 +93,7 @@ bool progress_output::active() const
 
 bool progress_output::after(const cobyla::progress_report &r)
 {
+    radius_ = r.rho;
     if (request_.display == display_level::iter)
         iter_line(r);
     if (request_.output_fcns.empty() && request_.plot_fcns.empty())
@@ -119,7 +122,7 @@ bool progress_output::call_all(const char *state, const double *x, int evaluatio
             }
         }
     } args{{make_point(request_.rows, request_.cols, x),
-            optim_values(evaluations, f, violation, step),
+            optim_values(evaluations, f, violation, step, radius_),
             new types::String(scilab_host::widen(state).c_str())}};
     for (types::InternalType *v : args.values)
         v->IncreaseRef();

@@ -2,7 +2,8 @@
 // and plot functions called as fminsearch calls them,
 //     stop = f(x, optimValues, state)    state "init", "iter" or "done"
 // with x the best point so far (shaped like x0) and optimValues holding
-// funccount, fval, iteration, constrviolation and stepsize.
+// funccount, fval, iteration, constrviolation, stepsize and
+// trustregionradius (the method's radius when it ordered the latest point).
 #ifndef TAMRI_TAMRIMIN_PROGRESS_OUTPUT_H
 #define TAMRI_TAMRIMIN_PROGRESS_OUTPUT_H
 
@@ -27,6 +28,7 @@ private:
                   double step);
 
     const run_request &request_;
+    double radius_ = 0.0;  // of the latest report
 };
 
 #endif

@@ -66,8 +66,8 @@ assert_checkequal(lines($), "  f(x) = 1, constraint violation 1, 1 evaluation.")
 // "iter": a header, one line per evaluation, then the summary.
 lines = printed(limited + ", ""Display"", ""iter""));");
 assert_checkequal(lines, ["";
-                          "  Func-count          f(x)     Violation          Step";
-                          "           1             1             1             0";
+                          "  Func-count          f(x)     Violation        Radius";
+                          "           1             1             1           0.5";
                           "           2           1.5          2.25           0.5";
                           "           3           1.5          2.25           0.5";
                           "";
