@@ -59,7 +59,8 @@ function [x, fval, exitflag, output, varargout] = tamrimin(fun, x0, A, b, Aeq, b
     [x, fval, exitflag, counts, message] = tamrimin_run(fun, fun_args, x0, lb, ub, A, b, ..
         Aeq, beq, nonlcon, nonlcon_args, settings, typical_x, output_fcns, plot_fcns, journal);
 
-    output = struct("funcCount", counts(1), "constrviolation", counts(2), "message", message, ..
+    output = struct("iterations", counts(6), "funcCount", counts(1), ..
+                    "constrviolation", counts(2), "message", message, ..
                     "algorithm", "COBYLA: constrained optimization by linear approximations", ..
                     "journalCount", counts(3), "computedCount", counts(4), ..
                     "nonfiniteCount", counts(5));

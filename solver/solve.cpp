@@ -361,6 +361,7 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     out.evaluations = evaluations;
     out.computed = evaluations;
     out.nonfinite = run.nonfinite;
+    out.iterations = outcome.iterations;
     out.feasible = out.violation <= opts.tol_con;
     return out;
 }

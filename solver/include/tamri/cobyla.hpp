@@ -312,6 +312,9 @@ struct solution {
      * worse than any seen (the objective) or a clear violation (a
      * constraint), so that such a point never leads the run. */
     int nonfinite = 0;
+    /* The method's iterations: builds of its linear models (as
+     * progress_report::iteration, at the end). */
+    int iterations = 0;
 };
 
 /* One sentence for each exit flag. */
