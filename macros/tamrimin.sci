@@ -214,10 +214,11 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
     tol_con = 1e-6;
     typical_x = [];
     // The defaults, decided on published problems from two sets of
-    // starts (doc/performance.md): variables scaled by their bounds; the
-    // bounds honored only when asked, since evaluating at the projection
-    // solves fewer problems from starts on or beyond the bounds.
-    scale = "bounds";
+    // starts (doc/performance.md): the variables scaled by their bounds
+    // and the values by their sizes at the start; the bounds honored only
+    // when asked, since evaluating at the projection solves fewer
+    // problems from starts on or beyond the bounds.
+    scale = "obj-and-constr";
     honor = "none";
     output_fcns = list();
     plot_fcns = list();

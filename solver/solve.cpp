@@ -334,24 +334,36 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         throw_refusal(code);
     const int evaluations = outcome.evaluations;
 
-    // The best point evaluated is returned (see solution::x), so that the
-    // point, its values and the verdict agree; the method's last point
-    // only when no evaluated point had finite values.
+    // The point returned (see solution::x) is an evaluated one, with its
+    // own values, so that the point, its values and the verdict agree: the
+    // method's last point when the method converged there within tol_con
+    // (as accurate as rho_final makes it), else the best point evaluated;
+    // the method's last point only when no point had finite values.
     solution out;
+    std::vector<double> last = std::move(u);
+    for (std::size_t i = 0; i < run.scale.size(); ++i)
+        last[i] *= run.scale[i];
+    const double *converged = nullptr;
+    if (code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE) {
+        const double *r = run.record_at(last.data());
+        if (r != nullptr && std::isfinite(r[n]) && r[n + 1] <= opts.tol_con)
+            converged = r;
+    }
     const double *best = run.completed > 0 ? run.record(run.best) : nullptr;
-    if (best != nullptr && std::isfinite(best[n]) && std::isfinite(best[n + 1])) {
-        out.x.assign(best, best + n);
-        out.f = best[n];
-        out.violation = best[n + 1];
+    const double *chosen = converged;
+    if (chosen == nullptr && best != nullptr && std::isfinite(best[n]) &&
+        std::isfinite(best[n + 1]))
+        chosen = best;
+    if (chosen != nullptr) {
+        out.x.assign(chosen, chosen + n);
+        out.f = chosen[n];
+        out.violation = chosen[n + 1];
+    } else if (const double *r = run.record_at(last.data())) {
+        out.x.assign(r, r + n);
+        out.f = r[n];
+        out.violation = r[n + 1];
     } else {
-        out.x = std::move(u);
-        for (std::size_t i = 0; i < run.scale.size(); ++i)
-            out.x[i] *= run.scale[i];
-        const double *r = run.record_at(out.x.data());
-        if (r != nullptr) {
-            out.f = r[n];
-            out.violation = r[n + 1];
-        }
+        out.x = std::move(last);  // nothing was evaluated
     }
     out.exitflag = exit_flag_for(code, out.f, out.violation, opts.tol_con);
     out.message = exit_message(out.exitflag);

@@ -134,9 +134,7 @@ TEST(Problem, PublishedProblemsReachTheirOptima)
         ASSERT_EQ(s.x.size(), r.optimum.size());
         for (std::size_t i = 0; i < s.x.size(); ++i)
             EXPECT_NEAR(s.x[i], r.optimum[i], 1e-5) << "x" << i + 1;
-        // The best point within tol_con may lie below the optimum by about
-        // the multipliers times tol_con (HS43's are up to 2).
-        EXPECT_NEAR(s.f, r.f_optimum, 1e-5);
+        EXPECT_NEAR(s.f, r.f_optimum, 1e-6);
         EXPECT_STREQ(s.message, cobyla::exit_message(cobyla::EXIT_CONVERGED));
     }
 }
@@ -270,23 +268,32 @@ TEST(Problem, StopReturnsThePointShown)
     }
 }
 
-// The returned point is the best evaluated by one rule (within tol_con
-// the least objective, else the least violation) and the verdict is that
-// point's: a run whose method ends at an infeasible point after a
-// feasible one was evaluated reports the feasible one, converged.
-TEST(Problem, TheBestEvaluatedPointIsReturned)
+// The returned point is an evaluated one with its own values, and the
+// verdict is its own: the method's last point when it converged there
+// within tol_con, else the best evaluated (within tol_con the least
+// objective, else the least violation). With a tolerance of 1e-12 the
+// method's last point is often just outside while points inside were
+// evaluated: the run still says converged, at one of those.
+TEST(Problem, TheReturnedPointIsEvaluatedAndItsVerdictTrue)
 {
     for (const published &r : published_problems()) {
         SCOPED_TRACE(r.name);
-        for (double tol : {1e-6, 1e-3}) {
+        for (double tol : {1e-12, 1e-6, 1e-3}) {
+            SCOPED_TRACE(tol);
             cobyla::solve_options opts;
             opts.tol_con = tol;
+            struct seen {
+                std::vector<double> x;
+                double f, violation;
+            };
+            std::vector<seen> evaluated;
             std::vector<double> best_x;
             double best_f = HUGE_VAL, best_v = HUGE_VAL;
             bool any_feasible = false;
             const cobyla::solution s = cobyla::solve(
                 r.p, r.start, r.fn,
                 [&](const cobyla::progress_report &q) {
+                    evaluated.push_back({std::vector<double>(q.x, q.x + q.n), q.f, q.violation});
                     const bool feasible = q.violation <= tol;
                     const bool better =
                         feasible ? (!any_feasible || q.f < best_f)
@@ -300,10 +307,17 @@ TEST(Problem, TheBestEvaluatedPointIsReturned)
                     any_feasible = any_feasible || feasible;
                 },
                 opts);
-            EXPECT_EQ(s.x, best_x);
-            EXPECT_EQ(s.f, best_f);
-            EXPECT_EQ(s.violation, best_v);
+            bool found = false;
+            for (const seen &e : evaluated)
+                found = found || (e.x == s.x && e.f == s.f && e.violation == s.violation);
+            EXPECT_TRUE(found);
             EXPECT_EQ(s.feasible, any_feasible);
+            if (!any_feasible) {
+                EXPECT_EQ(s.x, best_x);
+            } else {
+                EXPECT_LE(s.violation, tol);
+                EXPECT_GE(s.f, best_f);
+            }
             if (s.code == cobyla::COBYLA_NORMAL_RETURN) {
                 EXPECT_EQ(s.exitflag, any_feasible ? cobyla::EXIT_CONVERGED
                                                    : cobyla::EXIT_INFEASIBLE);

@@ -289,12 +289,17 @@ struct progress_report {
 
 /* Outcome of solve(). */
 struct solution {
-    /* The best point evaluated, by the progress report's rule: only
-     * points with finite values qualify; among those within tol_con the
-     * least objective, else the least violation. The method's own last
-     * point is one of those evaluated, so this one is at least as good;
-     * the verdict (exitflag, message, feasible) is this point's. The
-     * start when no evaluation was completed or none had finite values. */
+    /* An evaluated point, with its own values, and the verdict
+     * (exitflag, message, feasible) is this point's: the method's last
+     * point when the method converged there (EXIT_CONVERGED or
+     * EXIT_ROUNDING_FEASIBLE) within tol_con, as accurate as rho_final
+     * makes it; otherwise (the limit, a stop, a last point beyond
+     * tol_con) the best point evaluated by the progress report's rule:
+     * finite values only, within tol_con the least objective, else the
+     * least violation. So a stop returns the best point last shown, and a
+     * run whose method ends just outside tol_con after evaluating
+     * feasible points returns the best of those, converged. The start
+     * when nothing was evaluated. */
     std::vector<double> x;
     /* Its objective and largest violation as evaluated; NaN when no
      * evaluation was completed. */
