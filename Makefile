@@ -54,4 +54,4 @@ images: deps
 	@grep '^images:' build-images.log
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-toolbox build-*.configure.log build-*.log dist
+	rm -rf build build-asan build-bench build-fuzz build-toolbox build-windows build-*.configure.log build-*.log dist

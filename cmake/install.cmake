@@ -49,6 +49,12 @@ else()
   set(TAMRISOL_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
   set(TAMRISOL_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
+# A static library's users compile without the import declarations.
+if(BUILD_SHARED_LIBS)
+  set(TAMRISOL_PC_CFLAGS "")
+else()
+  set(TAMRISOL_PC_CFLAGS " -DTAMRI_STATIC")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tamrisol.pc.in
   ${PROJECT_BINARY_DIR}/cmake/tamrisol.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/cmake/tamrisol.pc

@@ -1,5 +1,5 @@
 // Hock and Schittkowski's problem 71 through the problem layer of
-// cobyla.hpp: bounds, a nonlinear inequality and a nonlinear equality,
+// tamri/cobyla.hpp: bounds, a nonlinear inequality and a nonlinear equality,
 //     minimise   x1 x4 (x1 + x2 + x3) + x3
 //     subject to x1 x2 x3 x4 >= 25, x1^2 + x2^2 + x3^2 + x4^2 = 40, 1 <= x <= 5
 // from (1, 5, 5, 1); minimum 17.0140173 at (1, 4.7429994, 3.8211503,

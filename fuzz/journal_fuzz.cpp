@@ -1,5 +1,5 @@
 // libFuzzer target for the evaluation journal of cobyla::solve
-// (cobyla_journal.hpp): the input is the content of a journal file, which
+// (solver/journal.cpp): the input is the content of a journal file, which
 // a run of a fixed problem (n = 2: bounds, one nonlinear inequality, one
 // nonlinear equality, so that records carry c and c_eq) then uses. The
 // seeds are journals of that run: whole, cut short, with a record

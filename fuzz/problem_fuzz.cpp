@@ -1,4 +1,4 @@
-// libFuzzer target for the problem layer of cobyla.hpp (cobyla::solve):
+// libFuzzer target for the problem layer (cobyla::solve):
 // bounds crossed, infinite or NaN, empty and duplicate rows of A and
 // A_eq, equalities only, hostile values from the evaluation, stops and
 // exceptions from the callables, scaling.

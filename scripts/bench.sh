@@ -10,10 +10,11 @@
 #   4. the same for tamrimin (bench/tamrimin_overhead.sce);
 #   5. evaluations of badly scaled problems with and without scaling;
 #   6. the evaluation journal's cost per evaluation (C++);
-#   7. published design problems solved by tamrimin at default options.
+#   7. tamri_minimize() with a progress callback against cobyla();
+#   8. published design problems solved by tamrimin at default options.
 # Ends with the lines design-problems-solved, journal-cost-per-eval-us, bridge-overhead-ratio,
 # frontend-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio
-# and solver-seconds-n200. Results and logs stay in <build-dir>/bench-out.
+# solver-seconds-n200 and progress-hook-ratio. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -116,7 +117,7 @@ else
   [ -n "$frontend_ratio" ] || frontend_ratio=n/a
 
   echo
-  echo "== 7. published design problems, tamrimin at default options (Scilab 6.1)"
+  echo "== 8. published design problems, tamrimin at default options (Scilab 6.1)"
   run_scilab /dev/null "exec(bench_dir + '/design_solved.sce', -1);"
   if [ -f "$out/design.txt" ]; then
     cat "$out/design.txt"
@@ -155,6 +156,19 @@ else
 fi
 interpreter_call=$(sed -n 's/.*loop-us-per-call \([0-9.]*\).*/\1/p' "$out/bridge-devnull.txt" 2>/dev/null)
 
+# The entry for bindings beside cobyla(): the progress callback and the
+# settings' checks, whole runs side by side.
+echo
+echo "== 7. tamri_minimize() with a progress callback against cobyla()"
+progress_ratio=n/a
+if [ -x "$build/bench/bench_progress_hook" ]; then
+  "$build/bench/bench_progress_hook" | tee "$out/progress.txt" || status=1
+  progress_ratio=$(sed -n 's/^progress-hook-ratio: //p' "$out/progress.txt")
+else
+  echo "bench_progress_hook not built"
+  status=1
+fi
+
 echo
 echo "design-problems-solved: $design_solved (evaluations: $design_evals)"
 echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
@@ -163,4 +177,5 @@ echo "frontend-overhead-ratio: $frontend_ratio"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
 echo "solver-seconds-n200: $solver_seconds"
+echo "progress-hook-ratio: ${progress_ratio:-n/a}"
 exit $status

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds and runs every test twice: a plain build (including the tests
 # inside Scilab) and an AddressSanitizer + UndefinedBehaviorSanitizer
-# build. Ends with the line "N passed, N failed".
+# build; then the library's tests in a Windows build, under wine. Ends
+# with the line "N passed, N failed".
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -35,6 +36,9 @@ CTEST_ARGS=""
 run_suite build "plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CTEST_ARGS="-LE scilab"
 run_suite build-asan "sanitizer" -DCMAKE_BUILD_TYPE=Debug -DTAMRI_SANITIZE=ON -DTAMRI_SCILAB=OFF
+CTEST_ARGS=""
+run_suite build-windows "windows (mingw-w64, tests under wine)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake"
 
 echo "$passed passed, $failed failed"
 exit $status

@@ -15,6 +15,17 @@ for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox
   have_pkg "$pkg" || need="$need $pkg"
 done
 
+# The Windows build of the library and its tests (scripts/run-tests.sh):
+# Debian's mingw-w64 cross toolchain, and wine to run the tests.
+for pkg in mingw-w64 wine wine64; do
+  have_pkg "$pkg" || need="$need $pkg"
+done
+
+# A binding's view of the C entry (tests/cxx/ctypes_binding_test.py).
+for pkg in python3; do
+  have_pkg "$pkg" || need="$need $pkg"
+done
+
 [ -z "$need" ] && exit 0
 
 if [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then

@@ -30,9 +30,14 @@ void refuse_setting(const std::string &what)
     throw std::invalid_argument("cobyla: " + what);
 }
 
-void send_message(const char *text, void *messages)
+// Called from inside the C entry, so nothing may pass out of it: a sink
+// that throws loses that piece of text, and the run goes on.
+void send_message(const char *text, void *messages) noexcept
 {
-    (*static_cast<const std::function<void(const char *)> *>(messages))(text);
+    try {
+        (*static_cast<const std::function<void(const char *)> *>(messages))(text);
+    } catch (...) {
+    }
 }
 
 c_api::tamri_settings method_settings(const options &opts)

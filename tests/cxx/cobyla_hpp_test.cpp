@@ -369,3 +369,24 @@ TEST(CobylaHpp, DefaultLimitCompletesTheFirstSimplex)
     EXPECT_EQ(r.code, cobyla::COBYLA_USER_STOP);
     EXPECT_EQ(r.evaluations, n + 1);
 }
+
+// The messages reach the sink piece by piece, as cobyla() prints them; a
+// sink that throws loses its text but not the run.
+TEST(CobylaHpp, MessagesSink)
+{
+    cobyla::options opts;
+    opts.verbosity = 1;
+    std::vector<std::string> pieces;
+    opts.messages = [&pieces](const char *text) { pieces.emplace_back(text); };
+    const cobyla::result r = cobyla::minimize({0.7, 0.4}, disc_product, 1, opts);
+    ASSERT_EQ(r.code, cobyla::COBYLA_NORMAL_RETURN);
+    ASSERT_GE(pieces.size(), 4u);
+    EXPECT_EQ(pieces[0], "cobyla: normal return.\n");
+    EXPECT_EQ(pieces[1].rfind("cobyla: NFVALS = ", 0), 0u);
+    EXPECT_EQ(pieces[2], "cobyla: X =");
+
+    opts.messages = [](const char *) { throw std::runtime_error("console gone"); };
+    const cobyla::result again = cobyla::minimize({0.7, 0.4}, disc_product, 1, opts);
+    EXPECT_EQ(again.code, r.code);
+    EXPECT_EQ(again.x, r.x);
+}

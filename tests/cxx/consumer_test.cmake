@@ -1,10 +1,16 @@
 # Steps of the installed-package test, run with cmake -P:
-#   STEP=install       install the component "tamrisol" into WORK_DIR/prefix
+#   STEP=install       install the component "tamrisol" of BUILD_DIR into
+#                      WORK_DIR/prefix
+#   STEP=library_only  build and install SOURCE_TREE's library alone into
+#                      WORK_DIR/prefix by the commands of doc/library.md
+#                      (library_only.sh; SHARED=OFF: a static library) and
+#                      check that nothing else is installed
 #   STEP=find_package  build the consumer project with find_package(tamrisol)
 #   STEP=pkg_config    compile the consumer with the flags of pkg-config
 # and run the consumer, which must find the installed libraries (never the
 # build tree) and print the solver's report.
-# Inputs: BUILD_DIR, WORK_DIR, SOURCE_DIR, CXX_COMPILER, GENERATOR, LIBDIR.
+# Inputs: BUILD_DIR, SOURCE_TREE, WORK_DIR, SOURCE_DIR (the consumer's),
+# CXX_COMPILER, GENERATOR, LIBDIR, SHARED (ON or OFF).
 cmake_minimum_required(VERSION 3.18)
 
 set(prefix ${WORK_DIR}/prefix)
@@ -18,18 +24,27 @@ function(run_or_fail what)
   set(last_output "${out}" PARENT_SCOPE)
 endfunction()
 
-# Runs the consumer and checks where its tamri libraries come from.
+# Runs the consumer and checks where its tamri libraries come from: the
+# shared tamrisol from the prefix, or none when it is linked statically.
 function(check_consumer exe)
-  run_or_fail("running ${exe}" ${exe})
-  message(STATUS "${last_output}")
-  if(NOT last_output MATCHES "cobyla: NFVALS =" OR NOT last_output MATCHES "consumer: ok")
-    message(FATAL_ERROR "unexpected output of ${exe}:\n${last_output}")
+  get_filename_component(dir ${exe} DIRECTORY)
+  execute_process(COMMAND ${exe} WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "running ${exe} failed (${rc}):\n${out}\n${err}")
+  endif()
+  message(STATUS "${out}")
+  if(NOT out MATCHES "cobyla: NFVALS =" OR NOT out MATCHES "consumer: ok")
+    message(FATAL_ERROR "unexpected output of ${exe}:\n${out}")
   endif()
   run_or_fail("ldd ${exe}" ldd ${exe})
   string(REGEX MATCHALL "libtamri[a-z]*\\.so[.0-9]* => [^ \n]*" found "${last_output}")
-  list(LENGTH found count)
-  if(NOT count EQUAL 1)
-    message(FATAL_ERROR "expected libtamrisol alone in:\n${last_output}")
+  if(SHARED AND NOT last_output MATCHES "libtamrisol\\.so")
+    message(FATAL_ERROR "expected the shared libtamrisol in:\n${last_output}")
+  elseif(NOT SHARED AND last_output MATCHES "libtamrisol\\.so")
+    message(FATAL_ERROR "expected tamrisol linked statically:\n${last_output}")
+  elseif(last_output MATCHES "libtamricon")
+    message(FATAL_ERROR "the library needs no console library of ours:\n${last_output}")
   endif()
   get_filename_component(real_prefix "${prefix}" REALPATH)
   foreach(line IN LISTS found)
@@ -42,15 +57,34 @@ function(check_consumer exe)
   endforeach()
 endfunction()
 
-if(STEP STREQUAL "install")
-  file(REMOVE_RECURSE ${WORK_DIR})
-  run_or_fail("install" ${CMAKE_COMMAND} --install ${BUILD_DIR}
-    --prefix ${prefix} --component tamrisol)
+function(check_licence)
   # The licence goes with the binaries, and the pkg-config file names it.
   file(GLOB pc_files ${prefix}/*/pkgconfig/tamrisol.pc)
   file(STRINGS "${pc_files}" licence_field REGEX "^License: BSD-3-Clause$")
   if(NOT EXISTS ${prefix}/share/doc/tamrisol/LICENSE OR NOT licence_field)
     message(FATAL_ERROR "the install lacks share/doc/tamrisol/LICENSE or the License field of tamrisol.pc")
+  endif()
+endfunction()
+
+if(STEP STREQUAL "install")
+  file(REMOVE_RECURSE ${WORK_DIR})
+  run_or_fail("install" ${CMAKE_COMMAND} --install ${BUILD_DIR}
+    --prefix ${prefix} --component tamrisol)
+  check_licence()
+
+elseif(STEP STREQUAL "library_only")
+  run_or_fail("building the library alone" sh ${SOURCE_TREE}/tests/cxx/library_only.sh
+    ${SOURCE_TREE} ${WORK_DIR} ${SHARED})
+  check_licence()
+  # Nothing but the library's files: no test, example or toolbox part.
+  file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
+  foreach(file IN LISTS installed)
+    if(NOT file MATCHES "^(lib[^/]*/(libtamri(sol|con)[.a-z0-9]*|cmake/tamrisol/[^/]+|pkgconfig/tamrisol\\.pc)|include/tamri/cobyla\\.(h|hpp)|share/doc/tamrisol/LICENSE)$")
+      message(FATAL_ERROR "the library-only install holds ${file}")
+    endif()
+  endforeach()
+  if(NOT SHARED AND NOT EXISTS ${prefix}/${LIBDIR}/libtamrisol.a)
+    message(FATAL_ERROR "no static libtamrisol.a in ${prefix}/${LIBDIR}")
   endif()
 
 elseif(STEP STREQUAL "find_package")
@@ -71,7 +105,11 @@ elseif(STEP STREQUAL "find_package")
 elseif(STEP STREQUAL "pkg_config")
   find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
   set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
-  run_or_fail("pkg-config" ${PKG_CONFIG} --cflags --libs tamrisol)
+  if(SHARED)
+    run_or_fail("pkg-config" ${PKG_CONFIG} --cflags --libs tamrisol)
+  else()
+    run_or_fail("pkg-config" ${PKG_CONFIG} --static --cflags --libs tamrisol)
+  endif()
   separate_arguments(flags UNIX_COMMAND "${last_output}")
   run_or_fail("pkg-config libdir" ${PKG_CONFIG} --variable=libdir tamrisol)
   string(STRIP "${last_output}" libdir)

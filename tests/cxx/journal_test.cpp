@@ -5,27 +5,29 @@
 // ones in use are refused before any evaluation; a damaged last record is
 // dropped; a failed evaluation is computed again.
 #include "tamri/cobyla.hpp"
+#include "journal_file.h"
 #include "journal_format.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -100,10 +102,15 @@ protected:
 
     void SetUp() override
     {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/journal_test.XXXXXX";
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        dir = pattern;
+        // A directory of its own under TMPDIR (or the system's).
+        std::random_device random;
+        const std::filesystem::path tmp = std::filesystem::temp_directory_path();
+        for (int tries = 0; dir.empty() && tries < 100; ++tries) {
+            const std::filesystem::path d = tmp / ("journal_test." + std::to_string(random()));
+            if (std::filesystem::create_directory(d))
+                dir = d.generic_string();
+        }
+        ASSERT_FALSE(dir.empty());
         path = dir + "/run.journal";
         opts.rho_final = 1e-8;
         opts.max_evals = 5000;
@@ -114,13 +121,9 @@ protected:
 
     void TearDown() override
     {
-        if (DIR *d = opendir(dir.c_str())) {
-            while (dirent *e = readdir(d))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    std::remove((dir + "/" + e->d_name).c_str());
-            closedir(d);
-        }
-        rmdir(dir.c_str());
+        std::error_code ignored;
+        if (!dir.empty())
+            std::filesystem::remove_all(dir, ignored);
     }
 
     // A run with the journal that records the points it computes; throws
@@ -173,12 +176,8 @@ protected:
     std::vector<std::string> files() const
     {
         std::vector<std::string> names;
-        if (DIR *d = opendir(dir.c_str())) {
-            while (dirent *e = readdir(d))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    names.push_back(e->d_name);
-            closedir(d);
-        }
+        for (const auto &e : std::filesystem::directory_iterator(dir))
+            names.push_back(e.path().filename().generic_string());
         return names;
     }
 };
@@ -265,8 +264,10 @@ TEST_F(Journal, ResumesExactlyAfterAnInterruption)
     }
 }
 
+#ifndef _WIN32
 // The process killed with SIGKILL, at a known evaluation and at whatever
 // moment the signal lands (perhaps in the middle of writing a record).
+// Needs fork(): POSIX only.
 TEST_F(Journal, ResumesExactlyAfterSigkill)
 {
     const int total = reference.evaluations;
@@ -317,6 +318,7 @@ TEST_F(Journal, ResumesExactlyAfterSigkill)
         }
     }
 }
+#endif
 
 // A journal of another problem is refused before any evaluation, naming
 // the file and what differs, and is left as it was. Settings that do not
@@ -556,11 +558,14 @@ TEST_F(Journal, FilesThatAreNotAUsableJournal)
     }
     EXPECT_TRUE(calls.empty());
 
-    const int held = open(path.c_str(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    // Another run holds the journal's lock.
+    cobyla::journal_file::handle *held = nullptr;
+    ASSERT_FALSE(cobyla::journal_file::open_read_write(path, held));
+    bool in_use = true;
+    ASSERT_FALSE(cobyla::journal_file::lock(held, in_use));
+    ASSERT_FALSE(in_use);
     EXPECT_NE(refusal(with_journal()).find("it is in use by another run"), std::string::npos);
-    close(held);
+    cobyla::journal_file::close(held);
     EXPECT_TRUE(calls.empty());
 
     cobyla::solve_options o = with_journal();

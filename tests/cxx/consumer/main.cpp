@@ -1,11 +1,15 @@
 // Uses an installed tamrisol: minimises x1*x2 on the unit disc through
-// cobyla.hpp, with the solver's final report on stdout, checks that an
-// exception from the callable comes back out, and solves a problem with
-// bounds and a linear equality through cobyla::solve. Exits 0 when all is
-// well.
+// tamri/cobyla.hpp, with the solver's final report on stdout, checks that
+// an exception from the callable comes back out, and solves a problem with
+// bounds and a linear equality through cobyla::solve, once with a journal.
+// Exits 0 when all is well.
 #include <tamri/cobyla.hpp>
 
 #include <cstdio>
+
+// A name of its own that a POSIX header would also declare (link(2)):
+// the library's headers must leave it free.
+int link = 0;
 
 int main()
 {
@@ -48,6 +52,21 @@ int main()
                 s.exitflag, s.evaluations, s.x[0], s.x[1], s.f);
     if (s.exitflag != cobyla::EXIT_CONVERGED || !s.feasible || s.x[0] < 0.4999 || s.x[0] > 0.5001)
         return 1;
+    // The same problem through a journal in the working directory: the
+    // second run serves every evaluation from it.
+    cobyla::solve_options journaled;
+    journaled.journal = "consumer.journal";
+    std::remove(journaled.journal.c_str());
+    auto objective = [](const double *x, double &f, double *, double *) {
+        f = (x[0] - 2) * (x[0] - 2) + (x[1] - 2) * (x[1] - 2);
+    };
+    const cobyla::solution first = cobyla::solve(p, {0.0, 0.0}, objective, journaled);
+    const cobyla::solution again = cobyla::solve(p, {0.0, 0.0}, objective, journaled);
+    std::remove(journaled.journal.c_str());
+    if (first.computed != s.evaluations || again.from_journal != s.evaluations ||
+        again.computed != 0 || again.x != s.x)
+        return 1;
+    link = again.from_journal;
     std::printf("consumer: ok\n");
     return 0;
 }
