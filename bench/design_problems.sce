@@ -16,7 +16,8 @@
 // beside the definition) and xopt (the point published with it).
 //
 // The start is neutral: the middle of the bounds where both bounds are
-// finite, the published start elsewhere. The benchmark checks every
+// finite, the published start elsewhere (for the engineering problems,
+// which have none, ones). The benchmark checks every
 // definition first: f(xopt) must match fopt and xopt be feasible, to the
 // digits published.
 
@@ -207,8 +208,15 @@ endfunction
 function p = design_problem(name, fun, nonlcon, lb, ub, A, b, Aeq, beq, x_published, fopt, xopt)
     lb = lb(:); ub = ub(:);
     x0 = x_published(:);
-    both = ~isinf(lb) & ~isinf(ub);
-    x0(both) = (lb(both) + ub(both)) / 2;
+    // design_start = "published" (set by the caller) keeps the published
+    // start everywhere, to compare the options from a second set of starts.
+    if ~isdef("design_start") then
+        design_start = "neutral";
+    end
+    if design_start <> "published" then
+        both = ~isinf(lb) & ~isinf(ub);
+        x0(both) = (lb(both) + ub(both)) / 2;
+    end
     p = struct("name", name, "fun", fun, "nonlcon", nonlcon, "lb", lb, "ub", ub, ..
                "A", A, "b", b, "Aeq", Aeq, "beq", beq, "x0", x0, "fopt", fopt, "xopt", xopt(:));
 endfunction

@@ -41,8 +41,13 @@ function g = gap_of(p, f)
     g = (f - p.fopt) / max(1, abs(p.fopt));
 endfunction
 
-// Other options than the defaults, to compare (scripts/bench.sh leaves
-// them unset).
+// Other options than the defaults, to compare, and design_start =
+// "published" for the other set of starts (scripts/bench.sh leaves both
+// unset), e.g. in scilab-cli with the toolbox loaded:
+//   bench_dir = "bench"; out_dir = TMPDIR; design_start = "published";
+//   design_options = optimset("Display", "off");
+//   design_options.AlwaysHonorConstraints = "bounds";
+//   exec("bench/design_solved.sce", -1);
 if ~isdef("design_options") then
     design_options = [];
 end

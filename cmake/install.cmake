@@ -1,7 +1,6 @@
 # What `cmake --install` puts in the prefix for C and C++ users of the
-# solver: the libraries tamrisol and tamricon (its sciprint outside the
-# interpreter), the headers tamri/cobyla.h and tamri/cobyla.hpp, a CMake
-# package
+# solver: the library tamrisol, the headers tamri/cobyla.h and
+# tamri/cobyla.hpp, a CMake package
 # (find_package(tamrisol) -> tamrisol::tamrisol), a pkg-config file and
 # the licence.
 # Everything is in the component "tamrisol".
@@ -10,17 +9,7 @@ include(CMakePackageConfigHelpers)
 set(TAMRISOL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tamrisol)
 set(TAMRISOL_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# Installed, tamrisol finds tamricon beside itself, wherever the prefix is.
-set_property(TARGET tamrisol PROPERTY INSTALL_RPATH "$ORIGIN")
-
-# tamrisol links tamricon, so both go in the export set. console.h (the
-# capture interface for our tests) is not installed: tamricon's include
-# directory is kept for the build tree only.
-get_target_property(tamricon_includes tamricon INTERFACE_INCLUDE_DIRECTORIES)
-set_property(TARGET tamricon PROPERTY INTERFACE_INCLUDE_DIRECTORIES
-  "$<BUILD_INTERFACE:${tamricon_includes}>")
-
-install(TARGETS tamrisol tamricon EXPORT tamrisolTargets
+install(TARGETS tamrisol EXPORT tamrisolTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tamrisol
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tamrisol
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tamrisol)

@@ -1,4 +1,5 @@
-// libFuzzer target for the solver's entry point cobyla().
+// libFuzzer target for the solver's entry points cobyla() (through
+// tamri_cobyla(), to capture its messages) and tamri_minimize().
 //
 // Input layout (byte_reader.h; a missing byte reads as 0):
 //   n          1 byte b, n = b % 22 - 1          (-1 .. 20); b >= 250 also
@@ -31,7 +32,9 @@
 // finite; the result is one of -7..4, 3 exactly when the callback asked
 // to stop (and then on the last call), 1 only with the limit used up, 0
 // and 2 only after the initial simplex; a one-evaluation run returns the
-// start point; nothing is printed at verbosity <= 0. The limit bounds
+// start point; nothing is printed at verbosity <= 0. Every run made is
+// made again by tamri_minimize() with the same values, which must agree
+// (check_binding_entry). The limit bounds
 // every run, whatever the values (libFuzzer's -timeout catches a run that
 // does not end).
 #include <algorithm>
@@ -154,6 +157,7 @@ struct run_state {
     int stop_call = 0;  // the call that asked to stop
     bool bad_arguments = false;
     bool nonfinite_point = false;
+    std::vector<double> points = {};  // every point evaluated, one after another
 };
 
 void store(fuzz::byte_reader &in, double *place, double ordinary)
@@ -191,6 +195,7 @@ int evaluate(int n, int m, double *x, double *f, double *con, void *user_data)
     for (int i = 0; i < n; ++i)
         if (!std::isfinite(x[i]))
             s->nonfinite_point = true;
+    s->points.insert(s->points.end(), x, x + n);
     CHECK(s->stop_call == 0);  // no call after a stop request
     fuzz::byte_reader &in = *s->in;
     if (!in.empty()) {
@@ -247,6 +252,56 @@ bool refused(int n, int m, int null_pointer, double rho_initial, double rho_fina
     return true;
 }
 
+// tamri_minimize() on a run that cobyla() made, with the same values:
+// its own refusals of a first radius below TAMRI_MIN_RADIUS and of a
+// negative limit; with a limit and radii that both accept, the same
+// points, count, result point and messages, and the same code but where
+// a normal end or rounding damage came at a point without finite values.
+void check_binding_entry(fuzz::byte_reader &replay, int n, int m, int verbosity, int limit,
+                         double rho_initial, double rho_final, const std::vector<double> &start,
+                         int classic, const std::vector<double> &classic_x,
+                         const run_state &classic_run, const std::string &classic_printed)
+{
+    std::vector<double> x = start;
+    run_state s{&replay, n, m, x.data()};
+    tamri_settings settings;
+    tamri_default_settings(&settings);
+    settings.rho_initial = rho_initial;
+    settings.rho_final = rho_final;
+    settings.max_evals = limit;
+    settings.verbosity = verbosity;
+    settings.message_fn = console::print_text;
+    tamri_outcome out;
+    console::capture_begin();
+    const int result = tamri_minimize(n, m, x.data(), evaluate, &s, &settings, &out);
+    const std::string printed = console::capture_end();
+    CHECK(!s.bad_arguments);
+    if (rho_initial < TAMRI_MIN_RADIUS || limit < 0) {
+        CHECK(result == (rho_initial < TAMRI_MIN_RADIUS ? COBYLA_RHO_INITIAL_BELOW_MIN
+                                                        : COBYLA_BAD_MAX_EVALS));
+        CHECK(s.calls == 0 && out.evaluations == 0);
+        CHECK(same_bits(start, x.data()));
+        return;
+    }
+    CHECK(result >= COBYLA_NORMAL_RETURN && result <= COBYLA_NONFINITE_RESULT);
+    CHECK(!s.nonfinite_point);
+    CHECK(all_finite(x));
+    CHECK(out.evaluations == s.calls);
+    if (result == COBYLA_NONFINITE_RESULT)
+        CHECK(!(std::isfinite(out.f) && std::isfinite(out.maxcv)));
+    if (limit == 0 || rho_final < TAMRI_MIN_RADIUS)
+        return;  // another limit, or a final radius raised to the least
+    CHECK(s.points.size() == classic_run.points.size() &&
+          same_bits(classic_run.points, s.points.data()));
+    CHECK(same_bits(classic_x, x.data()));
+    if (result == COBYLA_NONFINITE_RESULT) {
+        CHECK(classic == COBYLA_NORMAL_RETURN || classic == COBYLA_ROUNDING_DAMAGE);
+    } else {
+        CHECK(result == classic);
+        CHECK(printed == classic_printed);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -268,12 +323,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         v = pick_coordinate(in);
     std::vector<double> x = start;
 
+    // The same evaluations again for tamri_minimize() below.
+    fuzz::byte_reader replay = in;
     run_state s{&in, n, m, x.data()};
     int evals = limit;
     console::capture_begin();
-    const int result = cobyla(n, m, null_pointer == 0 ? nullptr : x.data(), rho_initial,
-                              rho_final, verbosity, null_pointer == 1 ? nullptr : &evals,
-                              null_pointer == 2 ? nullptr : evaluate, &s);
+    const int result = tamri_cobyla(n, m, null_pointer == 0 ? nullptr : x.data(), rho_initial,
+                                    rho_final, verbosity, null_pointer == 1 ? nullptr : &evals,
+                                    null_pointer == 2 ? nullptr : evaluate, &s,
+                                    console::print_text, nullptr);
     const std::string printed = console::capture_end();
 
     CHECK(result >= COBYLA_RHO_TOO_SMALL && result <= COBYLA_NONFINITE_VALUES);
@@ -305,5 +363,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CHECK(evals >= n + 1);
     if (evals == 1)
         CHECK(same_bits(start, x.data()));
+    check_binding_entry(replay, n, m, verbosity, limit, rho_initial, rho_final, start, result,
+                        x, s, printed);
     return 0;
 }

@@ -23,6 +23,13 @@ long long working_copy_position(const bridge_context &ctx)
     return ctx.stack_pos + in_use + 1;
 }
 
+// The solver's messages go to the host's console, in order with the
+// command's own lines.
+void to_host_console(const char *text, void *)
+{
+    sciprint("%s", text);
+}
+
 // Outputs 1 to Lhs from the final point x, the result and the count.
 bool make_outputs(int n, const double *x, int res, int evals)
 {
@@ -111,8 +118,8 @@ extern "C" TAMRIGATE_API int sci_cobyla(char *fname, int /*fname_len*/)
 
     const eval_failure outer = eval_failure_record;
     eval_failure_record = eval_failure{};
-    const int res = cobyla(n, m, x, rho_initial, rho_final, verbosity, &max_evals,
-                           callback, &ctx);
+    const int res = tamri_cobyla(n, m, x, rho_initial, rho_final, verbosity, &max_evals,
+                                 callback, &ctx, to_host_console, nullptr);
     const eval_failure failure = eval_failure_record;
     eval_failure_record = outer;
 

@@ -59,7 +59,8 @@ function [x, fval, exitflag, output, varargout] = tamrimin(fun, x0, A, b, Aeq, b
     [x, fval, exitflag, counts, message] = tamrimin_run(fun, fun_args, x0, lb, ub, A, b, ..
         Aeq, beq, nonlcon, nonlcon_args, settings, typical_x, output_fcns, plot_fcns, journal);
 
-    output = struct("funcCount", counts(1), "constrviolation", counts(2), "message", message, ..
+    output = struct("iterations", counts(6), "funcCount", counts(1), ..
+                    "constrviolation", counts(2), "message", message, ..
                     "algorithm", "COBYLA: constrained optimization by linear approximations", ..
                     "journalCount", counts(3), "computedCount", counts(4), ..
                     "nonfiniteCount", counts(5));
@@ -213,10 +214,11 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
     tol_con = 1e-6;
     typical_x = [];
     // The defaults, decided on published problems from two sets of
-    // starts (doc/performance.md): variables scaled by their bounds; the
-    // bounds honored only when asked, since evaluating at the projection
-    // solves fewer problems from starts on or beyond the bounds.
-    scale = "bounds";
+    // starts (doc/performance.md): the variables scaled by their bounds
+    // and the values by their sizes at the start; the bounds honored only
+    // when asked, since evaluating at the projection solves fewer
+    // problems from starts on or beyond the bounds.
+    scale = "obj-and-constr";
     honor = "none";
     output_fcns = list();
     plot_fcns = list();

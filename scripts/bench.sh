@@ -10,12 +10,13 @@
 #   4. the same for tamrimin (bench/tamrimin_overhead.sce);
 #   5. evaluations of badly scaled problems with and without scaling;
 #   6. the evaluation journal's cost per evaluation (C++);
-#   7. published design problems solved by tamrimin at default options;
-#   8. tamrimin's overhead per evaluation in Octave (the package installed
+#   7. tamri_minimize() with a progress callback against cobyla();
+#   8. published design problems solved by tamrimin at default options;
+#   9. tamrimin's overhead per evaluation in Octave (the package installed
 #      in a place of its own, bench/octave_overhead.m).
 # Ends with the lines design-problems-solved, journal-cost-per-eval-us, bridge-overhead-ratio,
-# frontend-overhead-ratio, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio
-# and solver-seconds-n200. Results and logs stay in <build-dir>/bench-out.
+# frontend-overhead-ratio, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
+# solver-seconds-n200 and progress-hook-ratio. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -118,7 +119,7 @@ else
   [ -n "$frontend_ratio" ] || frontend_ratio=n/a
 
   echo
-  echo "== 7. published design problems, tamrimin at default options (Scilab 6.1)"
+  echo "== 8. published design problems, tamrimin at default options (Scilab 6.1)"
   run_scilab /dev/null "exec(bench_dir + '/design_solved.sce', -1);"
   if [ -f "$out/design.txt" ]; then
     cat "$out/design.txt"
@@ -157,8 +158,21 @@ else
 fi
 interpreter_call=$(sed -n 's/.*loop-us-per-call \([0-9.]*\).*/\1/p' "$out/bridge-devnull.txt" 2>/dev/null)
 
+# The entry for bindings beside cobyla(): the progress callback and the
+# settings' checks, whole runs side by side.
 echo
-echo "== 8. tamrimin in Octave: overhead per evaluation"
+echo "== 7. tamri_minimize() with a progress callback against cobyla()"
+progress_ratio=n/a
+if [ -x "$build/bench/bench_progress_hook" ]; then
+  "$build/bench/bench_progress_hook" | tee "$out/progress.txt" || status=1
+  progress_ratio=$(sed -n 's/^progress-hook-ratio: //p' "$out/progress.txt")
+else
+  echo "bench_progress_hook not built"
+  status=1
+fi
+
+echo
+echo "== 9. tamrimin in Octave: overhead per evaluation"
 octave_ratio=n/a
 octave=$(command -v octave-cli || true)
 if [ -n "$octave" ] && command -v mkoctfile >/dev/null 2>&1; then
@@ -183,4 +197,5 @@ echo "octave-overhead-ratio: $octave_ratio"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
 echo "solver-seconds-n200: $solver_seconds"
+echo "progress-hook-ratio: ${progress_ratio:-n/a}"
 exit $status

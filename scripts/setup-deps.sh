@@ -41,6 +41,11 @@ for pkg in mingw-w64 wine wine64; do
   have_pkg "$pkg" || need="$need $pkg"
 done
 
+# A binding's view of the C entry (tests/cxx/ctypes_binding_test.py).
+for pkg in python3; do
+  have_pkg "$pkg" || need="$need $pkg"
+done
+
 # Scilab 2024.1 hands LC_MESSAGES=en_US to the processes it starts: the
 # Scilab sessions of test_run and atomsTest warn on their error output
 # (and fail) where the locale en_US is missing. Scilab 6.1 does not.

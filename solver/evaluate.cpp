@@ -54,6 +54,31 @@ next_step initial_simplex_logic(solver_state &s)
     return next_step::optimal_vertex;
 }
 
+// The progress report of the evaluation just made, when there is a
+// progress callback: true when it asks to stop, which ends the run as a
+// stop request of the evaluation callback does.
+bool stopped_by_progress(solver_state &s, bool trial)
+{
+    if (s.progress == nullptr)
+        return false;
+    tamri_progress p;
+    p.n = s.n;
+    p.x = s.x;
+    p.evaluations = s.nfvals;
+    p.f = s.f;
+    p.maxcv = s.maxcv;
+    p.rho = s.rho;
+    p.parmu = s.parmu;
+    p.iteration = s.iterations;
+    p.step_kind = trial                  ? TAMRI_STEP_TRUST_REGION
+                  : s.nfvals <= s.n + 1 ? TAMRI_STEP_INITIAL
+                                        : TAMRI_STEP_GEOMETRY;
+    if (s.progress(&p, s.progress_data) == 0)
+        return false;
+    s.result = COBYLA_USER_STOP;
+    return true;
+}
+
 }  // namespace
 
 next_step evaluation_step(solver_state &s)
@@ -83,17 +108,21 @@ next_step evaluation_step(solver_state &s)
     // Widened so that extreme verbosity values cannot overflow.
     if (static_cast<long long>(s.nfvals) == static_cast<long long>(s.verbosity) - 1 ||
         s.verbosity == 3)
-        report_point(s.nfvals, s.f, s.maxcv, s.n, s.x);
+        report_point(s.sink, s.nfvals, s.f, s.maxcv, s.n, s.x);
 
     s.cur_values[s.m] = s.f;
     s.cur_values[s.m + 1] = s.maxcv;
 
     if (s.trial_pending)
-        return next_step::trial_acceptance;
+        return stopped_by_progress(s, true) ? next_step::finish : next_step::trial_acceptance;
 
     double *column = vertex_col(s, s.drop_index - 1);
     for (int k = 0; k < s.m + 2; ++k)
         column[k] = s.cur_values[k];
+    // After the values are stored, so that a stop at the first evaluation
+    // returns the start with its values.
+    if (stopped_by_progress(s, false))
+        return next_step::finish;
 
     if (s.nfvals > s.n + 1) {
         // The point came from a geometry step: the simplex is whole again.

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "report.h"
-#include "sciprint.h"
 #include "state.h"
 
 namespace {
@@ -24,6 +23,7 @@ void set_up(solver_state &s, double rho_initial)
     s.pred_merit_reduction = 0.0;
     s.min_face_dist = 0.0;
     s.max_edge_len = 0.0;
+    s.iterations = 0;
     // No value is known before the first evaluation: a callback that
     // writes nothing, or a stop at the very first call, shows NaN rather
     // than leftover memory.
@@ -35,8 +35,8 @@ void set_up(solver_state &s, double rho_initial)
     vertex_value(s, s.m + 1, s.n) = std::nan("");
 
     if (s.verbosity >= 2)
-        sciprint("cobyla: the initial value of RHO is %12.6E and PARMU is set to zero.\n",
-                 s.rho);
+        say(s.sink, "cobyla: the initial value of RHO is %12.6E and PARMU is set to zero.\n",
+            s.rho);
 
     const double inv_rho = 1.0 / s.rho;
     for (int i = 0; i < s.n; ++i) {
@@ -61,15 +61,18 @@ const char *outcome_line(int result)
         return "cobyla: rounding errors are becoming damaging.\n";
     case COBYLA_NONFINITE_VALUES:
         return "cobyla: non-finite values entered the iteration.\n";
+    case COBYLA_NONFINITE_RESULT:
+        return "cobyla: the returned point's objective or violation is not finite.\n";
     default:
         return "cobyla: user requested end of minimization.\n";
     }
 }
 
-int exit_sequence(solver_state &s, int *max_evals)
+int exit_sequence(solver_state &s, int *max_evals, const run_hooks *hooks)
 {
-    if (s.verbosity >= 1)
-        sciprint("%s", outcome_line(s.result));
+    // The point is chosen before the outcome line is printed (which
+    // prints nothing itself), so that the line can name a result that
+    // depends on the point's values.
     // A normal end after a full linear-programming step returns that last
     // trial point; every other end returns the pole.
     if (!(s.result == COBYLA_NORMAL_RETURN && s.full_step == 1)) {
@@ -79,11 +82,28 @@ int exit_sequence(solver_state &s, int *max_evals)
         s.f = vertex_value(s, s.m, s.n);
         s.maxcv = vertex_value(s, s.m + 1, s.n);
     }
-    if (s.verbosity >= 1)
-        report_point(s.nfvals, s.f, s.maxcv, s.n, s.x);
+    if (hooks != nullptr && hooks->refuse_nonfinite_result &&
+        (s.result == COBYLA_NORMAL_RETURN || s.result == COBYLA_ROUNDING_DAMAGE) &&
+        !(std::isfinite(s.f) && std::isfinite(s.maxcv)))
+        s.result = COBYLA_NONFINITE_RESULT;
+    if (s.verbosity >= 1) {
+        say(s.sink, "%s", outcome_line(s.result));
+        report_point(s.sink, s.nfvals, s.f, s.maxcv, s.n, s.x);
+    }
     *max_evals = s.nfvals;
+    if (hooks != nullptr && hooks->outcome != nullptr) {
+        tamri_outcome &out = *hooks->outcome;
+        out.evaluations = s.nfvals;
+        out.iterations = s.iterations;
+        out.f = s.f;
+        out.maxcv = s.maxcv;
+        out.rho = s.rho;
+        out.parmu = s.parmu;
+    }
     return s.result;
 }
+
+void discard_text(const char *, void *) {}
 
 next_step run_step(solver_state &s, next_step step)
 {
@@ -114,7 +134,7 @@ int cobyla_iterate(int n, int m, int /*mp*/, double *x, double rho_initial,
                    double *vertex_values, double *lin_grad, double *face_dist,
                    double *edge_len, double *proj_dist, double *step,
                    double *lp_work, int *active_set, cobyla_eval_fn eval_fn,
-                   void *user_data)
+                   void *user_data, const run_hooks *hooks)
 {
     solver_state s{};
     s.n = n;
@@ -125,6 +145,9 @@ int cobyla_iterate(int n, int m, int /*mp*/, double *x, double rho_initial,
     s.max_evals = *max_evals;
     s.eval_fn = eval_fn;
     s.user_data = user_data;
+    s.sink = hooks != nullptr ? hooks->sink : message_sink{discard_text, nullptr};
+    s.progress = hooks != nullptr ? hooks->progress : nullptr;
+    s.progress_data = hooks != nullptr ? hooks->progress_data : nullptr;
     s.cur_values = cur_values;
     s.simplex = simplex;
     s.simplex_inv = simplex_inv;
@@ -141,5 +164,5 @@ int cobyla_iterate(int n, int m, int /*mp*/, double *x, double rho_initial,
     next_step step_now = next_step::evaluate;
     while (step_now != next_step::finish)
         step_now = run_step(s, step_now);
-    return exit_sequence(s, max_evals);
+    return exit_sequence(s, max_evals, hooks);
 }

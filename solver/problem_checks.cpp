@@ -13,10 +13,11 @@ constraint_layout describe(const problem &p, std::size_t n)
     auto fail = [](const std::string &what) {
         throw std::invalid_argument("cobyla::solve: " + what);
     };
+    // As minimize() says them (check_options()).
     if (n < 1)
-        fail("the start point has no coordinates");
+        detail::refuse_setting("the start point has no coordinates");
     if (n > static_cast<std::size_t>(INT_MAX))
-        fail("too many variables");
+        detail::refuse_setting("too many variables");
     constraint_layout out;
     out.n = static_cast<int>(n);
     const bool has_lower = !p.lower.empty(), has_upper = !p.upper.empty();
@@ -121,20 +122,8 @@ constraint_layout checked_layout(const problem &p, const std::vector<double> &st
                                  const solve_options &opts)
 {
     const constraint_layout layout = describe(p, start.size());
-    if (opts.max_evals < 1)
-        throw std::invalid_argument("cobyla::solve: max_evals must be at least 1");
     if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
         throw std::invalid_argument("cobyla::solve: tol_con must be finite and >= 0");
-    // NaN and infinite radii are left to check_options()'s messages.
-    if (opts.rho_initial < min_radius || opts.rho_final < min_radius)
-        throw std::invalid_argument(
-            std::string("cobyla::solve: ") +
-            (opts.rho_initial < min_radius ? "rho_initial" : "rho_final") +
-            " must be at least cobyla::min_radius = 1e-150, the smallest radius the "
-            "method can reach (got " +
-            setting_text(opts.rho_initial < min_radius ? opts.rho_initial
-                                                                : opts.rho_final) +
-            ")");
     if (!opts.typical_x.empty()) {
         if (opts.typical_x.size() != start.size())
             throw std::invalid_argument("cobyla::solve: typical_x must have n entries");

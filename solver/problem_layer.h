@@ -57,6 +57,19 @@ namespace detail {
 /* A setting's value as the refusals show it ("%g"). */
 std::string setting_text(double v);
 
+/* Throws std::invalid_argument("cobyla: " + what): the one form of a
+ * refused setting in both entries. */
+[[noreturn]] void refuse_setting(const std::string &what);
+
+/* The C entry's settings for opts (messages through opts.messages). The
+ * result points into opts: it lives no longer. */
+c_api::tamri_settings method_settings(const options &opts);
+
+/* The exception for a refusal code of the C entry that the checks before
+ * it did not catch: std::bad_alloc for memory, else
+ * std::invalid_argument with the code's text. */
+[[noreturn]] void throw_refusal(int code);
+
 /* check_problem(), returning the layout it made. */
 constraint_layout checked_layout(const problem &p, const std::vector<double> &start,
                                  const solve_options &opts);

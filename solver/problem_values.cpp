@@ -60,6 +60,7 @@ exit_flag exit_flag_for(int code, double f, double violation, double tol_con) no
     case COBYLA_USER_STOP:
         return EXIT_STOPPED;
     case COBYLA_NONFINITE_VALUES:
+    case COBYLA_NONFINITE_RESULT:
         return EXIT_NONFINITE;
     case COBYLA_NORMAL_RETURN:
     case COBYLA_ROUNDING_DAMAGE:

@@ -1,7 +1,6 @@
 // The radius reduction: repair the geometry at the same rho, end the run
 // once rho has reached rho_final, or halve rho and lower the penalty.
 #include "report.h"
-#include "sciprint.h"
 #include "state.h"
 
 namespace {
@@ -53,9 +52,9 @@ next_step radius_reduction_step(solver_state &s)
         reset_parmu(s);
 
     if (s.verbosity >= 2)
-        sciprint("cobyla: reduction in RHO to %12.6E and PARMU =%13.6E\n", s.rho, s.parmu);
+        say(s.sink, "cobyla: reduction in RHO to %12.6E and PARMU =%13.6E\n", s.rho, s.parmu);
     if (s.verbosity == 2)
-        report_point(s.nfvals, vertex_value(s, s.m, s.n), vertex_value(s, s.m + 1, s.n),
+        report_point(s.sink, s.nfvals, vertex_value(s, s.m, s.n), vertex_value(s, s.m + 1, s.n),
                      s.n, simplex_col(s, s.n));
     return next_step::optimal_vertex;
 }

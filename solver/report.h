@@ -2,8 +2,11 @@
 #ifndef TAMRI_REPORT_H
 #define TAMRI_REPORT_H
 
+#include "messages.h"
+
 // "cobyla: NFVALS = ..., F = ..., MAXCV = ..." followed by the X block of
 // the n coordinates in v.
-void report_point(int nfvals, double f, double maxcv, int n, const double *v);
+void report_point(const message_sink &sink, int nfvals, double f, double maxcv, int n,
+                  const double *v);
 
 #endif

@@ -63,6 +63,7 @@ struct problem_run {
     /* The range of finite objective values and the largest finite
      * constraint magnitude so far, for the stand-ins of non-finite ones. */
     double f_high = -HUGE_VAL, f_low = HUGE_VAL, con_size = 0.0;
+    double step = 0.0;  // from the best point before the latest evaluation to it
     std::exception_ptr error;
 
     std::size_t width() const { return static_cast<std::size_t>(layout->n) + 2; }
@@ -122,26 +123,17 @@ struct problem_run {
         records.push_back(violation);
         completed = number;
 
-        progress_report report;
-        report.n = n;
-        report.evaluations = number;
-        report.x = record(k);
-        report.f = f;
-        report.violation = violation;
+        step = 0.0;
         if (k > 0) {
             const double *b = record(best);
             double sum = 0.0;
             for (int i = 0; i < n; ++i)
                 sum += (x[i] - b[i]) * (x[i] - b[i]);
-            report.step = std::sqrt(sum);
+            step = std::sqrt(sum);
             if (better_point(f, violation, b[n], b[n + 1], opts->tol_con))
                 best = k;
         }
-        const double *b = record(best);
-        report.best_x = b;
-        report.best_f = b[n];
-        report.best_violation = b[n + 1];
-        return call_progress(report);
+        return false;
     }
 
     /* What the method is given for objective f and constraints con (in
@@ -185,9 +177,28 @@ struct problem_run {
         return f / f_scale;
     }
 
-    bool call_progress(const progress_report &report) const
+    /* The report of the latest evaluation, with the method's state: true
+     * to stop. */
+    bool report(const c_api::tamri_progress &state) const
     {
-        return progress && progress(report);
+        const int n = layout->n;
+        const double *latest = record(static_cast<std::size_t>(completed) - 1);
+        progress_report r;
+        r.n = n;
+        r.evaluations = completed;
+        r.x = latest;
+        r.f = latest[n];
+        r.violation = latest[n + 1];
+        r.rho = state.rho;
+        r.parmu = state.parmu;
+        r.iteration = state.iteration;
+        r.kind = static_cast<step_kind>(state.step_kind);
+        const double *b = record(best);
+        r.best_x = b;
+        r.best_f = b[n];
+        r.best_violation = b[n + 1];
+        r.step = step;
+        return progress(r);
     }
 
     void check_values(int number, double f, const double *c, const double *c_eq) const
@@ -242,6 +253,33 @@ int problem_point(int, int, double *u, double *f, double *con, void *user_data) 
 }
 
 }  // namespace
+}  // namespace detail
+}  // namespace cobyla
+
+// The solver calls the progress callback through a pointer to
+// int(const ::tamri_progress *, void *): the callback must have exactly
+// that type (a call through another type is undefined, and the
+// sanitizers say so), while this file knows the struct only as
+// cobyla::c_api::tamri_progress, the same declaration in a namespace. The
+// global tag is named here and the pointer converted back.
+struct tamri_progress;
+
+namespace cobyla {
+namespace detail {
+namespace {
+
+int problem_progress(const ::tamri_progress *state, void *user_data) noexcept
+{
+    auto &run = *static_cast<problem_run *>(user_data);
+    try {
+        return run.report(*reinterpret_cast<const c_api::tamri_progress *>(state)) ? 1 : 0;
+    } catch (...) {
+        run.error = std::current_exception();
+        return 1;
+    }
+}
+
+}  // namespace
 
 solution solve_plain(const problem &p, std::vector<double> start, problem_evaluate_ref evaluate,
                      progress_ref progress, const solve_options &opts)
@@ -266,53 +304,66 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     }
     run.nonlinear.resize(static_cast<std::size_t>(layout.nonlinear) +
                          static_cast<std::size_t>(layout.nonlinear_eq));
+    options method;
+    method.rho_initial = opts.rho_initial;
+    method.rho_final = opts.rho_final;
+    method.max_evals = opts.max_evals;
+    const c_api::tamri_settings settings = [&] {
+        c_api::tamri_settings s = method_settings(method);
+        if (progress) {
+            s.progress_fn = reinterpret_cast<c_api::tamri_progress_fn>(&problem_progress);
+            s.progress_data = &run;
+        }
+        return s;
+    }();
     if (opts.honor_bounds && (!layout.lower.empty() || !layout.upper.empty()))
         run.projected.resize(n);
+    const int limit = opts.max_evals == 0 ? default_max_evals(layout.n) : opts.max_evals;
     // Room for the first evaluations' records now (up to about 8 MB);
     // later ones may grow it.
     const std::size_t first_rows =
         std::max<std::size_t>(1, (std::size_t(1) << 20) / run.width());
-    run.records.reserve(std::min(static_cast<std::size_t>(opts.max_evals), first_rows) *
-                        run.width());
+    run.records.reserve(std::min(static_cast<std::size_t>(limit), first_rows) * run.width());
 
-    int evaluations = opts.max_evals;
-    const int code = c_api::cobyla(layout.n, layout.m, u.data(), opts.rho_initial,
-                                   opts.rho_final, 0, &evaluations,
-                                   &problem_point, &run);
+    c_api::tamri_outcome outcome;
+    const int code = c_api::tamri_minimize(layout.n, layout.m, u.data(), &problem_point, &run,
+                                           &settings, &outcome);
     if (run.error)
         std::rethrow_exception(run.error);
-    switch (code) {
-    case COBYLA_NORMAL_RETURN:
-    case COBYLA_EVAL_LIMIT:
-    case COBYLA_ROUNDING_DAMAGE:
-    case COBYLA_USER_STOP:
-    case COBYLA_NONFINITE_VALUES:
-        break;
-    case COBYLA_OUT_OF_MEMORY:
-        throw std::bad_alloc();
-    default:
-        throw std::invalid_argument(std::string("cobyla::solve: cobyla() refused the run: ") +
-                                    result_text(code));
-    }
+    if (code < 0)
+        throw_refusal(code);
+    const int evaluations = outcome.evaluations;
 
-    // The best point evaluated is returned (see solution::x), so that the
-    // point, its values and the verdict agree; the method's last point
-    // only when no evaluated point had finite values.
+    // The point returned (see solution::x) is an evaluated one, with its
+    // own values, so that the point, its values and the verdict agree: the
+    // method's last point when the method converged there within tol_con
+    // (as accurate as rho_final makes it), else the best point evaluated;
+    // the method's last point only when no point had finite values.
     solution out;
+    std::vector<double> last = std::move(u);
+    for (std::size_t i = 0; i < run.scale.size(); ++i)
+        last[i] *= run.scale[i];
+    const double *converged = nullptr;
+    if (code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE) {
+        const double *r = run.record_at(last.data());
+        if (r != nullptr && std::isfinite(r[n]) && r[n + 1] <= opts.tol_con)
+            converged = r;
+    }
     const double *best = run.completed > 0 ? run.record(run.best) : nullptr;
-    if (best != nullptr && std::isfinite(best[n]) && std::isfinite(best[n + 1])) {
-        out.x.assign(best, best + n);
-        out.f = best[n];
-        out.violation = best[n + 1];
+    const double *chosen = converged;
+    if (chosen == nullptr && best != nullptr && std::isfinite(best[n]) &&
+        std::isfinite(best[n + 1]))
+        chosen = best;
+    if (chosen != nullptr) {
+        out.x.assign(chosen, chosen + n);
+        out.f = chosen[n];
+        out.violation = chosen[n + 1];
+    } else if (const double *r = run.record_at(last.data())) {
+        out.x.assign(r, r + n);
+        out.f = r[n];
+        out.violation = r[n + 1];
     } else {
-        out.x = std::move(u);
-        for (std::size_t i = 0; i < run.scale.size(); ++i)
-            out.x[i] *= run.scale[i];
-        const double *r = run.record_at(out.x.data());
-        if (r != nullptr) {
-            out.f = r[n];
-            out.violation = r[n + 1];
-        }
+        out.x = std::move(last);  // nothing was evaluated
     }
     out.exitflag = exit_flag_for(code, out.f, out.violation, opts.tol_con);
     out.message = exit_message(out.exitflag);
@@ -322,6 +373,7 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     out.evaluations = evaluations;
     out.computed = evaluations;
     out.nonfinite = run.nonfinite;
+    out.iterations = outcome.iterations;
     out.feasible = out.violation <= opts.tol_con;
     return out;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "tamri/cobyla.h"
+#include "messages.h"
 
 struct solver_state {
     // Problem and caller's settings.
@@ -21,6 +22,9 @@ struct solver_state {
     int max_evals;  // the limit as passed in
     cobyla_eval_fn eval_fn;
     void *user_data;
+    message_sink sink;
+    tamri_progress_fn progress;  // null: none
+    void *progress_data;
 
     // Arrays cut from the workspace.
     double *cur_values;     // m + 2
@@ -48,6 +52,8 @@ struct solver_state {
     int result;
     double min_face_dist;
     double max_edge_len;
+    // Builds of the linear models so far, for the progress reports.
+    int iterations;
     // Predictions of the trust-region step, read after the trial
     // point's evaluation.
     double pred_cv_reduction;

@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "lp_trust_step.h"
-#include "sciprint.h"
 #include "state.h"
 
 namespace {
@@ -64,7 +63,7 @@ next_step trust_region_step(solver_state &s)
     if (s.parmu < 1.5 * parmu_min) {
         s.parmu = 2.0 * parmu_min;
         if (s.verbosity >= 2)
-            sciprint("cobyla: increase in PARMU to %12.6E\n", s.parmu);
+            say(s.sink, "cobyla: increase in PARMU to %12.6E\n", s.parmu);
         // Under the new penalty another vertex may be better than the pole:
         // then the models are rebuilt around it before any evaluation.
         const double pole_merit = vertex_merit(s, n);

@@ -28,14 +28,15 @@ std::string column(double v, int digits)
     return text;
 }
 
-void iter_line(const cobyla::progress_report &r)
+// A line of the "iter" table: the method's iteration (builds of its
+// linear models), the evaluations so far, the best point's objective and
+// violation, and the trust-region radius.
+void iter_line(int iteration, int evaluations, double f, double violation, double radius)
 {
-    char number[16];
-    if (r.evaluations == 1)
-        write("\n  Func-count          f(x)     Violation          Step\n");
-    std::snprintf(number, sizeof number, "%12d", r.evaluations);
-    const std::string line = std::string(number) + "  " + column(r.f, 7) + "  " +
-                             column(r.violation, 4) + "  " + column(r.step, 4) + "\n";
+    char numbers[32];
+    std::snprintf(numbers, sizeof numbers, "%11d %11d", iteration, evaluations);
+    const std::string line = std::string(numbers) + "  " + column(f, 7) + "  " +
+                             column(violation, 4) + "  " + column(radius, 4) + "\n";
     write(line.c_str());
 }
 
@@ -44,13 +45,14 @@ types::Double *scalar(double v)
     return new types::Double(v);
 }
 
-// optimValues of fminsearch's protocol, with the constraint violation and
-// the step length besides.
-types::Struct *optim_values(int evaluations, double f, double violation, double step)
+// optimValues of fminsearch's protocol, with the constraint violation, the
+// step length and the method's trust-region radius besides.
+types::Struct *optim_values(int evaluations, double f, double violation, double step,
+                            double radius)
 {
     types::Struct *values = new types::Struct(1, 1);
     const wchar_t *names[] = {L"funccount", L"fval", L"iteration", L"constrviolation",
-                              L"stepsize"};
+                              L"stepsize", L"trustregionradius"};
     for (const wchar_t *name : names)
         values->addField(name);
     types::SingleStruct *s = values->get(0);
@@ -59,6 +61,7 @@ types::Struct *optim_values(int evaluations, double f, double violation, double 
     s->set(L"iteration", scalar(evaluations - 1));
     s->set(L"constrviolation", scalar(violation));
     s->set(L"stepsize", scalar(step));
+    s->set(L"trustregionradius", scalar(radius));
     return values;
 }
 
@@ -91,16 +94,35 @@ bool progress_output::active() const
 
 bool progress_output::after(const cobyla::progress_report &r)
 {
+    radius_ = r.rho;
     if (request_.display == display_level::iter)
-        iter_line(r);
+        table_line(r);
     if (request_.output_fcns.empty() && request_.plot_fcns.empty())
         return false;
     return call_all(r.evaluations == 1 ? "init" : "iter", r.best_x, r.evaluations, r.best_f,
                     r.best_violation, r.step);
 }
 
+// The "iter" table stays short on a long run: a line at the start, at
+// each new radius (the run's stages, some ten to twenty), and every
+// `every` evaluations within a long stage, then the last evaluation's.
+void progress_output::table_line(const cobyla::progress_report &r)
+{
+    constexpr int every = 100;
+    if (r.evaluations == 1)
+        write("\n  Iteration  Func-count     Best f(x)     Violation        Radius\n");
+    last_ = {r.iteration, r.evaluations, r.best_f, r.best_violation, r.rho};
+    if (r.evaluations == 1 || r.rho != shown_radius_ || r.evaluations - shown_at_ >= every) {
+        iter_line(r.iteration, r.evaluations, r.best_f, r.best_violation, r.rho);
+        shown_radius_ = r.rho;
+        shown_at_ = r.evaluations;
+    }
+}
+
 void progress_output::done(const double *x, double f, double violation, int evaluations)
 {
+    if (request_.display == display_level::iter && last_.evaluations > shown_at_)
+        iter_line(last_.iteration, last_.evaluations, last_.f, last_.violation, last_.radius);
     if (!request_.output_fcns.empty() || !request_.plot_fcns.empty())
         call_all("done", x, evaluations, f, violation, 0.0);
 }
@@ -119,7 +141,7 @@ bool progress_output::call_all(const char *state, const double *x, int evaluatio
             }
         }
     } args{{make_point(request_.rows, request_.cols, x),
-            optim_values(evaluations, f, violation, step),
+            optim_values(evaluations, f, violation, step, radius_),
             new types::String(scilab_host::widen(state).c_str())}};
     for (types::InternalType *v : args.values)
         v->IncreaseRef();

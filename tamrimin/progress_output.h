@@ -2,7 +2,8 @@
 // and plot functions called as fminsearch calls them,
 //     stop = f(x, optimValues, state)    state "init", "iter" or "done"
 // with x the best point so far (shaped like x0) and optimValues holding
-// funccount, fval, iteration, constrviolation and stepsize.
+// funccount, fval, iteration, constrviolation, stepsize and
+// trustregionradius (the method's radius when it ordered the latest point).
 #ifndef TAMRI_TAMRIMIN_PROGRESS_OUTPUT_H
 #define TAMRI_TAMRIMIN_PROGRESS_OUTPUT_H
 
@@ -26,7 +27,17 @@ private:
     bool call_all(const char *state, const double *x, int evaluations, double f, double violation,
                   double step);
 
+    void table_line(const cobyla::progress_report &report);
+
     const run_request &request_;
+    double radius_ = 0.0;  // of the latest report
+    // The "iter" table: the latest report's row, and where it last printed.
+    struct row {
+        int iteration = 0, evaluations = 0;
+        double f = 0.0, violation = 0.0, radius = 0.0;
+    } last_;
+    int shown_at_ = 0;
+    double shown_radius_ = 0.0;
 };
 
 #endif

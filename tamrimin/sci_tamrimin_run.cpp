@@ -33,7 +33,7 @@ types::Function::ReturnValue raise(const std::string &message)
 
 // The outputs: x shaped like x0, fval, exitflag, [evaluations, violation,
 // evaluations from the journal, evaluations computed, evaluations with
-// non-finite values], the verdict's
+// non-finite values, iterations], the verdict's
 // sentence. All or none reach out.
 void give_outputs(const run_request &request, const cobyla::solution &s, int count,
                   types::typed_list &out)
@@ -46,13 +46,14 @@ void give_outputs(const run_request &request, const cobyla::solution &s, int cou
         if (count >= 3)
             made.push_back(new types::Double(static_cast<double>(s.exitflag)));
         if (count >= 4) {
-            types::Double *counts = new types::Double(1, 5);
+            types::Double *counts = new types::Double(1, 6);
             made.push_back(counts);
             counts->set(0, static_cast<double>(s.evaluations));
             counts->set(1, s.violation);
             counts->set(2, static_cast<double>(s.from_journal));
             counts->set(3, static_cast<double>(s.computed));
             counts->set(4, static_cast<double>(s.nonfinite));
+            counts->set(5, static_cast<double>(s.iterations));
         }
         if (count >= 5)
             made.push_back(new types::String(scilab_host::widen(s.message).c_str()));

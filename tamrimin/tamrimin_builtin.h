@@ -15,7 +15,8 @@
 // honor_bounds: AlwaysHonorConstraints "bounds"); typical_x empty or n
 // entries; output_fcns and plot_fcns lists of functions. Returns x shaped
 // like x0, the objective and exit flag, counts = [evaluations,
-// violation, from the journal, computed, with non-finite values] and the
+// violation, from the journal, computed, with non-finite values,
+// iterations] and the
 // verdict's sentence. The macro checks all of this
 // first, with the messages a user reads; the builtin checks again.
 #ifndef TAMRI_TAMRIMIN_BUILTIN_H

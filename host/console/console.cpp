@@ -13,6 +13,7 @@ thread_local std::string captured;
 
 }  // namespace
 
+
 namespace console {
 
 void capture_begin()
@@ -27,6 +28,14 @@ std::string capture_end()
     std::string out;
     out.swap(captured);
     return out;
+}
+
+void print_text(const char *text, void *)
+{
+    if (capturing)
+        captured.append(text);
+    else
+        std::fputs(text, stdout);
 }
 
 }  // namespace console

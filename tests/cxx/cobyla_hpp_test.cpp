@@ -3,6 +3,7 @@
 #include "tamri/cobyla.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,7 +28,13 @@ TEST(CobylaHpp, DefaultOptions)
     EXPECT_EQ(opts.rho_initial, 0.5);
     EXPECT_EQ(opts.rho_final, 1e-6);
     EXPECT_EQ(opts.verbosity, 0);
-    EXPECT_EQ(opts.max_evals, 2000);
+    EXPECT_EQ(opts.max_evals, 0);  // the default for n
+    const cobyla::solve_options solve_opts;
+    EXPECT_EQ(solve_opts.rho_initial, opts.rho_initial);
+    EXPECT_EQ(solve_opts.rho_final, opts.rho_final);
+    EXPECT_EQ(solve_opts.max_evals, opts.max_evals);
+    EXPECT_EQ(cobyla::default_max_evals(2), 2000);
+    EXPECT_EQ(cobyla::default_max_evals(2000), 40020);
 }
 
 TEST(CobylaHpp, ResultTexts)
@@ -51,8 +58,19 @@ TEST(CobylaHpp, ResultTexts)
         {cobyla::COBYLA_ROUNDING_DAMAGE, "Rounding errors are becoming damaging"},
         {cobyla::COBYLA_USER_STOP, "User requested end of minimization"},
         {cobyla::COBYLA_NONFINITE_VALUES, "Non-finite values entered the iteration"},
-        {5, "Unknown result code"},
-        {-8, "Unknown result code"},
+        {cobyla::COBYLA_NONFINITE_RESULT,
+         "The returned point's objective or violation is not finite"},
+        {cobyla::COBYLA_BAD_N, "Invalid n: at least one variable is required"},
+        {cobyla::COBYLA_BAD_M, "Invalid m: must be >= 0"},
+        {cobyla::COBYLA_NULL_X, "Null pointer argument: x is required"},
+        {cobyla::COBYLA_NULL_EVAL_FN, "Null pointer argument: eval_fn is required"},
+        {cobyla::COBYLA_NULL_SETTINGS, "Null pointer argument: settings is required"},
+        {cobyla::COBYLA_RHO_INITIAL_BELOW_MIN,
+         "Invalid rho_initial: must be at least TAMRI_MIN_RADIUS (1e-150)"},
+        {cobyla::COBYLA_BAD_MAX_EVALS,
+         "Invalid max_evals: must be >= 1, or 0 for the default limit"},
+        {6, "Unknown result code"},
+        {-15, "Unknown result code"},
     };
     for (const row &r : rows) {
         EXPECT_STREQ(cobyla::result_text(r.code), r.text) << "code " << r.code;
@@ -63,54 +81,83 @@ TEST(CobylaHpp, ResultTexts)
 
 // Settings that cobyla() would refuse never reach it: the exception
 // names the setting, the rule and the value, and nothing is evaluated.
-TEST(CobylaHpp, RefusesBadSettingsBeforeAnyEvaluation)
+// Both entries check the method's settings with the same rules and say
+// the same thing for each; nothing is evaluated.
+TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
 {
     const double inf = INFINITY, nan = std::nan("");
     struct row {
         double rho_initial, rho_final;
+        int max_evals;
         std::vector<double> start;
         const char *message;
     };
     const row rows[] = {
-        {inf, 1e-6, {1, 1}, "cobyla: rho_initial must be finite and > 0 (got inf)"},
-        {nan, 1e-6, {1, 1}, "cobyla: rho_initial must be finite and > 0 (got nan)"},
-        {0.0, 1e-6, {1, 1}, "cobyla: rho_initial must be finite and > 0 (got 0)"},
-        {-0.5, 1e-6, {1, 1}, "cobyla: rho_initial must be finite and > 0 (got -0.5)"},
-        {0.5, inf, {1, 1}, "cobyla: rho_final must be finite and >= 0 (got inf)"},
-        {0.5, -1.0, {1, 1}, "cobyla: rho_final must be finite and >= 0 (got -1)"},
-        {0.5, 1e-6, {1, -inf}, "cobyla: start[1] must be finite (got -inf)"},
-        {0.5, 1e-6, {1e300, 1},
+        {inf, 1e-6, 0, {1, 1}, "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got inf)"},
+        {nan, 1e-6, 0, {1, 1}, "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got nan)"},
+        {0.0, 1e-6, 0, {1, 1}, "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got 0)"},
+        {-0.5, 1e-6, 0, {1, 1}, "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got -0.5)"},
+        {1e-151, 0.0, 0, {1, 1}, "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got 1e-151)"},
+        {0.5, inf, 0, {1, 1}, "cobyla: rho_final must be finite and >= 0 (got inf)"},
+        {0.5, -1.0, 0, {1, 1}, "cobyla: rho_final must be finite and >= 0 (got -1)"},
+        {0.5, 1e-6, -5, {1, 1}, "cobyla: max_evals must be >= 1, or 0 for the default limit (got -5)"},
+        {0.5, 1e-6, 0, {1, -inf}, "cobyla: start[1] must be finite (got -inf)"},
+        {0.5, 1e-6, 0, {1e300, 1},
          "cobyla: rho_initial must be large enough to move start[0] (got 0.5 for 1e+300)"},
         // The first broken rule is the one reported.
-        {nan, nan, {nan}, "cobyla: rho_initial must be finite and > 0 (got nan)"},
-        // No variables: the radii are still checked.
-        {0.5, nan, {}, "cobyla: rho_final must be finite and >= 0 (got nan)"},
+        {nan, nan, -1, {nan}, "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got nan)"},
+        // No variables comes first.
+        {0.5, nan, 0, {}, "cobyla: the start point has no coordinates"},
     };
     for (const row &r : rows) {
+        SCOPED_TRACE(r.message);
+        int calls = 0;
+        auto count = [&calls](const double *, double &f, double *) {
+            ++calls;
+            f = 0.0;
+        };
         cobyla::options opts;
         opts.rho_initial = r.rho_initial;
         opts.rho_final = r.rho_final;
-        int calls = 0;
+        opts.max_evals = r.max_evals;
         try {
-            cobyla::minimize(r.start,
-                             [&](const double *x, double &f, double *con) {
-                                 ++calls;
-                                 disc_product(x, f, con);
-                             },
-                             1, opts);
-            ADD_FAILURE() << "no exception for " << r.message;
+            cobyla::minimize(r.start, count, 0, opts);
+            ADD_FAILURE() << "minimize() ran";
         } catch (const std::invalid_argument &e) {
             EXPECT_STREQ(e.what(), r.message);
         }
-        EXPECT_EQ(calls, 0) << r.message;
+        cobyla::solve_options solve_opts;
+        solve_opts.rho_initial = r.rho_initial;
+        solve_opts.rho_final = r.rho_final;
+        solve_opts.max_evals = r.max_evals;
+        try {
+            cobyla::solve(cobyla::problem(), r.start,
+                          [&count](const double *x, double &f, double *c, double *) {
+                              count(x, f, c);
+                          },
+                          solve_opts);
+            ADD_FAILURE() << "solve() ran";
+        } catch (const std::invalid_argument &e) {
+            EXPECT_STREQ(e.what(), r.message);
+        }
+        EXPECT_EQ(calls, 0);
         EXPECT_THROW(cobyla::check_options(opts, r.start), std::invalid_argument);
     }
+    // A negative count of constraints is refused by both.
+    cobyla::problem negative;
+    negative.nonlinear = -1;
+    EXPECT_THROW(cobyla::minimize({1, 1}, disc_product, -1), std::invalid_argument);
+    EXPECT_THROW(cobyla::solve(negative, {1, 1},
+                               [](const double *, double &f, double *, double *) { f = 0; }),
+                 std::invalid_argument);
     // The edges of the rules are accepted.
     cobyla::options edges;
-    edges.rho_initial = 4.9e-324;
+    edges.rho_initial = cobyla::min_radius;
     edges.rho_final = -0.0;
+    edges.max_evals = 1;
     EXPECT_NO_THROW(cobyla::check_options(edges, {0.0, -0.0}));
     edges.rho_initial = 1e300;
+    edges.max_evals = 0;
     EXPECT_NO_THROW(cobyla::check_options(edges, {1.7976931348623157e308, -1e308, 0.0}));
 }
 
@@ -139,9 +186,8 @@ TEST(CobylaHpp, ResultOfShortRuns)
         int evaluations;
     };
     const row rows[] = {
-        {"no variables", {}, 1, 100, 0, cobyla::COBYLA_NORMAL_RETURN, 0},
-        {"negative m", {0.3, 0.2}, -1, 100, 0, cobyla::COBYLA_BAD_DIMENSIONS, 0},
-        {"zero limit", {0.3, 0.2}, 1, 0, 0, cobyla::COBYLA_EVAL_LIMIT, 1},
+        {"limit 1", {0.3, 0.2}, 1, 1, 0, cobyla::COBYLA_EVAL_LIMIT, 1},
+        {"limit 3", {0.3, 0.2}, 1, 3, 0, cobyla::COBYLA_EVAL_LIMIT, 3},
         {"stop at first", {0.3, 0.2}, 1, 100, 1, cobyla::COBYLA_USER_STOP, 1},
         {"stop at third", {0.3, 0.2}, 1, 100, 3, cobyla::COBYLA_USER_STOP, 3},
     };
@@ -176,11 +222,11 @@ TEST(CobylaHpp, SameRunAsTheCInterface)
     opts.rho_final = 1e-4;
     opts.verbosity = 2;
     opts.max_evals = 60;
+    std::string cxx_console;
+    opts.messages = [&cxx_console](const char *text) { cxx_console += text; };
     const std::vector<double> start = {0.7, 0.4};
 
-    console::capture_begin();
     const cobyla::result res = cobyla::minimize(start, disc_product, 1, opts);
-    const std::string cxx_console = console::capture_end();
 
     std::vector<double> x = start;
     int evals = opts.max_evals;
@@ -188,10 +234,11 @@ TEST(CobylaHpp, SameRunAsTheCInterface)
         disc_product(px, *f, con);
         return 0;
     };
-    console::capture_begin();
+    testing::internal::CaptureStdout();
     const int code = cobyla::c_api::cobyla(2, 1, x.data(), opts.rho_initial, opts.rho_final,
                                            opts.verbosity, &evals, c_eval, nullptr);
-    const std::string c_console = console::capture_end();
+    std::fflush(stdout);
+    const std::string c_console = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(res.code, code);
     EXPECT_EQ(res.evaluations, evals);
@@ -202,9 +249,10 @@ TEST(CobylaHpp, SameRunAsTheCInterface)
 
 TEST(CobylaHpp, DefaultVerbosityPrintsNothing)
 {
-    console::capture_begin();
+    testing::internal::CaptureStdout();
     cobyla::minimize({0.7, 0.4}, disc_product, 1);
-    EXPECT_EQ(console::capture_end(), "");
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 struct simulation_failed {
@@ -274,3 +322,71 @@ TEST(CobylaHpp, NoAllocationPerEvaluation)
 }
 
 }  // namespace
+
+// Runs that the method ends well but whose end was once reported wrongly.
+TEST(CobylaHpp, EndsAreReportedAsTheyAre)
+{
+    // A final radius of 0: the optimum of the disc problem, a normal
+    // return (not "non-finite values").
+    cobyla::options zero;
+    zero.rho_final = 0.0;
+    const cobyla::result disc = cobyla::minimize({1.0, 1.0}, disc_product, 1, zero);
+    EXPECT_EQ(disc.code, cobyla::COBYLA_NORMAL_RETURN) << disc.text;
+    EXPECT_NEAR(disc.f, -0.5, 1e-12);
+    EXPECT_LE(disc.violation, 1e-12);
+    EXPECT_NEAR(std::fabs(disc.x[0]), std::sqrt(0.5), 1e-8);
+
+    // f is NaN beyond x1 = 1.2: the method ends at a point with a NaN
+    // objective, which is no normal return.
+    const cobyla::result region = cobyla::minimize(
+        {1.0, 1.0},
+        [](const double *x, double &f, double *g) {
+            f = x[0] > 1.2 ? std::nan("") : (x[0] - 3.0) * (x[0] - 3.0) + x[1] * x[1];
+            g[0] = 4.0 - x[1];
+        },
+        1);
+    EXPECT_EQ(region.code, cobyla::COBYLA_NONFINITE_RESULT);
+    EXPECT_STREQ(region.text, "The returned point's objective or violation is not finite");
+    EXPECT_TRUE(std::isnan(region.f));
+}
+
+// The default limit lets a problem of 2000 variables complete its first
+// simplex of 2001 points (a limit of 2000 ended it one point short).
+TEST(CobylaHpp, DefaultLimitCompletesTheFirstSimplex)
+{
+    const int n = 2000;
+    int calls = 0;
+    const cobyla::result r = cobyla::minimize(
+        std::vector<double>(n, 0.0),
+        [&calls](const double *x, double &f, double *) {
+            double sum = 0.0;
+            for (int i = 0; i < n; ++i)
+                sum += x[i];
+            f = sum;  // every vertex worse than the start: no pole change
+            return ++calls == n + 1;
+        },
+        0);
+    EXPECT_EQ(r.code, cobyla::COBYLA_USER_STOP);
+    EXPECT_EQ(r.evaluations, n + 1);
+}
+
+// The messages reach the sink piece by piece, as cobyla() prints them; a
+// sink that throws loses its text but not the run.
+TEST(CobylaHpp, MessagesSink)
+{
+    cobyla::options opts;
+    opts.verbosity = 1;
+    std::vector<std::string> pieces;
+    opts.messages = [&pieces](const char *text) { pieces.emplace_back(text); };
+    const cobyla::result r = cobyla::minimize({0.7, 0.4}, disc_product, 1, opts);
+    ASSERT_EQ(r.code, cobyla::COBYLA_NORMAL_RETURN);
+    ASSERT_GE(pieces.size(), 4u);
+    EXPECT_EQ(pieces[0], "cobyla: normal return.\n");
+    EXPECT_EQ(pieces[1].rfind("cobyla: NFVALS = ", 0), 0u);
+    EXPECT_EQ(pieces[2], "cobyla: X =");
+
+    opts.messages = [](const char *) { throw std::runtime_error("console gone"); };
+    const cobyla::result again = cobyla::minimize({0.7, 0.4}, disc_product, 1, opts);
+    EXPECT_EQ(again.code, r.code);
+    EXPECT_EQ(again.x, r.x);
+}

@@ -43,3 +43,15 @@ if(NOT rc EQUAL 0 OR NOT headers MATCHES "SONAME +${name}\\.so\\.${MAJOR}\n")
 endif()
 list(LENGTH exported count)
 message(STATUS "${count} exports, all prefixed or namespaced")
+# The console is the caller's choice: the solver library neither defines
+# nor needs a host's console function.
+if(LIBRARY MATCHES "tamrisol")
+  execute_process(COMMAND ${NM} -D --undefined-only ${LIBRARY}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE undefined ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} failed (${rc}): ${err}")
+  endif()
+  if(undefined MATCHES "sciprint")
+    message(FATAL_ERROR "${LIBRARY} needs sciprint:\n${undefined}")
+  endif()
+endif()

@@ -558,7 +558,6 @@ TEST_F(Journal, FilesThatAreNotAUsableJournal)
     }
     EXPECT_TRUE(calls.empty());
 
-
     // Another run holds the journal's lock.
     cobyla::journal_file::handle *held = nullptr;
     ASSERT_FALSE(cobyla::journal_file::open_read_write(path, held));

@@ -134,9 +134,7 @@ TEST(Problem, PublishedProblemsReachTheirOptima)
         ASSERT_EQ(s.x.size(), r.optimum.size());
         for (std::size_t i = 0; i < s.x.size(); ++i)
             EXPECT_NEAR(s.x[i], r.optimum[i], 1e-5) << "x" << i + 1;
-        // The best point within tol_con may lie below the optimum by about
-        // the multipliers times tol_con (HS43's are up to 2).
-        EXPECT_NEAR(s.f, r.f_optimum, 1e-5);
+        EXPECT_NEAR(s.f, r.f_optimum, 1e-6);
         EXPECT_STREQ(s.message, cobyla::exit_message(cobyla::EXIT_CONVERGED));
     }
 }
@@ -270,23 +268,32 @@ TEST(Problem, StopReturnsThePointShown)
     }
 }
 
-// The returned point is the best evaluated by one rule (within tol_con
-// the least objective, else the least violation) and the verdict is that
-// point's: a run whose method ends at an infeasible point after a
-// feasible one was evaluated reports the feasible one, converged.
-TEST(Problem, TheBestEvaluatedPointIsReturned)
+// The returned point is an evaluated one with its own values, and the
+// verdict is its own: the method's last point when it converged there
+// within tol_con, else the best evaluated (within tol_con the least
+// objective, else the least violation). With a tolerance of 1e-12 the
+// method's last point is often just outside while points inside were
+// evaluated: the run still says converged, at one of those.
+TEST(Problem, TheReturnedPointIsEvaluatedAndItsVerdictTrue)
 {
     for (const published &r : published_problems()) {
         SCOPED_TRACE(r.name);
-        for (double tol : {1e-6, 1e-3}) {
+        for (double tol : {1e-12, 1e-6, 1e-3}) {
+            SCOPED_TRACE(tol);
             cobyla::solve_options opts;
             opts.tol_con = tol;
+            struct seen {
+                std::vector<double> x;
+                double f, violation;
+            };
+            std::vector<seen> evaluated;
             std::vector<double> best_x;
             double best_f = HUGE_VAL, best_v = HUGE_VAL;
             bool any_feasible = false;
             const cobyla::solution s = cobyla::solve(
                 r.p, r.start, r.fn,
                 [&](const cobyla::progress_report &q) {
+                    evaluated.push_back({std::vector<double>(q.x, q.x + q.n), q.f, q.violation});
                     const bool feasible = q.violation <= tol;
                     const bool better =
                         feasible ? (!any_feasible || q.f < best_f)
@@ -300,10 +307,17 @@ TEST(Problem, TheBestEvaluatedPointIsReturned)
                     any_feasible = any_feasible || feasible;
                 },
                 opts);
-            EXPECT_EQ(s.x, best_x);
-            EXPECT_EQ(s.f, best_f);
-            EXPECT_EQ(s.violation, best_v);
+            bool found = false;
+            for (const seen &e : evaluated)
+                found = found || (e.x == s.x && e.f == s.f && e.violation == s.violation);
+            EXPECT_TRUE(found);
             EXPECT_EQ(s.feasible, any_feasible);
+            if (!any_feasible) {
+                EXPECT_EQ(s.x, best_x);
+            } else {
+                EXPECT_LE(s.violation, tol);
+                EXPECT_GE(s.f, best_f);
+            }
             if (s.code == cobyla::COBYLA_NORMAL_RETURN) {
                 EXPECT_EQ(s.exitflag, any_feasible ? cobyla::EXIT_CONVERGED
                                                    : cobyla::EXIT_INFEASIBLE);
@@ -437,6 +451,67 @@ TEST(Problem, ProgressReports)
     }
     EXPECT_LE(reports.back().best_violation, 1e-6);
     EXPECT_NEAR(reports.back().best_f, -99.96, 1e-6);
+}
+
+// The method's state in the reports: the radius comes down from
+// rho_initial to rho_final by the halving rule, the penalty stays >= 0,
+// the iteration counts the model builds, and each report names the step
+// that ordered its point.
+TEST(Problem, ProgressReportsCarryTheMethodsState)
+{
+    const published r = published_problems()[0];  // HS21
+    cobyla::solve_options opts;
+    opts.rho_initial = 0.5;
+    opts.rho_final = 1e-6;
+    std::vector<cobyla::progress_report> reports;
+    const cobyla::solution s = cobyla::solve(
+        r.p, r.start, r.fn,
+        [&](const cobyla::progress_report &report) { reports.push_back(report); }, opts);
+    ASSERT_EQ(static_cast<int>(reports.size()), s.evaluations);
+    const int n = 2;
+    int trust_region = 0, geometry = 0;
+    double rho = opts.rho_initial;
+    for (std::size_t k = 0; k < reports.size(); ++k) {
+        const cobyla::progress_report &q = reports[k];
+        SCOPED_TRACE(k + 1);
+        const bool initial = static_cast<int>(k) < n + 1;
+        EXPECT_EQ(q.kind == cobyla::STEP_INITIAL, initial);
+        EXPECT_EQ(q.iteration == 0, initial);
+        if (k > 0) {
+            EXPECT_GE(q.iteration, reports[k - 1].iteration);
+        }
+        trust_region += q.kind == cobyla::STEP_TRUST_REGION;
+        geometry += q.kind == cobyla::STEP_GEOMETRY;
+        // Each new radius is a halving of the last (or rho_final).
+        while (q.rho < rho) {
+            rho = 0.5 * rho <= 1.5 * opts.rho_final ? opts.rho_final : 0.5 * rho;
+            ASSERT_GE(q.rho, rho);
+        }
+        EXPECT_EQ(q.rho, rho);
+        EXPECT_GE(q.parmu, 0.0);
+    }
+    EXPECT_EQ(rho, opts.rho_final);
+    EXPECT_GT(trust_region, 0);
+    EXPECT_GT(geometry, 0);
+    EXPECT_GT(reports.back().iteration, 0);
+}
+
+// A final radius of 0 ends the run as reaching any final radius does: the
+// optimum, converged (it was once refused, and before that it ended with
+// "non-finite values").
+TEST(Problem, ZeroFinalRadiusConverges)
+{
+    const published r = published_problems()[0];  // HS21
+    cobyla::solve_options opts;
+    opts.rho_final = 0.0;
+    double last_rho = -1.0;
+    const cobyla::solution s = cobyla::solve(
+        r.p, r.start, r.fn, [&](const cobyla::progress_report &q) { last_rho = q.rho; },
+        opts);
+    EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED) << s.message;
+    EXPECT_EQ(s.code, cobyla::COBYLA_NORMAL_RETURN);
+    EXPECT_NEAR(s.f, -99.96, 1e-6);
+    EXPECT_EQ(last_rho, cobyla::min_radius);
 }
 
 TEST(Problem, ExceptionsComeOut)
@@ -632,6 +707,7 @@ TEST(Problem, ExitFlags)
         {cobyla::COBYLA_EVAL_LIMIT, 1.0, 5.0, cobyla::EXIT_EVAL_LIMIT},
         {cobyla::COBYLA_USER_STOP, 1.0, 0.0, cobyla::EXIT_STOPPED},
         {cobyla::COBYLA_NONFINITE_VALUES, 1.0, 0.0, cobyla::EXIT_NONFINITE},
+        {cobyla::COBYLA_NONFINITE_RESULT, nan, 0.0, cobyla::EXIT_NONFINITE},
         // Refused settings and failures are never a success.
         {cobyla::COBYLA_BAD_DIMENSIONS, 1.0, 0.0, cobyla::EXIT_STOPPED},
         {cobyla::COBYLA_OUT_OF_MEMORY, 1.0, 0.0, cobyla::EXIT_STOPPED},
@@ -667,7 +743,7 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
     };
     using P = cobyla::problem;
     using O = cobyla::solve_options;
-    add("no variables", [](P &, O &) {}, "cobyla::solve: the start point has no coordinates",
+    add("no variables", [](P &, O &) {}, "cobyla: the start point has no coordinates",
         {});
     add("lower size", [](P &p, O &) { p.lower = {0.0}; },
         "cobyla::solve: lower has 1 entries, not n = 2");
@@ -700,17 +776,13 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
     // cobyla::check_options's own messages: they name the setting.
     add("rho_initial", [](P &, O &o) { o.rho_initial = 0.0; }, "~rho_initial");
     add("rho_final", [](P &, O &o) { o.rho_final = nan; }, "~rho_final");
-    // A radius below min_radius is never reached: the method's arithmetic
-    // overflows first (and 0 would never be reached at all).
-    add("rho_final 0", [](P &, O &o) { o.rho_final = 0.0; },
-        "cobyla::solve: rho_final must be at least cobyla::min_radius = 1e-150, the smallest "
-        "radius the method can reach (got 0)");
-    add("rho_final tiny", [](P &, O &o) { o.rho_final = 1e-200; }, "~rho_final must be at least");
+    // A first radius below min_radius: the method's arithmetic would
+    // overflow (a final one below it ends the run there instead).
     add("rho_initial tiny", [](P &, O &o) { o.rho_initial = 1e-160; },
-        "~rho_initial must be at least");
+        "~rho_initial must be finite and >= min_radius");
     add("start", [](P &, O &) {}, "~start", {1.0, inf});
-    add("max_evals", [](P &, O &o) { o.max_evals = 0; },
-        "cobyla::solve: max_evals must be at least 1");
+    add("max_evals", [](P &, O &o) { o.max_evals = -1; },
+        "cobyla: max_evals must be >= 1, or 0 for the default limit (got -1)");
     add("tol_con", [](P &, O &o) { o.tol_con = -1.0; },
         "cobyla::solve: tol_con must be finite and >= 0");
     add("typical_x size", [](P &, O &o) { o.typical_x = {1.0}; },

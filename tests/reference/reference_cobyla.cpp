@@ -9,7 +9,9 @@
 #include <limits>
 
 #include "reference_cobyla.h"
-#include "sciprint.h"
+
+// The host's console, printf semantics: the console library's in tests.
+extern "C" void sciprint(const char *fmt, ...);
 
 namespace reference {
 

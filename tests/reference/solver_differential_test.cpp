@@ -16,6 +16,14 @@ namespace {
 
 using difftest::family;
 
+// The library's cobyla() with its messages captured like the reference's.
+int library_cobyla(int n, int m, double *x, double rho_initial, double rho_final, int verbosity,
+                   int *max_evals, cobyla_eval_fn eval_fn, void *user_data)
+{
+    return tamri_cobyla(n, m, x, rho_initial, rho_final, verbosity, max_evals, eval_fn,
+                        user_data, console::print_text, nullptr);
+}
+
 // Runs seeds first..first+count-1 of one family; reports the first few
 // disagreements with everything needed to replay them.
 void expect_agreement(family fam, uint64_t first, int count)
@@ -23,7 +31,7 @@ void expect_agreement(family fam, uint64_t first, int count)
     int failures = 0;
     for (int s = 0; s < count && failures < 5; ++s) {
         difftest::problem p = difftest::make_problem(first + s, fam);
-        difftest::run_trace lib = difftest::run(::cobyla, p);
+        difftest::run_trace lib = difftest::run(library_cobyla, p);
         difftest::run_trace ref = difftest::run(reference::cobyla, p);
         std::string diff = difftest::compare(lib, ref, p.n);
         if (!diff.empty()) {
@@ -80,7 +88,7 @@ TEST(SolverAgreesWithReference, DriverEdges)
             p.verbosity = verbosity;
             p.limit = e.limit;
             p.n = e.n;
-            difftest::run_trace lib = difftest::run(::cobyla, p);
+            difftest::run_trace lib = difftest::run(library_cobyla, p);
             difftest::run_trace ref = difftest::run(reference::cobyla, p);
             EXPECT_EQ("", difftest::compare(lib, ref, p.n)) << difftest::describe(p);
         }
@@ -106,7 +114,7 @@ int zero_objective(int, int, double *, double *f, double *, void *)
 
 TEST(SolverAgreesWithReference, HandWorkedRuns)
 {
-    for (difftest::solver_fn solver : {difftest::solver_fn(::cobyla),
+    for (difftest::solver_fn solver : {difftest::solver_fn(library_cobyla),
                                        difftest::solver_fn(reference::cobyla)}) {
         // Both new vertices of the initial simplex become the pole in turn.
         std::vector<double> points;

@@ -169,8 +169,8 @@ inline std::string trace_of(const problem &p)
     r.x_given = x.data();
     int evals = p.limit;
     console::capture_begin();
-    const int code = cobyla(p.n, p.m, x.data(), p.rho_initial, p.rho_final, p.verbosity,
-                            &evals, record, &r);
+    const int code = tamri_cobyla(p.n, p.m, x.data(), p.rho_initial, p.rho_final,
+                                  p.verbosity, &evals, record, &r, console::print_text, nullptr);
     const std::string printed = console::capture_end();
     std::string out = std::string("problem ") + p.name + "\n" + r.trace;
     out += "result " + std::to_string(code) + " evals " + std::to_string(evals) + " x";

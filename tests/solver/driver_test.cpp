@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -235,27 +236,72 @@ int never_called(int, int, double *, double *, double *, void *)
 
 TEST(Driver, NullPointersAreRefused)
 {
+    auto call = [](int n, double *x, int *evals, cobyla_eval_fn fn) {
+        return tamri_cobyla(n, 1, x, 0.5, 1e-6, 1, evals, fn, nullptr, console::print_text,
+                            nullptr);
+    };
     double x[2] = {1.0, 2.0};
     int evals = 10;
     console::capture_begin();
-    EXPECT_EQ(cobyla(2, 1, x, 0.5, 1e-6, 1, nullptr, never_called, nullptr),
-              COBYLA_NULL_ARGUMENT);
-    EXPECT_EQ(cobyla(2, 1, nullptr, 0.5, 1e-6, 1, &evals, never_called, nullptr),
-              COBYLA_NULL_ARGUMENT);
+    EXPECT_EQ(call(2, x, nullptr, never_called), COBYLA_NULL_ARGUMENT);
+    EXPECT_EQ(call(2, nullptr, &evals, never_called), COBYLA_NULL_ARGUMENT);
     EXPECT_EQ(evals, 0);
     evals = 10;
-    EXPECT_EQ(cobyla(2, 1, x, 0.5, 1e-6, 1, &evals, nullptr, nullptr), COBYLA_NULL_ARGUMENT);
+    EXPECT_EQ(call(2, x, &evals, nullptr), COBYLA_NULL_ARGUMENT);
     EXPECT_EQ(evals, 0);
     // Without variables there is nothing to point at or to evaluate.
     evals = 10;
-    EXPECT_EQ(cobyla(0, 1, nullptr, 0.5, 1e-6, 1, &evals, nullptr, nullptr),
-              COBYLA_NORMAL_RETURN);
+    EXPECT_EQ(call(0, nullptr, &evals, nullptr), COBYLA_NORMAL_RETURN);
     EXPECT_EQ(evals, 0);
     EXPECT_EQ(console::capture_end(),
               "cobyla: max_evals is a null pointer.\n"
               "cobyla: x is a null pointer.\n"
               "cobyla: eval_fn is a null pointer.\n"
               "cobyla: N==0.\n");
+}
+
+int plane(int, int, double *x, double *f, double *con, void *)
+{
+    *f = x[0] - 2.0 * x[1];
+    con[0] = 1.0 - x[0] * x[0] - x[1] * x[1];
+    return 0;
+}
+
+// cobyla() prints on stdout exactly what tamri_cobyla() hands its sink:
+// the same pieces of the same run, refusals included.
+TEST(Driver, CobylaPrintsOnStdoutWhatTheSinkReceives)
+{
+    struct stdout_case {
+        const char *what;
+        int n;
+        double rho_initial;
+        int verbosity;
+    } cases[] = {
+        {"a run at level 3", 2, 0.5, 3},
+        {"a run at level 2", 2, 0.5, 2},
+        {"a refused radius", 2, -1.0, 1},
+        {"no variables", 0, 0.5, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        double x[2] = {0.3, 0.2}, y[2] = {0.3, 0.2};
+        int evals = 40, sink_evals = 40;
+        testing::internal::CaptureStdout();
+        const int code = cobyla(c.n, 1, x, c.rho_initial, 1e-4, c.verbosity, &evals, plane,
+                                nullptr);
+        std::fflush(stdout);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        std::string received;
+        auto append = [](const char *text, void *to) { *static_cast<std::string *>(to) += text; };
+        const int sink_code = tamri_cobyla(c.n, 1, y, c.rho_initial, 1e-4, c.verbosity,
+                                           &sink_evals, plane, nullptr, append, &received);
+        EXPECT_EQ(code, sink_code);
+        EXPECT_EQ(evals, sink_evals);
+        EXPECT_EQ(printed, received);
+        EXPECT_FALSE(printed.empty());
+        EXPECT_EQ(x[0], y[0]);
+        EXPECT_EQ(x[1], y[1]);
+    }
 }
 
 }  // namespace

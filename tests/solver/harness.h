@@ -1,6 +1,7 @@
 // Small helpers for driving cobyla() from tests: a problem given as a plain
 // function, a callback that records every evaluated point, and console
-// capture around a run.
+// capture around a run (cobyla() itself, with its messages sent to the
+// console library).
 #ifndef TAMRI_TEST_HARNESS_H
 #define TAMRI_TEST_HARNESS_H
 
@@ -44,8 +45,8 @@ inline run_result run(recorder &r, int n, int m, std::vector<double> x0, double 
     out.x = std::move(x0);
     out.evals = limit;
     console::capture_begin();
-    out.code = cobyla(n, m, out.x.data(), rho_initial, rho_final, verbosity, &out.evals,
-                      record_eval, &r);
+    out.code = tamri_cobyla(n, m, out.x.data(), rho_initial, rho_final, verbosity, &out.evals,
+                            record_eval, &r, console::print_text, nullptr);
     out.console = console::capture_end();
     return out;
 }

@@ -27,7 +27,7 @@ TEST(Messages, PointReportLayout)
     const double v[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     for (const auto &c : cases) {
         console::capture_begin();
-        report_point(7, -1.5, 0.25, c.n, v);
+        report_point(message_sink{console::print_text, nullptr}, 7, -1.5, 0.25, c.n, v);
         const std::string text = console::capture_end();
         EXPECT_EQ(text, std::string("cobyla: NFVALS =    7, F =-1.500000E+00, MAXCV = 2.500000E-01\n") +
                             c.x_block)

@@ -140,6 +140,15 @@ assert_checkequal(refusal(x0, lb, other), ..
                   prefix + "it holds another problem: rho_initial is 0.5 there, 0.25 here.");
 assert_checkequal(calls, 0);
 assert_checkequal(file_bytes(journal), bytes);
+// A byte of the header changed (in n, then in the start point): damage,
+// not another problem.
+for at = [13 60]
+    damaged = bytes;
+    damaged(at) = bitxor(damaged(at), 4);
+    put_bytes(journal, damaged);
+    assert_checkequal(refusal(x0, lb, with_journal), prefix + "its header is damaged.");
+    assert_checkequal(calls, 0);
+end
 mputl(["x1,x2,f"; "1,2,3"], journal);
 assert_checkequal(refusal(x0, lb, with_journal), prefix + "it is not an evaluation journal.");
 assert_checkequal(calls, 0);

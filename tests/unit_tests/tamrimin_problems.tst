@@ -53,13 +53,12 @@ opts = optimset("TolX", 1e-8);
 fun_calls = 0;
 [x, fval, exitflag, output] = tamrimin(hs21, [-1 -1], [-10 1], -10, [], [], [2 -50], [50 50], [], opts);
 assert_checkequal(exitflag, 1);
-// Within TolCon of the bound x1 >= 2 (the best point may use it).
-assert_checkalmostequal(x, [2 0], [], 1e-5);
-assert_checkalmostequal(fval, -99.96, 1e-8);
+assert_checkalmostequal(x, [2 0], [], 1e-6);
+assert_checkalmostequal(fval, -99.96, 1e-10);
 assert_checkequal(size(x), [1 2]);               // shaped like x0
 assert_checkequal(fval, hs21(x));                // the objective at x, as evaluated
 assert_checkequal(output.funcCount, fun_calls - 1);  // one call per point
-assert_checktrue(output.constrviolation <= 1e-6);  // within TolCon
+assert_checkequal(output.constrviolation, 0);
 assert_checkequal(output.message, "The trust-region radius reached its final value and the point satisfies every constraint within the tolerance.");
 assert_checkequal(output.algorithm, "COBYLA: constrained optimization by linear approximations");
 
@@ -72,9 +71,7 @@ assert_checktrue(abs(fval) < 1e-10);
 [x, fval, exitflag, output] = tamrimin(hs35, [0.5 0.5 0.5], [1 1 2], 3, [], [], [0 0 0], [], [], opts);
 assert_checkequal(exitflag, 1);
 assert_checkalmostequal(x, [4/3 7/9 4/9], [], 1e-6);
-// The best point within TolCon may lie below the optimum by about the
-// multiplier times its violation.
-assert_checkalmostequal(fval, 1/9, 1e-5);
+assert_checkalmostequal(fval, 1/9, 1e-8);
 assert_checktrue(output.constrviolation <= 1e-6);
 
 fun_calls = 0;
@@ -82,7 +79,7 @@ con_calls = 0;
 [x, fval, exitflag, output] = tamrimin(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), 5 * ones(1, 4), hs71_con, opts);
 assert_checkequal(exitflag, 1);
 assert_checkalmostequal(x, [1 4.7429994 3.8211503 1.3794082], 1e-6);
-assert_checkalmostequal(fval, 17.0140173, 1e-7);  // the best point within TolCon
+assert_checkalmostequal(fval, 17.0140173, 1e-8);
 assert_checktrue(output.constrviolation <= 1e-6);
 // Each point costs one call of fun and one of nonlcon.
 assert_checkequal([fun_calls con_calls], output.funcCount * [1 1]);
@@ -92,7 +89,7 @@ assert_checkequal([fun_calls con_calls], output.funcCount * [1 1]);
 assert_checkequal(exitflag, 1);
 assert_checkequal(size(x), [2 2]);
 assert_checkalmostequal(x, [0 2; 1 -1], [], 1e-5);
-assert_checkalmostequal(fval, -44, 1e-7);
+assert_checkalmostequal(fval, -44, 1e-8);
 // The same run with [c, ceq] and ceq = [].
 [x2, fval2] = tamrimin(hs43, zeros(2, 2), [], [], [], [], [], [], hs43_con2, opts);
 assert_checkequal([x2 fval2 * [1; 1]], [x fval * [1; 1]]);
@@ -126,10 +123,8 @@ function [c, ceq] = in_disc(x, r)
 endfunction
 [x, fval, exitflag] = tamrimin(list(shifted, 3, 4), [0 0], [], [], [], [], [], [], list(in_disc, 2.5), opts);
 assert_checkequal(exitflag, 1);
-// (3, 4) scaled to radius 2.5. The best point within TolCon may lie a
-// little outside the circle and along it, where f is flat to first order.
-assert_checkalmostequal(x, [1.5 2], [], 1e-4);
-assert_checkalmostequal(fval, 6.25, 1e-6);
+assert_checkalmostequal(x, [1.5 2], [], 1e-6);   // (3, 4) scaled to radius 2.5
+assert_checkalmostequal(fval, 6.25, 1e-7);
 
 // ---- One simulation per point ----------------------------------------
 // nonlcon is called right after fun at the same point, so fun may keep

@@ -27,6 +27,23 @@ function [c, ceq] = beam_c(x)
          4 * P * L^3 / (E * t^3 * b) - 0.25; P - Pc];
     ceq = [];
 endfunction
+// Speed reducer (Golinski 1970; best known f 2996.3481649): eleven
+// constraints on stresses and deflections, seven variables of sizes 0.7
+// to 28.
+function f = reducer(x)
+    f = 0.7854 * x(1) * x(2)^2 * (3.3333 * x(3)^2 + 14.9334 * x(3) - 43.0934) ..
+        - 1.508 * x(1) * (x(6)^2 + x(7)^2) + 7.4777 * (x(6)^3 + x(7)^3) ..
+        + 0.7854 * (x(4) * x(6)^2 + x(5) * x(7)^2);
+endfunction
+function [c, ceq] = reducer_c(x)
+    c = [27 / (x(1) * x(2)^2 * x(3)) - 1; 397.5 / (x(1) * x(2)^2 * x(3)^2) - 1; ..
+         1.93 * x(4)^3 / (x(2) * x(6)^4 * x(3)) - 1; 1.93 * x(5)^3 / (x(2) * x(7)^4 * x(3)) - 1; ..
+         sqrt((745 * x(4) / (x(2) * x(3)))^2 + 16.9e6) / (110 * x(6)^3) - 1; ..
+         sqrt((745 * x(5) / (x(2) * x(3)))^2 + 157.5e6) / (85 * x(7)^3) - 1; ..
+         x(2) * x(3) / 40 - 1; 5 * x(2) / x(1) - 1; x(1) / (12 * x(2)) - 1; ..
+         (1.5 * x(6) + 1.9) / x(4) - 1; (1.1 * x(7) + 1.9) / x(5) - 1];
+    ceq = [];
+endfunction
 // Tension/compression spring (Arora 1989; best known f 0.012665233).
 global outside
 outside = 0;
@@ -53,13 +70,15 @@ function v = violation(x, nonlcon, lb, ub)
     v = max([0; c(:); abs(ceq(:)); lb(:) - x(:); x(:) - ub(:)]);
 endfunction
 
-// At default options, from the middle of the bounds: each run evaluated
-// feasible points, so the verdict is 1 and the point is one of them; the
-// values are those of x; the message says what happened.
+// At default options, from the middle of the bounds: the verdict is 1 at
+// a point within TolCon of the best known value (the welded beam's method
+// ended just outside TolCon before, with -2, after evaluating feasible
+// points near the optimum); the values are those of x; the message says
+// what happened.
 funcprot(0);
 quiet = optimset("Display", "off");
 problems = list(list(beam, beam_c, [0.1 0.1 0.1 0.1], [2 10 10 2], 1.7248523), ..
-                list(spring, spring_c, [0.05 0.25 2], [2 1.3 15], 0.012665233));
+                list(reducer, reducer_c, [2.6 0.7 17 7.3 7.8 2.9 5.0], [3.6 0.8 28 8.3 8.3 3.9 5.5], 2996.3481649));
 for k = 1:size(problems)
     p = problems(k);
     [fun, nonlcon, lb, ub] = (p(1), p(2), p(3), p(4));
@@ -71,6 +90,18 @@ for k = 1:size(problems)
     assert_checkalmostequal(fval, p(5), 1e-6);
     assert_checkequal(output.message, "The trust-region radius reached its final value and the point satisfies every constraint within the tolerance.");
 end
+
+// Unscaled, the method itself ends at a point of the welded beam that
+// violates the shear stress limit by 2e-4 psi, after evaluating feasible
+// points: the best of those is returned, with exitflag 1.
+unscaled = quiet;
+unscaled.ScaleProblem = "none";
+[x, fval, exitflag, output] = tamrimin(beam, [1.05 5.05 5.05 1.05], [], [], [], [], ..
+                                       [0.1 0.1 0.1 0.1], [2 10 10 2], beam_c, unscaled);
+assert_checkequal(exitflag, 1);
+assert_checkequal(fval, beam(x));
+assert_checktrue(output.constrviolation <= 1e-6);
+assert_checkalmostequal(fval, 1.7248523, 1e-6);
 
 // ---- A stop from an output function returns the point it was shown -----
 global shown stop_count

@@ -94,11 +94,14 @@ assert_checkequal(seen(1).v.iteration, 0);
 assert_checkequal(seen(1).v.fval, 1);
 assert_checkequal(seen(1).v.constrviolation, 1);
 assert_checkequal(gsort(fieldnames(seen(1).v), "g", "i"), ..
-                  ["constrviolation"; "funccount"; "fval"; "iteration"; "stepsize"]);
+                  ["constrviolation"; "funccount"; "fval"; "iteration"; "stepsize"; "trustregionradius"]);
 for k = 2:output.funcCount
     assert_checkequal(seen(k).v.funccount, k);
     assert_checkequal(seen(k).v.iteration, k - 1);
+    // The method's radius only comes down.
+    assert_checktrue(seen(k).v.trustregionradius <= seen(k - 1).v.trustregionradius);
 end
+assert_checktrue(seen($).v.trustregionradius < seen(1).v.trustregionradius);
 // x and fval are those of the best point so far: feasible first, then lowest f.
 assert_checktrue(and(seen(output.funcCount).v.fval <= [seen(output.funcCount - 1).v.fval]) | ..
                  seen(output.funcCount - 1).v.constrviolation > 1e-6);

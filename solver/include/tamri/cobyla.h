@@ -26,8 +26,10 @@
  *     int rc = cobyla(2, 1, x, 0.5, 1e-7, 0, &evals, eval, NULL);
  *
  * The library keeps no global state: concurrent calls on separate data
- * are safe. Console messages go through the host's sciprint(). The
- * header is C99 (for the inline cobyla_result_text) and C++.
+ * are safe. cobyla() prints its messages on stdout; tamri_cobyla() runs
+ * it with the messages sent where the caller says, and tamri_minimize()
+ * (at the end of this file) is the entry for bindings and front ends.
+ * The header is C99 (for the inline cobyla_result_text) and C++.
  */
 #ifndef TAMRI_COBYLA_H
 #define TAMRI_COBYLA_H
@@ -95,7 +97,30 @@ typedef enum cobyla_result {
      * callback that are infinite or NaN, or an overflow in the models or
      * the step, put it out of range. x holds the best point evaluated so
      * far, which is finite. */
-    COBYLA_NONFINITE_VALUES = 4
+    COBYLA_NONFINITE_VALUES = 4,
+
+    /* Codes of tamri_minimize() only (below); cobyla() never returns
+     * them. */
+
+    /* "The returned point's objective or violation is not finite": the
+     * run ended as 0 or 2 would end it, at a point where the callback
+     * gave NaN or an infinite value; such a point is no answer. */
+    COBYLA_NONFINITE_RESULT = 5,
+    /* "Invalid n: at least one variable is required". */
+    COBYLA_BAD_N = -8,
+    /* "Invalid m: must be >= 0". */
+    COBYLA_BAD_M = -9,
+    /* "Null pointer argument: x is required". */
+    COBYLA_NULL_X = -10,
+    /* "Null pointer argument: eval_fn is required". */
+    COBYLA_NULL_EVAL_FN = -11,
+    /* "Null pointer argument: settings is required". */
+    COBYLA_NULL_SETTINGS = -12,
+    /* "Invalid rho_initial: must be at least TAMRI_MIN_RADIUS (1e-150)",
+     * for a finite positive rho_initial below it. */
+    COBYLA_RHO_INITIAL_BELOW_MIN = -13,
+    /* "Invalid max_evals: must be >= 1, or 0 for the default limit". */
+    COBYLA_BAD_MAX_EVALS = -14
 } cobyla_result;
 
 /* The descriptive text of a result code (quoted above), or "Unknown
@@ -128,6 +153,22 @@ static inline const char *cobyla_result_text(int code)
         return "User requested end of minimization";
     case COBYLA_NONFINITE_VALUES:
         return "Non-finite values entered the iteration";
+    case COBYLA_NONFINITE_RESULT:
+        return "The returned point's objective or violation is not finite";
+    case COBYLA_BAD_N:
+        return "Invalid n: at least one variable is required";
+    case COBYLA_BAD_M:
+        return "Invalid m: must be >= 0";
+    case COBYLA_NULL_X:
+        return "Null pointer argument: x is required";
+    case COBYLA_NULL_EVAL_FN:
+        return "Null pointer argument: eval_fn is required";
+    case COBYLA_NULL_SETTINGS:
+        return "Null pointer argument: settings is required";
+    case COBYLA_RHO_INITIAL_BELOW_MIN:
+        return "Invalid rho_initial: must be at least TAMRI_MIN_RADIUS (1e-150)";
+    case COBYLA_BAD_MAX_EVALS:
+        return "Invalid max_evals: must be >= 1, or 0 for the default limit";
     }
     return "Unknown result code";
 }
@@ -187,6 +228,171 @@ typedef int (*cobyla_eval_fn)(int n, int m, double *x, double *f,
 COBYLA_API int cobyla(int n, int m, double *x, double rho_initial,
                       double rho_final, int verbosity, int *max_evals,
                       cobyla_eval_fn eval_fn, void *user_data);
+
+/*
+ * Where messages go: the solver hands each piece of text it prints, as
+ * printed (nothing added, no line end of its own), to a sink. A report
+ * of a point arrives in several pieces: the NFVALS line, then the X block
+ * value by value. message_data is the pointer given with the sink.
+ */
+typedef void (*tamri_message_fn)(const char *text, void *message_data);
+
+/*
+ * cobyla() with its messages sent to message_fn instead of stdout (a null
+ * message_fn means stdout): the same checks, codes, run and text, byte
+ * for byte. cobyla() is this call with a null sink. An interpreter
+ * passes its console here.
+ */
+COBYLA_API int tamri_cobyla(int n, int m, double *x, double rho_initial,
+                            double rho_final, int verbosity, int *max_evals,
+                            cobyla_eval_fn eval_fn, void *user_data,
+                            tamri_message_fn message_fn, void *message_data);
+
+/*
+ * ========================================================================
+ * tamri_minimize(): the entry for bindings (Python's ctypes, Julia,
+ * Octave) and front ends. The same method and callback as cobyla(), with
+ * the settings in a struct, every bad setting refused with a code of its
+ * own, a progress callback that sees the method's state, and the result
+ * point's values returned.
+ *
+ *     tamri_settings s;
+ *     tamri_default_settings(&s);
+ *     s.rho_final = 1e-8;
+ *     tamri_outcome out;
+ *     int rc = tamri_minimize(2, 1, x, eval, NULL, &s, &out);
+ *     if (rc < 0) puts(tamri_result_text(rc));   (a refused setting)
+ * ========================================================================
+ */
+
+/* Which step ordered the point of an evaluation. */
+typedef enum tamri_step_kind {
+    /* Evaluations 1..n+1: the start point and the vertices of the first
+     * simplex, the pole moved by rho along each coordinate. */
+    TAMRI_STEP_INITIAL = 0,
+    /* The pole plus the step of the linear program in the trust region of
+     * radius rho: the step that makes progress. */
+    TAMRI_STEP_TRUST_REGION = 1,
+    /* A point that repairs the shape of the simplex (a vertex replaced
+     * by one at distance rho/2 from the pole, along the normal of the
+     * opposite face). */
+    TAMRI_STEP_GEOMETRY = 2
+} tamri_step_kind;
+
+/* What the progress callback sees after each evaluation. x is valid
+ * during the call only. */
+typedef struct tamri_progress {
+    int n;
+    const double *x;     /* the point just evaluated */
+    int evaluations;     /* made so far, this one included */
+    double f;            /* its objective */
+    double maxcv;        /* its largest violation max(0, -con_k) */
+    /* The method's state when the point was ordered: */
+    double rho;          /* the trust-region radius, rho_initial down to
+                          * rho_final: how far the run has come */
+    double parmu;        /* the penalty weighing violation against f */
+    int iteration;       /* builds of the linear models so far (each
+                          * ends in a trust-region step, a geometry step
+                          * or a reduction of rho); 0 in the first simplex */
+    int step_kind;       /* a tamri_step_kind */
+} tamri_progress;
+
+/* Called after each evaluation (not after one whose callback asked to
+ * stop). Returns 0 to go on; nonzero ends the run at once with
+ * COBYLA_USER_STOP, as a stop request of the evaluation callback does
+ * (x then holds the best vertex, the pole). */
+typedef int (*tamri_progress_fn)(const tamri_progress *progress, void *progress_data);
+
+/* Defaults, as tamri_default_settings() fills them. */
+#define TAMRI_DEFAULT_RHO_INITIAL 0.5
+#define TAMRI_DEFAULT_RHO_FINAL 1e-6
+#define TAMRI_DEFAULT_MAX_EVALS 0 /* 0: tamri_default_max_evals(n) */
+#define TAMRI_DEFAULT_VERBOSITY 0
+/* The smallest radius the method can work with: below it the squares of
+ * the simplex's inverse (about 1/rho^2) overflow. */
+#define TAMRI_MIN_RADIUS 1e-150
+
+typedef struct tamri_settings {
+    /* First trust-region radius, finite and >= TAMRI_MIN_RADIUS: about a
+     * tenth of the expected distance from the start to the solution. */
+    double rho_initial;
+    /* Last radius, finite and >= 0: the accuracy wanted in x. A value
+     * below TAMRI_MIN_RADIUS (0 included) ends the run normally once rho
+     * has come down to TAMRI_MIN_RADIUS. */
+    double rho_final;
+    /* Limit on the evaluations, >= 1; 0 for tamri_default_max_evals(n). */
+    int max_evals;
+    /* Message level, as cobyla()'s verbosity: 0 silent, 1 final report,
+     * 2 also each reduction of rho, 3 also every evaluation. */
+    int verbosity;
+    /* The message sink (null: stdout) and its pointer. */
+    tamri_message_fn message_fn;
+    void *message_data;
+    /* The progress callback (null: none) and its pointer. */
+    tamri_progress_fn progress_fn;
+    void *progress_data;
+} tamri_settings;
+
+/* How a run ended, beside the code and the point in x. */
+typedef struct tamri_outcome {
+    int evaluations;     /* calls of eval_fn, one that asked to stop included */
+    int iterations;      /* as tamri_progress.iteration, at the end */
+    double f;            /* objective of the point in x, as evaluated (NaN
+                          * when it was never evaluated) */
+    double maxcv;        /* its largest violation */
+    double rho;          /* the radius the run ended with */
+    double parmu;        /* the penalty the run ended with */
+} tamri_outcome;
+
+/* Fills settings with the defaults above. */
+COBYLA_API void tamri_default_settings(tamri_settings *settings);
+
+/* The default evaluation limit for n variables: 2000, or 20 (n + 1) when
+ * that is more (at most INT_MAX), so the first simplex of n + 1 points
+ * always completes and the method has room to move. */
+COBYLA_API int tamri_default_max_evals(int n);
+
+/*
+ * Minimise from the starting point in x (n values; out: the result
+ * point) under m constraints, eval_fn being called as by cobyla() with
+ * eval_data as its user_data. outcome may be null. Returns a
+ * cobyla_result: 0 to 5 for a run that was made (5 when its point has no
+ * finite values), a negative code, with nothing evaluated and x
+ * untouched, for the first setting that breaks its rule, checked in this
+ * order:
+ *   settings not null                             COBYLA_NULL_SETTINGS
+ *   eval_fn not null                              COBYLA_NULL_EVAL_FN
+ * then those of tamri_check_settings():
+ *   n >= 1                                        COBYLA_BAD_N
+ *   m >= 0                                        COBYLA_BAD_M
+ *   x not null                                    COBYLA_NULL_X
+ *   rho_initial finite and > 0                    COBYLA_BAD_RHO_INITIAL
+ *   rho_initial >= TAMRI_MIN_RADIUS               COBYLA_RHO_INITIAL_BELOW_MIN
+ *   rho_final finite and >= 0                     COBYLA_BAD_RHO_FINAL
+ *   max_evals >= 0                                COBYLA_BAD_MAX_EVALS
+ *   the workspace's size representable            COBYLA_OUT_OF_MEMORY
+ *   x[0..n-1] all finite                          COBYLA_BAD_START
+ *   x[i] + rho_initial != x[i] for every i        COBYLA_RHO_TOO_SMALL
+ * and last
+ *   the workspace allocated                       COBYLA_OUT_OF_MEMORY
+ * At verbosity >= 1 a refusal also sends "cobyla: <its text>.\n" to the
+ * sink. The points evaluated are those cobyla() evaluates with the same
+ * radii (the final one raised to TAMRI_MIN_RADIUS), limit and level.
+ */
+COBYLA_API int tamri_minimize(int n, int m, double *x, cobyla_eval_fn eval_fn,
+                              void *eval_data, const tamri_settings *settings,
+                              tamri_outcome *outcome);
+
+/* The checks of tamri_minimize() on the problem's size, the start and the
+ * settings, without a run: COBYLA_NORMAL_RETURN (0) when all hold, else
+ * the code of the first rule broken (settings may not be null here:
+ * COBYLA_NULL_SETTINGS). Nothing is printed. */
+COBYLA_API int tamri_check_settings(int n, int m, const double *x,
+                                    const tamri_settings *settings);
+
+/* cobyla_result_text() for callers that cannot use an inline function
+ * (bindings through a foreign-function interface). */
+COBYLA_API const char *tamri_result_text(int code);
 
 #ifdef __cplusplus
 }

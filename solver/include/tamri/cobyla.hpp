@@ -1,18 +1,35 @@
 /*
  * tamri/cobyla.hpp - C++17 interface to the minimiser of tamri/cobyla.h.
  *
- * Two entries, both compiled into tamrisol:
+ * Two entries, both compiled into tamrisol, over the same method, the
+ * same checks of the settings (the same messages) and the same codes:
  *
- *   cobyla::minimize  the C entry's own form: c_k(x) >= 0 is feasible.
+ *                 minimize(start, evaluate, m)   solve(problem, start, evaluate)
+ *   callable      evaluate(x, f, g)              evaluate(x, f, c, c_eq)
+ *   feasible      g[k] >= 0  (the C entry's)     c[k] <= 0, c_eq[k] == 0 (the
+ *                                                usual form), bounds, A x <= b,
+ *                                                A_eq x == b_eq
+ *   settings      options                        solve_options
+ *   outcome       result: x, f, violation,       solution: the same and exitflag,
+ *                 code, text, evaluations        message, feasible, journal counts
+ *   progress      -                              progress(const progress_report &)
+ *
+ * Both measure a point's violation the same way (its largest, 0 when
+ * feasible), give the same code (cobyla_result, tamri/cobyla.h) for the
+ * same end, and refuse the same settings with the same
+ * std::invalid_argument text; solve() adds an exit flag that reads the
+ * code together with the point's feasibility (see exit_flag).
+ *
+ *   cobyla::minimize  the C entry's own form: g_k(x) >= 0 is feasible.
  *
  *       cobyla::result r = cobyla::minimize(
  *           {1.0, 1.0},
- *           [](const double *x, double &f, double *con) {
+ *           [](const double *x, double &f, double *g) {
  *               f = x[0] * x[1];
- *               con[0] = 1.0 - x[0] * x[0] - x[1] * x[1];  // >= 0
+ *               g[0] = 1.0 - x[0] * x[0] - x[1] * x[1];  // >= 0
  *           },
  *           1);
- *       // r.x, r.code and r.text, r.evaluations
+ *       // r.x, r.f, r.violation, r.code and r.text, r.evaluations
  *
  *   cobyla::solve     problems in the usual form: bounds, A x <= b,
  *                     A_eq x = b_eq, and c(x) <= 0, c_eq(x) = 0 from the
@@ -75,6 +92,14 @@ using c_api::COBYLA_BAD_RHO_FINAL;
 using c_api::COBYLA_BAD_START;
 using c_api::COBYLA_NULL_ARGUMENT;
 using c_api::COBYLA_RHO_TOO_SMALL;
+using c_api::COBYLA_NONFINITE_RESULT;
+using c_api::COBYLA_BAD_N;
+using c_api::COBYLA_BAD_M;
+using c_api::COBYLA_NULL_X;
+using c_api::COBYLA_NULL_EVAL_FN;
+using c_api::COBYLA_NULL_SETTINGS;
+using c_api::COBYLA_RHO_INITIAL_BELOW_MIN;
+using c_api::COBYLA_BAD_MAX_EVALS;
 
 /* The descriptive text of a result code (tamri/cobyla.h lists them). */
 inline const char *result_text(int code) noexcept
@@ -84,32 +109,58 @@ inline const char *result_text(int code) noexcept
 
 /* ---- minimize: c_k(x) >= 0 feasible --------------------------------- */
 
-/* Settings of minimize(). The defaults suit variables of order one. */
+/* The smallest trust-region radius the method can work with: below about
+ * 7e-155 the square of the simplex's inverse overflows. rho_initial must
+ * be at least this; a rho_final below it (0 included) ends the run once
+ * the radius has come down to it, as reaching rho_final does. */
+constexpr double min_radius = TAMRI_MIN_RADIUS;
+
+/* The evaluation limit that max_evals = 0 stands for: 2000, or 20 (n + 1)
+ * when that is more, so that the first simplex (n + 1 points) always
+ * completes and the method has room to move after it. */
+inline int default_max_evals(int n) noexcept
+{
+    return c_api::tamri_default_max_evals(n);
+}
+
+/* Settings of minimize(); solve_options holds the same first three. The
+ * defaults suit variables of order one. */
 struct options {
-    /* First trust-region radius (finite, > 0): about a tenth of the
-     * expected distance from the start point to the solution. */
+    /* First trust-region radius (finite, >= min_radius): about a tenth of
+     * the expected distance from the start point to the solution. */
     double rho_initial = 0.5;
     /* Last trust-region radius (finite, >= 0): the accuracy wanted in x. */
     double rho_final = 1e-6;
+    /* Limit on the number of evaluations (>= 1), or 0 for
+     * default_max_evals(n). */
+    int max_evals = 0;
     /* Messages on the console: 0 none; 1 final report; 2 also each
      * reduction of the radius; 3 also every evaluation. */
     int verbosity = 0;
-    /* Limit on the number of evaluations; at least one is always made. */
-    int max_evals = 2000;
+    /* Where the messages go, piece by piece as printed; empty: stdout. */
+    std::function<void(const char *text)> messages;
 };
 
 /* Outcome of minimize(). */
 struct result {
     std::vector<double> x;  // the result point (the start if nothing ran)
+    /* Its objective and largest violation max(0, -g_k) as evaluated; NaN
+     * when it was never evaluated. */
+    double f = std::numeric_limits<double>::quiet_NaN();
+    double violation = std::numeric_limits<double>::quiet_NaN();
     cobyla_result code = COBYLA_NORMAL_RETURN;  // how the run ended
     const char *text = "";  // result_text(code)
     int evaluations = 0;    // made, including one that ended the run
 };
 
-/* Throws std::invalid_argument for what cobyla() would refuse in opts and
- * start, naming the setting, the rule and the value, e.g.
- * "cobyla: rho_initial must be finite and > 0 (got inf)" or
- * "cobyla: start[1] must be finite (got nan)". */
+/* The checks of the method's settings that minimize() and solve() share
+ * (solve() applies them to the start as the method sees it, scaled):
+ * start not empty and at most INT_MAX coordinates, rho_initial finite and
+ * >= min_radius, rho_final finite and >= 0, max_evals >= 0, every start
+ * coordinate finite and moved by rho_initial. Throws
+ * std::invalid_argument naming the setting, the rule and the value, e.g.
+ * "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got inf)"
+ * or "cobyla: start[1] must be finite (got nan)". */
 COBYLA_API void check_options(const options &opts, const std::vector<double> &start);
 
 /* ---- solve: the usual form, c(x) <= 0 feasible ---------------------- */
@@ -128,18 +179,15 @@ struct problem {
     int nonlinear_eq = 0;       // entries of c_eq(x) = 0
 };
 
-/* The smallest trust-region radius solve() accepts: below about 7e-155
- * the square of the simplex's inverse overflows. */
-constexpr double min_radius = 1e-150;
-
 /* Settings of solve(). */
 struct solve_options {
     /* First and last trust-region radius, as in options (in u = x / s
-     * when scaled), both at least min_radius. */
+     * when scaled). */
     double rho_initial = 0.5;
     double rho_final = 1e-6;
-    /* Limit on the number of evaluations (at least 1). */
-    int max_evals = 2000;
+    /* Limit on the number of evaluations, as in options (0: the default
+     * for n). */
+    int max_evals = 0;
     /* A point is feasible when its largest violation is at most this
      * (finite, >= 0). */
     double tol_con = 1e-6;
@@ -177,7 +225,21 @@ struct solve_options {
 };
 
 /* How a run of solve() ended (the exitflag convention of constrained
- * minimisers; cobyla()'s own code is in solution::code). */
+ * minimisers), read from the code (solution::code, the same code that
+ * minimize() returns) and the point's feasibility:
+ *
+ *   code                              point feasible   otherwise
+ *   COBYLA_NORMAL_RETURN        0     EXIT_CONVERGED   EXIT_INFEASIBLE
+ *   COBYLA_ROUNDING_DAMAGE      2     EXIT_ROUNDING_   EXIT_INFEASIBLE
+ *                                     FEASIBLE
+ *   COBYLA_EVAL_LIMIT           1     EXIT_EVAL_LIMIT
+ *   COBYLA_USER_STOP            3     EXIT_STOPPED
+ *   COBYLA_NONFINITE_VALUES     4     EXIT_NONFINITE
+ *   COBYLA_NONFINITE_RESULT     5     EXIT_NONFINITE
+ *
+ * So a positive flag is a success, 0 and below are not; code 0 is the
+ * only code of a success. Refused settings are exceptions in both
+ * entries, never a code. */
 enum exit_flag {
     EXIT_CONVERGED = 1,          // radius reached rho_final, point feasible
     EXIT_ROUNDING_FEASIBLE = 2,  // rounding errors ended it, point feasible
@@ -190,6 +252,13 @@ enum exit_flag {
     EXIT_NONFINITE = -3
 };
 
+/* Which step of the method ordered an evaluation (tamri_step_kind). */
+enum step_kind {
+    STEP_INITIAL = c_api::TAMRI_STEP_INITIAL,            // the first n + 1 points
+    STEP_TRUST_REGION = c_api::TAMRI_STEP_TRUST_REGION,  // a step towards the optimum
+    STEP_GEOMETRY = c_api::TAMRI_STEP_GEOMETRY           // a repair of the simplex
+};
+
 /* What the progress callable sees after each completed evaluation. The
  * pointers are valid during the call only. */
 struct progress_report {
@@ -198,6 +267,15 @@ struct progress_report {
     const double *x = nullptr;  // the point just evaluated
     double f = 0.0;             // its objective
     double violation = 0.0;     // its largest violation (0: feasible)
+    /* The method's state when it ordered this point: the trust-region
+     * radius (from rho_initial down to rho_final: how far the run has
+     * come; in u = x / s when scaled), the penalty on the violation, the
+     * iteration (builds of the linear models so far, 0 in the first
+     * simplex) and the kind of step. */
+    double rho = 0.0;
+    double parmu = 0.0;
+    int iteration = 0;
+    step_kind kind = STEP_INITIAL;
     /* The best point so far: among points feasible within tol_con the one
      * of least objective, else the one of least violation. */
     const double *best_x = nullptr;
@@ -210,12 +288,17 @@ struct progress_report {
 
 /* Outcome of solve(). */
 struct solution {
-    /* The best point evaluated, by the progress report's rule: only
-     * points with finite values qualify; among those within tol_con the
-     * least objective, else the least violation. The method's own last
-     * point is one of those evaluated, so this one is at least as good;
-     * the verdict (exitflag, message, feasible) is this point's. The
-     * start when no evaluation was completed or none had finite values. */
+    /* An evaluated point, with its own values, and the verdict
+     * (exitflag, message, feasible) is this point's: the method's last
+     * point when the method converged there (EXIT_CONVERGED or
+     * EXIT_ROUNDING_FEASIBLE) within tol_con, as accurate as rho_final
+     * makes it; otherwise (the limit, a stop, a last point beyond
+     * tol_con) the best point evaluated by the progress report's rule:
+     * finite values only, within tol_con the least objective, else the
+     * least violation. So a stop returns the best point last shown, and a
+     * run whose method ends just outside tol_con after evaluating
+     * feasible points returns the best of those, converged. The start
+     * when nothing was evaluated. */
     std::vector<double> x;
     /* Its objective and largest violation as evaluated; NaN when no
      * evaluation was completed. */
@@ -233,6 +316,9 @@ struct solution {
      * worse than any seen (the objective) or a clear violation (a
      * constraint), so that such a point never leads the run. */
     int nonfinite = 0;
+    /* The method's iterations: builds of its linear models (as
+     * progress_report::iteration, at the end). */
+    int iterations = 0;
 };
 
 /* One sentence for each exit flag. */
@@ -243,10 +329,9 @@ COBYLA_API const char *exit_message(int exitflag) noexcept;
 COBYLA_API const char *no_finite_point_message() noexcept;
 
 /* Every check solve() makes before its first evaluation: the problem's
- * shape and values, max_evals >= 1, tol_con finite and >= 0, both radii
- * at least min_radius, typical_x, and check_options() on the start as
- * the method sees it. Throws std::invalid_argument naming what is
- * wrong. */
+ * shape and values, tol_con finite and >= 0, typical_x, and
+ * check_options() on the radii, the limit and the start as the method
+ * sees it. Throws std::invalid_argument naming what is wrong. */
 COBYLA_API void check_problem(const problem &p, const std::vector<double> &start,
                               const solve_options &opts);
 
@@ -358,19 +443,18 @@ COBYLA_API solution solve(const problem &p, std::vector<double> start,
 
 }  // namespace detail
 
-/* Minimises from start with `constraints` constraints (c_k(x) >= 0
- * feasible); evaluate is called as evaluate(x, f, con). Throws
- * std::invalid_argument for what check_options() refuses,
- * std::length_error when start has more than INT_MAX coordinates, and
- * whatever evaluate throws. A negative number of constraints is reported
- * as COBYLA_BAD_DIMENSIONS, as by cobyla(). */
+/* Minimises from start with `constraints` constraints g_k(x) >= 0;
+ * evaluate is called as evaluate(x, f, g). Throws std::invalid_argument
+ * for a negative number of constraints and for what check_options()
+ * refuses, std::bad_alloc when memory runs out, and whatever evaluate
+ * throws. */
 template <class Evaluate>
 result minimize(std::vector<double> start, Evaluate &&evaluate, int constraints,
                 const options &opts = options())
 {
     static_assert(detail::is_stop_callable<std::remove_reference_t<Evaluate>, const double *,
                                            double &, double *>(),
-                  "the callable must accept (const double *x, double &f, double *con) and "
+                  "the callable must accept (const double *x, double &f, double *g) and "
                   "return void or a stop request convertible to bool");
     return detail::minimize(std::move(start), detail::evaluate_ref(evaluate), constraints, opts);
 }

@@ -1,0 +1,86 @@
+#include "workspace.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+long long workspace_doubles(int n, int m)
+{
+    // m + 2 must stay an int for the iteration's row counts.
+    if (m > INT32_MAX - 2)
+        return -1;
+    const std::int64_t nn = n, mm = m;  // both >= 0, < 2^31
+    // At most about 3*2^62 + 2*2^62: compute in unsigned 128 bits to be safe.
+    unsigned __int128 size = static_cast<unsigned __int128>(nn) *
+                                 static_cast<unsigned __int128>(3 * nn + 2 * mm + 11) +
+                             static_cast<unsigned __int128>(4 * mm + 6);
+    const unsigned __int128 limit = SIZE_MAX / sizeof(double);
+    if (size > limit || size > static_cast<unsigned __int128>(INT64_MAX))
+        return -1;
+    return static_cast<long long>(size);
+}
+
+int run_in_workspace(int n, int m, double *x, double rho_initial, double rho_final,
+                     int verbosity, int *max_evals, cobyla_eval_fn eval_fn, void *user_data,
+                     long long doubles, const run_hooks &hooks)
+{
+    double *w = static_cast<double *>(std::malloc(static_cast<size_t>(doubles) * sizeof(double)));
+    if (w == nullptr) {
+        *max_evals = 0;
+        return COBYLA_OUT_OF_MEMORY;
+    }
+    // m + 1 <= 2^31 ints always fit in size_t.
+    int *iw = static_cast<int *>(std::malloc((static_cast<size_t>(m) + 1) * sizeof(int)));
+    if (iw == nullptr) {
+        std::free(w);
+        *max_evals = 0;
+        return COBYLA_OUT_OF_MEMORY;
+    }
+
+    const size_t nz = static_cast<size_t>(n), mz = static_cast<size_t>(m);
+    double *cur_values = w;
+    double *simplex = cur_values + (mz + 2);
+    double *simplex_inv = simplex + nz * (nz + 1);
+    double *vertex_values = simplex_inv + nz * nz;
+    double *lin_grad = vertex_values + (mz + 2) * (nz + 1);
+    double *face_dist = lin_grad + nz * (mz + 1);
+    double *edge_len = face_dist + nz;
+    double *proj_dist = edge_len + nz;
+    double *step = proj_dist + nz;
+    double *lp_work = step + nz;
+
+    const int result = cobyla_iterate(
+        n, m, m + 2, x, rho_initial, rho_final, verbosity, max_evals, cur_values, simplex,
+        simplex_inv, vertex_values, lin_grad, face_dist, edge_len, proj_dist, step, lp_work, iw,
+        eval_fn, user_data, &hooks);
+
+    std::free(w);
+    std::free(iw);
+    return result;
+}
+
+bool valid_rho_initial(double rho)
+{
+    return std::isfinite(rho) && rho > 0.0;
+}
+
+bool valid_rho_final(double rho)
+{
+    return std::isfinite(rho) && rho >= 0.0;
+}
+
+int first_nonfinite(const double *x, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(x[i]))
+            return i;
+    return -1;
+}
+
+int first_unmoved(const double *x, int n, double rho)
+{
+    for (int i = 0; i < n; ++i)
+        if (x[i] + rho == x[i])
+            return i;
+    return -1;
+}
