@@ -9,35 +9,10 @@
 
 namespace {
 
-void write(const char *text)
+void write(const std::string &text)
 {
-    scilabForcedWrite(text);
-}
-
-// v in a column of 12 with `digits` significant digits; NaN and
-// infinities as Scilab writes them (Nan, Inf, -Inf), as in the summary.
-std::string column(double v, int digits)
-{
-    char text[40];
-    if (std::isnan(v))
-        std::snprintf(text, sizeof text, "%12s", "Nan");
-    else if (std::isinf(v))
-        std::snprintf(text, sizeof text, "%12s", v > 0 ? "Inf" : "-Inf");
-    else
-        std::snprintf(text, sizeof text, "%12.*g", digits, v);
-    return text;
-}
-
-// A line of the "iter" table: the method's iteration (builds of its
-// linear models), the evaluations so far, the best point's objective and
-// violation, and the trust-region radius.
-void iter_line(int iteration, int evaluations, double f, double violation, double radius)
-{
-    char numbers[32];
-    std::snprintf(numbers, sizeof numbers, "%11d %11d", iteration, evaluations);
-    const std::string line = std::string(numbers) + "  " + column(f, 7) + "  " +
-                             column(violation, 4) + "  " + column(radius, 4) + "\n";
-    write(line.c_str());
+    if (!text.empty())
+        scilabForcedWrite(text.c_str());
 }
 
 types::Double *scalar(double v)
@@ -96,33 +71,17 @@ bool progress_output::after(const cobyla::progress_report &r)
 {
     radius_ = r.rho;
     if (request_.display == display_level::iter)
-        table_line(r);
+        write(table_.after(r));
     if (request_.output_fcns.empty() && request_.plot_fcns.empty())
         return false;
     return call_all(r.evaluations == 1 ? "init" : "iter", r.best_x, r.evaluations, r.best_f,
                     r.best_violation, r.step);
 }
 
-// The "iter" table stays short on a long run: a line at the start, at
-// each new radius (the run's stages, some ten to twenty), and every
-// `every` evaluations within a long stage, then the last evaluation's.
-void progress_output::table_line(const cobyla::progress_report &r)
-{
-    constexpr int every = 100;
-    if (r.evaluations == 1)
-        write("\n  Iteration  Func-count     Best f(x)     Violation        Radius\n");
-    last_ = {r.iteration, r.evaluations, r.best_f, r.best_violation, r.rho};
-    if (r.evaluations == 1 || r.rho != shown_radius_ || r.evaluations - shown_at_ >= every) {
-        iter_line(r.iteration, r.evaluations, r.best_f, r.best_violation, r.rho);
-        shown_radius_ = r.rho;
-        shown_at_ = r.evaluations;
-    }
-}
-
 void progress_output::done(const double *x, double f, double violation, int evaluations)
 {
-    if (request_.display == display_level::iter && last_.evaluations > shown_at_)
-        iter_line(last_.iteration, last_.evaluations, last_.f, last_.violation, last_.radius);
+    if (request_.display == display_level::iter)
+        write(table_.done());
     if (!request_.output_fcns.empty() || !request_.plot_fcns.empty())
         call_all("done", x, evaluations, f, violation, 0.0);
 }

@@ -7,6 +7,7 @@
 #ifndef TAMRI_TAMRIMIN_PROGRESS_OUTPUT_H
 #define TAMRI_TAMRIMIN_PROGRESS_OUTPUT_H
 
+#include "iter_table.h"
 #include "run_request.h"
 
 class progress_output {
@@ -27,17 +28,10 @@ private:
     bool call_all(const char *state, const double *x, int evaluations, double f, double violation,
                   double step);
 
-    void table_line(const cobyla::progress_report &report);
-
     const run_request &request_;
     double radius_ = 0.0;  // of the latest report
-    // The "iter" table: the latest report's row, and where it last printed.
-    struct row {
-        int iteration = 0, evaluations = 0;
-        double f = 0.0, violation = 0.0, radius = 0.0;
-    } last_;
-    int shown_at_ = 0;
-    double shown_radius_ = 0.0;
+    // NaN as Scilab writes it (Nan), as in the summary.
+    tamri_command::iter_table table_{"Nan"};
 };
 
 #endif

@@ -96,7 +96,8 @@
 ## @end table
 ##
 ## @item output
-## a struct with the fields @code{funcCount} (evaluations, each one call of
+## a struct with the fields @code{iterations} (the method's iterations:
+## builds of its linear models), @code{funcCount} (evaluations, each one call of
 ## @var{fun} and one of @var{nonlcon}), @code{constrviolation} (the largest
 ## violation of the constraints at @var{x}, 0 when it satisfies them all),
 ## @code{message} (one sentence on how the run ended), @code{algorithm},
@@ -112,7 +113,9 @@
 ## @item Display
 ## @qcode{"off"}, @qcode{"notify"} (default: a summary when the run did not
 ## reach a feasible optimum), @qcode{"final"} (a summary), @qcode{"iter"} (a
-## line per evaluation and the summary).
+## table of the best point with the iteration and the trust-region radius,
+## a line at the start, at each new radius and every 100 evaluations, and
+## the summary).
 ## @item MaxFunEvals
 ## a positive integer, @code{Inf}, or @qcode{"N*numberOfVariables"}; default
 ## @code{1000*n}.
@@ -133,7 +136,8 @@
 ## @code{stop = f (x, optimValues, state)} with @var{state} @qcode{"init"},
 ## @qcode{"iter"} or @qcode{"done"}, @var{x} the best point so far and
 ## @var{optimValues} the fields @code{funccount}, @code{fval},
-## @code{iteration}, @code{constrviolation} and @code{stepsize}; a true
+## @code{iteration}, @code{constrviolation}, @code{stepsize} and
+## @code{trustregionradius}; a true
 ## @var{stop} ends the run.  A plot function need not return anything.
 ## @item TypicalX
 ## @code{[]} or n finite nonzero magnitudes of the variables: the method then
@@ -234,7 +238,8 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
       Aeq, beq, nonlcon, nonlcon_outputs, settings, opt.typical_x, opt.output_fcns, ...
       opt.plot_fcns, opt.journal);
 
-  output = struct ("funcCount", counts(1), "constrviolation", counts(2),
+  output = struct ("iterations", counts(6), "funcCount", counts(1),
+                   "constrviolation", counts(2),
                    "message", message,
                    "algorithm", "COBYLA: constrained optimization by linear approximations",
                    "journalCount", counts(3), "computedCount", counts(4),
@@ -601,11 +606,19 @@ endfunction
 %! assert (x, [0; 0], 1e-5);
 
 %!test
-%! ## Display "iter": the table's head, a line per evaluation, the summary.
-%! out = evalc ("[~, ~, ~, o] = tamrimin (@(x) x^2, 1, [], [], [], [], [], [], [], optimset ('Display', 'iter', 'MaxFunEvals', 5));");
+%! ## Display "iter": a short table of the best point, whatever the length
+%! ## of the run; its last line is the last evaluation's.
+%! rosen = @(x) 100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2;
+%! cmd = "[~, ~, ~, o] = tamrimin (rosen, [-1; 2], [], [], [], [], [], [], [], optimset ('Display', 'iter', 'MaxFunEvals', 450, 'TolX', 1e-12));";
+%! out = evalc (cmd);
 %! lines = strsplit (strtrim (out), "\n");
-%! assert (strtrim (lines{1}), "Func-count          f(x)     Violation          Step");
-%! assert (numel (regexp (out, '^ +\d+  ', 'lineanchors')), 5);
+%! assert (strtrim (lines{1}), "Iteration  Func-count     Best f(x)     Violation        Radius");
+%! rows = regexp (out, '^ +(\d+) +(\d+)  ', 'tokens', 'lineanchors');
+%! counts = cellfun (@(t) str2double (t{2}), rows);
+%! assert (counts(1), 1);
+%! assert (counts(end), 450);
+%! assert (all (diff (counts) > 0) && numel (counts) < 60);
+%! assert (o.iterations > 0 && o.iterations <= o.funcCount);
 %! assert (! isempty (strfind (out, "tamrimin: The limit on the number of evaluations was reached.")));
 
 %!error <Invalid call to tamrimin> tamrimin (@(x) x)

@@ -6,7 +6,6 @@
 // interrupt (Ctrl-C) pass through as Octave raised them, once the solver
 // has returned and freed what it held.
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -22,18 +21,6 @@
 #include "progress_output.h"
 #include "run_request.h"
 #include "user_functions.h"
-
-// The solver's console, here Octave's (runs use no verbosity, so nothing
-// normally reaches it). Hidden: the oct-file exports only its function.
-extern "C" __attribute__((visibility("hidden"))) void sciprint(const char *fmt, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    octave_stdout << text;
-}
 
 namespace {
 
@@ -76,12 +63,13 @@ cobyla::solution run(octave::interpreter &interp, run_request &request, run_prog
 
 octave_value_list outputs(const run_request &request, const cobyla::solution &s)
 {
-    RowVector counts(5);
+    RowVector counts(6);
     counts(0) = s.evaluations;
     counts(1) = s.violation;
     counts(2) = s.from_journal;
     counts(3) = s.computed;
     counts(4) = s.nonfinite;
+    counts(5) = s.iterations;
     octave_value_list out(5);
     out(0) = make_point(request, s.x.data());
     out(1) = s.f;

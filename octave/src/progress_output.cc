@@ -11,33 +11,10 @@
 
 namespace {
 
-// v in a column of 12 with `digits` significant digits; NaN and
-// infinities as Octave prints them.
-std::string column(double v, int digits)
-{
-    char text[40];
-    if (std::isnan(v))
-        std::snprintf(text, sizeof text, "%12s", "NaN");
-    else if (std::isinf(v))
-        std::snprintf(text, sizeof text, "%12s", v > 0 ? "Inf" : "-Inf");
-    else
-        std::snprintf(text, sizeof text, "%12.*g", digits, v);
-    return text;
-}
-
-void iter_line(const cobyla::progress_report &r)
-{
-    char number[16];
-    if (r.evaluations == 1)
-        octave_stdout << "\n  Func-count          f(x)     Violation          Step\n";
-    std::snprintf(number, sizeof number, "%12d", r.evaluations);
-    octave_stdout << number << "  " << column(r.f, 7) << "  " << column(r.violation, 4) << "  "
-                  << column(r.step, 4) << "\n";
-}
-
-// optimValues of fminsearch's protocol, with the constraint violation and
-// the step length besides.
-octave_scalar_map optim_values(int evaluations, double f, double violation, double step)
+// optimValues of fminsearch's protocol, with the constraint violation, the
+// step length and the method's trust-region radius besides.
+octave_scalar_map optim_values(int evaluations, double f, double violation, double step,
+                               double radius)
 {
     octave_scalar_map values;
     values.assign("funccount", evaluations);
@@ -45,6 +22,7 @@ octave_scalar_map optim_values(int evaluations, double f, double violation, doub
     values.assign("iteration", evaluations - 1);
     values.assign("constrviolation", violation);
     values.assign("stepsize", step);
+    values.assign("trustregionradius", radius);
     return values;
 }
 
@@ -79,8 +57,9 @@ bool progress_output::active() const
 
 bool progress_output::after(const cobyla::progress_report &r)
 {
+    radius_ = r.rho;
     if (request_.display == display_level::iter)
-        iter_line(r);
+        octave_stdout << table_.after(r);
     if (request_.output_fcns.empty() && request_.plot_fcns.empty())
         return false;
     return call_all(r.evaluations == 1 ? "init" : "iter", r.best_x, r.evaluations, r.best_f,
@@ -89,6 +68,8 @@ bool progress_output::after(const cobyla::progress_report &r)
 
 void progress_output::done(const double *x, double f, double violation, int evaluations)
 {
+    if (request_.display == display_level::iter)
+        octave_stdout << table_.done();
     if (!request_.output_fcns.empty() || !request_.plot_fcns.empty())
         call_all("done", x, evaluations, f, violation, 0.0);
 }
@@ -98,7 +79,7 @@ bool progress_output::call_all(const char *state, const double *x, int evaluatio
 {
     octave_value_list args(3);
     args(0) = make_point(request_, x);
-    args(1) = optim_values(evaluations, f, violation, step);
+    args(1) = optim_values(evaluations, f, violation, step, radius_);
     args(2) = state;
     bool stop = false;
     for (int kind = 0; kind < 2; ++kind) {

@@ -2,12 +2,14 @@
 // and plot functions called as fminsearch calls them,
 //     stop = f(x, optimValues, state)    state "init", "iter" or "done"
 // with x the best point so far (shaped like x0) and optimValues holding
-// funccount, fval, iteration, constrviolation and stepsize.
+// funccount, fval, iteration, constrviolation, stepsize and
+// trustregionradius (the method's radius when it ordered the latest point).
 #ifndef TAMRI_OCTAVE_PROGRESS_OUTPUT_H
 #define TAMRI_OCTAVE_PROGRESS_OUTPUT_H
 
 #include <octave/interpreter.h>
 
+#include "iter_table.h"
 #include "run_request.h"
 
 class progress_output {
@@ -34,6 +36,9 @@ private:
 
     octave::interpreter &interp_;
     const run_request &request_;
+    double radius_ = 0.0;  // of the latest report
+    // NaN as Octave writes it.
+    tamri_command::iter_table table_{"NaN"};
 };
 
 #endif
