@@ -22,7 +22,9 @@
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-# What the root has besides the minimal base, one package a line.
+# What the root has besides the minimal base, one package a line;
+# installed without their recommended packages, so whatever a test needs
+# is named here (scilab-doc, which scilab only recommends, among them).
 ROOT_PACKAGES="
 ca-certificates
 dpkg-dev
