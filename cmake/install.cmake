@@ -49,11 +49,14 @@ else()
   set(TAMRISOL_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
   set(TAMRISOL_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
-# A static library's users compile without the import declarations.
+# A static library's users compile without the import declarations, and
+# a C program's link names the C++ runtime the library needs.
 if(BUILD_SHARED_LIBS)
   set(TAMRISOL_PC_CFLAGS "")
+  set(TAMRISOL_PC_LIBS_PRIVATE "")
 else()
   set(TAMRISOL_PC_CFLAGS " -DTAMRI_STATIC")
+  set(TAMRISOL_PC_LIBS_PRIVATE " -lstdc++ -lm")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tamrisol.pc.in
   ${PROJECT_BINARY_DIR}/cmake/tamrisol.pc @ONLY)

@@ -6,11 +6,12 @@
 #                      (library_only.sh; SHARED=OFF: a static library) and
 #                      check that nothing else is installed
 #   STEP=find_package  build the consumer project with find_package(tamrisol)
+#   STEP=find_package_c the same for the C consumer (SOURCE_DIR_c)
 #   STEP=pkg_config    compile the consumer with the flags of pkg-config
 # and run the consumer, which must find the installed libraries (never the
 # build tree) and print the solver's report.
 # Inputs: BUILD_DIR, SOURCE_TREE, WORK_DIR, SOURCE_DIR (the consumer's),
-# CXX_COMPILER, GENERATOR, LIBDIR, SHARED (ON or OFF).
+# CXX_COMPILER, C_COMPILER, GENERATOR, LIBDIR, SHARED (ON or OFF).
 cmake_minimum_required(VERSION 3.18)
 
 set(prefix ${WORK_DIR}/prefix)
@@ -101,6 +102,17 @@ elseif(STEP STREQUAL "find_package")
   endif()
   run_or_fail("building the consumer" ${CMAKE_COMMAND} --build ${build})
   check_consumer(${build}/consumer)
+
+elseif(STEP STREQUAL "find_package_c")
+  set(build ${WORK_DIR}/find_package_c)
+  file(REMOVE_RECURSE ${build})
+  run_or_fail("configuring the C consumer" ${CMAKE_COMMAND}
+    -S ${SOURCE_DIR}_c -B ${build} -G ${GENERATOR}
+    -DCMAKE_C_COMPILER=${C_COMPILER}
+    -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+  run_or_fail("building the C consumer" ${CMAKE_COMMAND} --build ${build})
+  check_consumer(${build}/consumer_c)
 
 elseif(STEP STREQUAL "pkg_config")
   find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)

@@ -68,7 +68,6 @@
 
 #include <functional>
 #include <limits>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -124,20 +123,20 @@ inline int default_max_evals(int n) noexcept
     return c_api::tamri_default_max_evals(n);
 }
 
-/* Settings of minimize(); solve_options holds the same first three. The
- * defaults suit variables of order one. */
+/* Settings of minimize(); solve_options holds the same radii and limit.
+ * The defaults suit variables of order one. */
 struct options {
     /* First trust-region radius (finite, >= min_radius): about a tenth of
      * the expected distance from the start point to the solution. */
     double rho_initial = 0.5;
     /* Last trust-region radius (finite, >= 0): the accuracy wanted in x. */
     double rho_final = 1e-6;
-    /* Limit on the number of evaluations (>= 1), or 0 for
-     * default_max_evals(n). */
-    int max_evals = 0;
     /* Messages on the console: 0 none; 1 final report; 2 also each
      * reduction of the radius; 3 also every evaluation. */
     int verbosity = 0;
+    /* Limit on the number of evaluations (>= 1), or 0 for
+     * default_max_evals(n). */
+    int max_evals = 0;
     /* Where the messages go, piece by piece as printed; empty: stdout. */
     std::function<void(const char *text)> messages;
 };
@@ -389,7 +388,10 @@ public:
         if constexpr (std::is_function_v<F>)
             target_.function = reinterpret_cast<void (*)()>(&f);
         else
-            target_.object = const_cast<void *>(static_cast<const void *>(std::addressof(f)));
+            // std::addressof without <memory>, which brings <unistd.h>
+            // along in C++20 (libstdc++ 12).
+            target_.object = const_cast<void *>(static_cast<const volatile void *>(
+                &reinterpret_cast<const volatile char &>(f)));
     }
     explicit operator bool() const noexcept { return call_ != nullptr; }
     /* True when the callable asked to stop. */
