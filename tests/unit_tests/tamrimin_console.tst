@@ -111,8 +111,8 @@ assert_checkequal(lines($ - 1:$), ["  f(x) = Nan, constraint violation 0, 2 eval
                                    "  2 evaluations had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there."]);
 // A run that converges after meeting NaN: "notify" says how often, and so
 // does "final"; output counts them.
-for display = ["notify", "final"]
-    lines = printed("[x, fval, exitflag, output] = tamrimin(nan_beyond, [0 0], [], [], [], [], [], [], [], optimset(""Display"", """ + display + """));");
+for level = ["notify", "final"]
+    lines = printed("[x, fval, exitflag, output] = tamrimin(nan_beyond, [0 0], [], [], [], [], [], [], [], optimset(""Display"", """ + level + """));");
     [x, fval, exitflag, output] = tamrimin(nan_beyond, [0 0], [], [], [], [], [], [], [], optimset("Display", "off"));
     assert_checkequal(exitflag, 1);
     assert_checktrue(output.nonfiniteCount > 0);

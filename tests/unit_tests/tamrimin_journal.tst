@@ -181,12 +181,12 @@ function [c, ceq] = hs71_con_more(x)
     c = [c; x(1) - 4; x(2) - 6];
 endfunction
 global con_calls
-for failing_at = [0 7]
+for cut = [0 7]
     deletefile(journal);
-    // failing_at > 0: the run fails at that evaluation, and the journal holds
+    // cut > 0: the run fails at that evaluation, and the journal holds
     // the ones before it.
     try
-        run_hs71(x0, lb, with_journal, failing_at);
+        run_hs71(x0, lb, with_journal, cut);
     catch
     end
     calls = 0;

@@ -377,7 +377,8 @@ COBYLA_API int tamri_default_max_evals(int n);
  *   the workspace allocated                       COBYLA_OUT_OF_MEMORY
  * At verbosity >= 1 a refusal also sends "cobyla: <its text>.\n" to the
  * sink. The points evaluated are those cobyla() evaluates with the same
- * radii (the final one raised to TAMRI_MIN_RADIUS), limit and level.
+ * radii, limit and level (the final radius raised to TAMRI_MIN_RADIUS, a
+ * limit of 0 replaced by the default).
  */
 COBYLA_API int tamri_minimize(int n, int m, double *x, cobyla_eval_fn eval_fn,
                               void *eval_data, const tamri_settings *settings,

@@ -123,20 +123,20 @@ inline int default_max_evals(int n) noexcept
     return c_api::tamri_default_max_evals(n);
 }
 
-/* Settings of minimize(); solve_options holds the same first three. The
- * defaults suit variables of order one. */
+/* Settings of minimize(); solve_options holds the same radii and limit.
+ * The defaults suit variables of order one. */
 struct options {
     /* First trust-region radius (finite, >= min_radius): about a tenth of
      * the expected distance from the start point to the solution. */
     double rho_initial = 0.5;
     /* Last trust-region radius (finite, >= 0): the accuracy wanted in x. */
     double rho_final = 1e-6;
-    /* Limit on the number of evaluations (>= 1), or 0 for
-     * default_max_evals(n). */
-    int max_evals = 0;
     /* Messages on the console: 0 none; 1 final report; 2 also each
      * reduction of the radius; 3 also every evaluation. */
     int verbosity = 0;
+    /* Limit on the number of evaluations (>= 1), or 0 for
+     * default_max_evals(n). */
+    int max_evals = 0;
     /* Where the messages go, piece by piece as printed; empty: stdout. */
     std::function<void(const char *text)> messages;
 };
