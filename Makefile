@@ -10,12 +10,17 @@ deps:
 	@./scripts/setup-deps.sh
 
 # The module also goes to lib/ and the macros are compiled in macros/,
-# where loader.sce finds them (as after exec builder.sce).
+# where loader.sce finds them (as after exec builder.sce). Where the
+# module cannot be built, the last lines say why.
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
-	cmake --install $(BUILD) --component toolbox --prefix . >/dev/null
-	scilab-cli -nwni -nb -quit -e "exec('macros/buildmacros.sce', -1); exit(0);" >/dev/null
+	@if [ -f $(BUILD)/scilab-module-not-built.txt ]; then \
+	  echo "make: the Scilab toolbox was not built: $$(cat $(BUILD)/scilab-module-not-built.txt)"; \
+	else \
+	  cmake --install $(BUILD) --component toolbox --prefix . >/dev/null && \
+	  scilab-cli -nwni -nb -quit -e "exec('macros/buildmacros.sce', -1); exit(0);" >/dev/null; \
+	fi
 
 test: deps
 	@./scripts/run-tests.sh
@@ -39,11 +44,14 @@ fuzz: deps
 soak: build
 	@./scripts/soak.sh $(BUILD)
 
-# The ATOMS binary archive (scripts/package.sh) in dist/, from the toolbox
-# that builder.sce builds in the full product (headless under Xvfb).
+# The ATOMS binary archives in dist/, one for each Scilab release that
+# this machine can build for (scripts/package-all.sh: on Debian 12, 6.1
+# and, in the Debian 13 root, 2024.1), from the toolbox that builder.sce
+# builds in the full product (headless under Xvfb), and beside them the
+# Octave package tamri-<version>.tar.gz (scripts/octave-package.sh).
 package: deps
-	@sh tests/scilab/build_toolbox.sh $(CURDIR) >build-toolbox.log 2>&1 || { cat build-toolbox.log; exit 1; }
-	@./scripts/package.sh dist
+	@./scripts/octave-package.sh dist
+	@./scripts/package-all.sh dist
 
 # The images of doc/ (scripts/images.sce): the help pages of cobyla and
 # tamrimin in the help browser, and the convergence demo's figure.

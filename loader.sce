@@ -1,4 +1,4 @@
-// Loads the tamri toolbox into Scilab 6.1 (etc/tamri.start says what):
+// Loads the tamri toolbox into Scilab 6.1 or later (etc/tamri.start says what):
 //
 //     exec("/path/to/tamri/loader.sce", -1);
 //

@@ -6,7 +6,8 @@
 // Input layout (byte_reader.h; a missing byte reads as 0):
 //   n          1 byte, b % 9                     (0 .. 8; 0 is refused)
 //   flags      1 byte: bit 0 lower bounds, bit 1 upper bounds, bit 2
-//              typical_x, bit 3 scale_by_bounds, bit 4 check_values
+//              typical_x, bit 3 scale_by_bounds, bit 4 check_values,
+//              bit 5 honor_bounds, bit 6 scale_values
 //   bounds     per variable and bound present: a value byte (table)
 //   rows       1 byte, b % 5 rows of A; each: 1 byte, b % 8 == 7 repeats
 //              the previous row, else n coefficient bytes and one of b
@@ -28,7 +29,8 @@
 // finite objective; the objective and violation reported are those of an
 // evaluated point within rounding of x, and that violation is the
 // largest violation of the user's own constraints there, recomputed here;
-// with scaling the first point evaluated is exactly the start.
+// with scaling the first point evaluated is exactly the start; with
+// honor_bounds no point evaluated lies outside the bounds.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -164,6 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             opts.typical_x.push_back(pick(in));
     opts.scale_by_bounds = (flags & 8) != 0;
     opts.check_values = (flags & 16) != 0;
+    opts.honor_bounds = (flags & 32) != 0;
+    opts.scale_values = (flags & 64) != 0;
     std::vector<double> start;
     for (int i = 0; i < n; ++i)
         start.push_back(pick(in));
@@ -182,6 +186,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     auto evaluate = [&](const double *x, double &f, double *c, double *ceq) {
         ++calls;
         CHECK(!refused);
+        if (opts.honor_bounds)
+            for (int i = 0; i < n; ++i) {
+                CHECK(p.lower.empty() || !(x[i] < p.lower[static_cast<std::size_t>(i)]));
+                CHECK(p.upper.empty() || !(x[i] > p.upper[static_cast<std::size_t>(i)]));
+            }
         const unsigned control = in.empty() ? 255 : in.byte();
         if (control % 16 == 0) {
             stop_call = calls;
@@ -306,10 +315,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                               match->ceq.data()),
                s.violation));
 
-    // Scaling by powers of two: the start is evaluated exactly.
+    // Scaling by powers of two: the start is evaluated exactly (its
+    // projection on the bounds when they are honored).
     bool plain = true;
     for (double v : start)
         plain = plain && (v == 0.0 || (std::fabs(v) >= 1e-150 && std::fabs(v) <= 1e150));
+    if (opts.honor_bounds)
+        for (int i = 0; i < n; ++i) {
+            const std::size_t j = static_cast<std::size_t>(i);
+            if (!p.lower.empty() && start[j] < p.lower[j])
+                start[j] = p.lower[j];
+            if (!p.upper.empty() && start[j] > p.upper[j])
+                start[j] = p.upper[j];
+        }
     if (plain)
         CHECK(std::memcmp(seen[0].x.data(), start.data(), sizeof(double) * n) == 0);
     return 0;

@@ -25,21 +25,25 @@ function [x, fval, exitflag, output, varargout] = tamrimin(fun, x0, A, b, Aeq, b
     if nin < 9 then nonlcon = []; end
     if nin < 10 then options = []; end
 
-    [fun, fun_args] = fmc_function(fun, 1, %f, fname);
+    [fun, fun_args] = tamrimin_function(fun, 1, %f, fname);
     if type(x0) <> 1 | ~isreal(x0) then
         error(msprintf(_("%s: Wrong type for input argument #%d: A real matrix expected.\n"), fname, 2));
     end
     if size(x0, "*") == 0 then
         error(msprintf(_("%s: Wrong size for input argument #%d: A non-empty matrix expected.\n"), fname, 2));
     end
+    if size(size(x0), "*") > 2 then
+        error(msprintf(_("%s: Wrong size for input argument #%d: A vector or a matrix expected, not an array of %d dimensions.\n"), ..
+                       fname, 2, size(size(x0), "*")));
+    end
     if or(isnan(x0) | isinf(x0)) then
         error(msprintf(_("%s: Wrong value for input argument #%d: Finite values expected.\n"), fname, 2));
     end
     n = size(x0, "*");
-    [A, b] = fmc_linear(A, b, 3, n, fname);
-    [Aeq, beq] = fmc_linear(Aeq, beq, 5, n, fname);
-    lb = fmc_bound(lb, 7, n, %inf, fname);
-    ub = fmc_bound(ub, 8, n, -%inf, fname);
+    [A, b] = tamrimin_linear(A, b, 3, n, fname);
+    [Aeq, beq] = tamrimin_linear(Aeq, beq, 5, n, fname);
+    lb = tamrimin_bound(lb, 7, n, %inf, fname);
+    ub = tamrimin_bound(ub, 8, n, -%inf, fname);
     if size(lb, "*") > 0 & size(ub, "*") > 0 then
         k = find(lb > ub);
         if k <> [] then
@@ -47,30 +51,23 @@ function [x, fval, exitflag, output, varargout] = tamrimin(fun, x0, A, b, Aeq, b
                            fname, 7, 8, k(1), string(lb(k(1))), k(1), string(ub(k(1)))));
         end
     end
-    [nonlcon, nonlcon_args] = fmc_function(nonlcon, 9, %t, fname);
-    [settings, typical_x, output_fcns, plot_fcns, display, journal, radius_set] = fmc_options(options, n, fname);
-    if size(typical_x, "*") == 0 & settings(7) == 0 then
-        // The first steps move each variable by the radius: one that
-        // cannot change a coordinate is refused (as by the solver).
-        k = find(x0(:) + settings(1) == x0(:));
-        if k <> [] & radius_set then
-            error(msprintf(_("%s: Wrong value for input argument #%d: options.InitTrustRegionRadius = %g cannot move x0(%d) = %g; give a larger radius or TypicalX.\n"), ..
-                           fname, 10, settings(1), k(1), x0(k(1))));
-        elseif k <> [] then
-            error(msprintf(_("%s: the initial trust-region radius %g (the default of options.InitTrustRegionRadius) cannot move x0(%d) = %g: set InitTrustRegionRadius or TypicalX.\n"), ..
-                           fname, settings(1), k(1), x0(k(1))));
-        end
-    end
+    [nonlcon, nonlcon_args] = tamrimin_function(nonlcon, 9, %t, fname);
+    // Whether the first steps can move x0 at all is checked by the
+    // builtin, which knows each variable's scale.
+    [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamrimin_options(options, n, fname);
 
     [x, fval, exitflag, counts, message] = tamrimin_run(fun, fun_args, x0, lb, ub, A, b, ..
         Aeq, beq, nonlcon, nonlcon_args, settings, typical_x, output_fcns, plot_fcns, journal);
 
-    output = struct("funcCount", counts(1), "constrviolation", counts(2), "message", message, ..
+    output = struct("iterations", counts(6), "funcCount", counts(1), ..
+                    "constrviolation", counts(2), "message", message, ..
                     "algorithm", "COBYLA: constrained optimization by linear approximations", ..
-                    "journalCount", counts(3), "computedCount", counts(4));
+                    "journalCount", counts(3), "computedCount", counts(4), ..
+                    "nonfiniteCount", counts(5));
     // "notify" speaks when the run did not reach a feasible optimum on its
-    // own: not after a stop that an output function asked for.
-    if display == "iter" | display == "final" | (display == "notify" & or(exitflag == [0 -2 -3])) then
+    // own (not after a stop that an output function asked for), or met
+    // values that are not finite.
+    if display == "iter" | display == "final" | (display == "notify" & (or(exitflag == [0 -2 -3]) | counts(5) > 0)) then
         // As fminsearch: a blank line after the "iter" table, none before
         // a summary on its own.
         if display == "iter" then
@@ -82,13 +79,17 @@ function [x, fval, exitflag, output, varargout] = tamrimin(fun, x0, A, b, Aeq, b
             from_journal = msprintf(" (%d from the journal)", counts(3));
         end
         // string() writes Nan and Inf as Scilab prints them.
-        mprintf("  f(x) = %s, constraint violation %s, %s.\n", fmc_number(fval, 10), ..
-                fmc_number(counts(2), 3), fmc_count(counts(1), "evaluation") + from_journal);
+        mprintf("  f(x) = %s, constraint violation %s, %s.\n", tamrimin_number(fval, 10), ..
+                tamrimin_number(counts(2), 3), tamrimin_count(counts(1), "evaluation") + from_journal);
+        if counts(5) > 0 then
+            mprintf("  %s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.\n", ..
+                    tamrimin_count(counts(5), "evaluation"));
+        end
     end
 endfunction
 
 // v with `digits` significant digits (%g), Nan and Inf as Scilab writes them.
-function t = fmc_number(v, digits)
+function t = tamrimin_number(v, digits)
     if isnan(v) | isinf(v) then
         t = string(v);
     else
@@ -97,7 +98,7 @@ function t = fmc_number(v, digits)
 endfunction
 
 // "1 evaluation", "3 evaluations"; "1 entry", "2 entries".
-function t = fmc_count(k, noun, plural)
+function t = tamrimin_count(k, noun, plural)
     if argn(2) < 3 then
         plural = noun + "s";
     end
@@ -110,7 +111,7 @@ endfunction
 
 // fun or list(fun, p1, p2, ...): the function and its extra arguments.
 // [] gives [] when it may be absent.
-function [f, extra] = fmc_function(arg, k, optional, fname)
+function [f, extra] = tamrimin_function(arg, k, optional, fname)
     extra = list();
     f = [];
     if optional & type(arg) == 1 then
@@ -138,7 +139,7 @@ endfunction
 
 // A (k) and b (k + 1): [] and [], or a finite real matrix of n columns and
 // one finite right-hand side per row.
-function [A, b] = fmc_linear(A, b, k, n, fname)
+function [A, b] = tamrimin_linear(A, b, k, n, fname)
     if type(A) == 1 & type(b) == 1 then
         if size(A, "*") == 0 & size(b, "*") == 0 then
             A = [];
@@ -166,13 +167,13 @@ function [A, b] = fmc_linear(A, b, k, n, fname)
     end
     if size(b, "*") <> rows then
         error(msprintf(_("%s: Wrong size for input argument #%d: %s expected (one per row of argument #%d).\n"), ..
-                       fname, k + 1, fmc_count(rows, "entry", "entries"), k));
+                       fname, k + 1, tamrimin_count(rows, "entry", "entries"), k));
     end
     b = matrix(b, -1, 1);
 endfunction
 
 // lb (k = 7) or ub (k = 8): [] or n entries, none NaN nor `refused`.
-function v = fmc_bound(v, k, n, refused, fname)
+function v = tamrimin_bound(v, k, n, refused, fname)
     if type(v) <> 1 then
         error(msprintf(_("%s: Wrong type for input argument #%d: A real vector expected.\n"), fname, k));
     end
@@ -184,7 +185,7 @@ function v = fmc_bound(v, k, n, refused, fname)
         error(msprintf(_("%s: Wrong type for input argument #%d: A real vector expected.\n"), fname, k));
     end
     if size(v, "*") <> n then
-        error(msprintf(_("%s: Wrong size for input argument #%d: [] or %s expected (one per variable).\n"), fname, k, fmc_count(n, "entry", "entries")));
+        error(msprintf(_("%s: Wrong size for input argument #%d: [] or %s expected (one per variable).\n"), fname, k, tamrimin_count(n, "entry", "entries")));
     end
     i = find(isnan(v) | v == refused);
     if i <> [] then
@@ -195,26 +196,36 @@ endfunction
 
 // The options struct (from optimset, with the fields of this method
 // added): settings = [rho_initial, rho_final, max_evals, tol_con, check,
-// display code, scale by bounds] for the builtin, and the rest as it
-// needs them (journal: the path of the evaluation journal, "" for none). One pass over the fields that are set: every call pays
-// for this, so it stays short.
-// radius_set: whether InitTrustRegionRadius was given.
-function [settings, typical_x, output_fcns, plot_fcns, display, journal, radius_set] = fmc_options(options, n, fname)
+// display code, scaling (0 none, 1 bounds, 2 obj-and-constr), radius
+// given, bounds honored] for the builtin, and the
+// rest as it needs them (journal: the path of the evaluation journal, ""
+// for none). One pass over the fields that are set: every call pays for
+// this, so it stays short.
+function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamrimin_options(options, n, fname)
     display = "notify";
     radius_set = %f;
+    scales = ["none", "bounds", "obj-and-constr"];
     journal = "";
     check = "off";
-    max_evals = 1000 * n;
+    // The method counts evaluations in 32 bits, as for a given limit.
+    max_evals = min(1000 * n, 2^31 - 1);
     rho_final = 1e-6;
     rho_initial = 0.5;
     tol_con = 1e-6;
     typical_x = [];
-    scale = "none";
+    // The defaults, decided on published problems from two sets of
+    // starts (doc/performance.md): the variables scaled by their bounds
+    // and the values by their sizes at the start; the bounds honored only
+    // when asked, since evaluating at the projection solves fewer
+    // problems from starts on or beyond the bounds.
+    scale = "obj-and-constr";
+    honor = "none";
     output_fcns = list();
     plot_fcns = list();
     if type(options) == 1 then
         if size(options, "*") == 0 then
-            settings = [rho_initial, rho_final, max_evals, tol_con, 0, 1, 0];
+            settings = [rho_initial, rho_final, max_evals, tol_con, 0, 1, ..
+                        find(scales == scale) - 1, 0, bool2s(honor == "bounds")];
             return
         end
     end
@@ -233,121 +244,131 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal, radius_
         select name
         case "Display" then
             if type(v) <> 10 | size(v, "*") <> 1 then
-                fmc_bad_option(fname, name, """off"", ""notify"", ""final"" or ""iter""");
+                tamrimin_bad_option(fname, name, """off"", ""notify"", ""final"" or ""iter""");
             end
             if ~or(v == ["off", "notify", "final", "iter"]) then
-                fmc_bad_option(fname, name, """off"", ""notify"", ""final"" or ""iter""");
+                tamrimin_bad_option(fname, name, """off"", ""notify"", ""final"" or ""iter""");
             end
             display = v;
         case "FunValCheck" then
             if type(v) <> 10 | size(v, "*") <> 1 then
-                fmc_bad_option(fname, name, """on"" or ""off""");
+                tamrimin_bad_option(fname, name, """on"" or ""off""");
             end
             if ~or(v == ["on", "off"]) then
-                fmc_bad_option(fname, name, """on"" or ""off""");
+                tamrimin_bad_option(fname, name, """on"" or ""off""");
             end
             check = v;
         case "MaxFunEvals" then
-            max_evals = fmc_max_evals(v, n, fname);
+            max_evals = tamrimin_max_evals(v, n, fname);
         case "TolX" then
-            rho_final = fmc_radius(v, name, fname);
+            rho_final = tamrimin_radius(v, name, fname);
         case "InitTrustRegionRadius" then
-            rho_initial = fmc_radius(v, name, fname);
+            rho_initial = tamrimin_radius(v, name, fname);
             radius_set = %t;
         case "TolCon" then
-            tol_con = fmc_real(v, name, fname);
+            tol_con = tamrimin_real(v, name, fname);
         case "TypicalX" then
             if type(v) <> 1 | size(v, "*") <> n then
-                fmc_bad_option(fname, name, msprintf("[] or %d finite nonzero reals", n));
+                tamrimin_bad_option(fname, name, msprintf("[] or %d finite nonzero reals", n));
             end
             if ~isreal(v) | or(isnan(v) | isinf(v) | v == 0) then
-                fmc_bad_option(fname, name, msprintf("[] or %d finite nonzero reals", n));
+                tamrimin_bad_option(fname, name, msprintf("[] or %d finite nonzero reals", n));
             end
             typical_x = matrix(v, -1, 1);
         case "ScaleProblem" then
             if type(v) <> 10 | size(v, "*") <> 1 then
-                fmc_bad_option(fname, name, """none"" or ""bounds""");
+                tamrimin_bad_option(fname, name, """none"", ""bounds"" or ""obj-and-constr""");
             end
-            if ~or(v == ["none", "bounds"]) then
-                fmc_bad_option(fname, name, """none"" or ""bounds""");
+            if ~or(v == ["none", "bounds", "obj-and-constr"]) then
+                tamrimin_bad_option(fname, name, """none"", ""bounds"" or ""obj-and-constr""");
             end
             scale = v;
+        case "AlwaysHonorConstraints" then
+            if type(v) <> 10 | size(v, "*") <> 1 then
+                tamrimin_bad_option(fname, name, """bounds"" or ""none""");
+            end
+            if ~or(v == ["bounds", "none"]) then
+                tamrimin_bad_option(fname, name, """bounds"" or ""none""");
+            end
+            honor = v;
         case "Journal" then
             if type(v) <> 10 | size(v, "*") <> 1 then
-                fmc_bad_option(fname, name, "the path of a file (a string)");
+                tamrimin_bad_option(fname, name, "the path of a file (a string)");
             end
             journal = v;
         case "OutputFcn" then
-            output_fcns = fmc_functions(v, name, fname);
+            output_fcns = tamrimin_functions(v, name, fname);
         case "PlotFcns" then
-            plot_fcns = fmc_functions(v, name, fname);
+            plot_fcns = tamrimin_functions(v, name, fname);
         case "MaxIter" then
             // optimset's field for fminsearch; this method counts evaluations only.
         case "TolFun" then
             // Likewise: the run ends on TolX.
         else
             known = ["Display", "FunValCheck", "MaxFunEvals", "MaxIter", "OutputFcn", "PlotFcns", ..
-                     "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", "TypicalX", "ScaleProblem", "Journal"];
+                     "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", "TypicalX", "ScaleProblem", ..
+                     "AlwaysHonorConstraints", "Journal"];
             error(msprintf(_("%s: Wrong value for input argument #%d: unknown option ""%s"" (known: %s).\n"), ..
                            fname, 10, name, strcat(known, ", ")));
         end
     end
     codes = ["off", "notify", "final", "iter"];
     settings = [rho_initial, rho_final, max_evals, tol_con, bool2s(check == "on"), ..
-                find(codes == display) - 1, bool2s(scale == "bounds")];
+                find(codes == display) - 1, find(scales == scale) - 1, bool2s(radius_set), ..
+                bool2s(honor == "bounds")];
 endfunction
 
 // MaxFunEvals: a positive integer, %inf, or fminsearch's "N*numberofvariables"
 // (MATLAB writes numberOfVariables: the case is free).
-function max_evals = fmc_max_evals(v, n, fname)
+function max_evals = tamrimin_max_evals(v, n, fname)
     rule = "a positive integer, %inf or ""N*numberofvariables""";
     max_evals = v;
     if type(v) == 10 & size(v, "*") == 1 then
         [s, e, m, factor] = regexp(v, "/^\s*(\d+)\s*\*\s*numberofvariables\s*$/i");
         if s == [] then
-            fmc_bad_option(fname, "MaxFunEvals", rule);
+            tamrimin_bad_option(fname, "MaxFunEvals", rule);
         end
         max_evals = strtod(factor) * n;
     end
     if type(max_evals) <> 1 | size(max_evals, "*") <> 1 then
-        fmc_bad_option(fname, "MaxFunEvals", rule);
+        tamrimin_bad_option(fname, "MaxFunEvals", rule);
     end
     if ~isreal(max_evals) then
-        fmc_bad_option(fname, "MaxFunEvals", rule);
+        tamrimin_bad_option(fname, "MaxFunEvals", rule);
     end
     if isnan(max_evals) | max_evals < 1 | (max_evals <> floor(max_evals) & ~isinf(max_evals)) then
-        fmc_bad_option(fname, "MaxFunEvals", rule);
+        tamrimin_bad_option(fname, "MaxFunEvals", rule);
     end
     // The method counts evaluations in 32 bits: larger limits mean no limit.
     max_evals = min(max_evals, 2^31 - 1);
 endfunction
 
 // A finite real scalar >= least.
-function v = fmc_real(v, name, fname, least, rule)
+function v = tamrimin_real(v, name, fname, least, rule)
     if argn(2) < 4 then
         least = 0;
         rule = "a finite real >= 0";
     end
     if type(v) <> 1 | size(v, "*") <> 1 then
-        fmc_bad_option(fname, name, rule);
+        tamrimin_bad_option(fname, name, rule);
     end
     if ~isreal(v) then
-        fmc_bad_option(fname, name, rule);
+        tamrimin_bad_option(fname, name, rule);
     end
     if isnan(v) | isinf(v) | v < least then
-        fmc_bad_option(fname, name, rule);
+        tamrimin_bad_option(fname, name, rule);
     end
 endfunction
 
 // A trust-region radius: no smaller one than 1e-150 can be reached (the
 // method's arithmetic overflows first; 0 is never reached at all), as
 // cobyla::solve says.
-function v = fmc_radius(v, name, fname)
-    v = fmc_real(v, name, fname, 1e-150, "a finite real >= 1e-150 (no smaller trust-region radius can be reached)");
+function v = tamrimin_radius(v, name, fname)
+    v = tamrimin_real(v, name, fname, 1e-150, "a finite real >= 1e-150 (no smaller trust-region radius can be reached)");
 endfunction
 
 // A function, or a list of functions, as a list.
-function fns = fmc_functions(v, name, fname)
+function fns = tamrimin_functions(v, name, fname)
     fns = list();
     if or(type(v) == [13 130]) then
         fns(1) = v;
@@ -355,15 +376,15 @@ function fns = fmc_functions(v, name, fname)
     elseif type(v) == 15 then
         for i = 1:size(v)
             if ~or(type(v(i)) == [13 130]) then
-                fmc_bad_option(fname, name, "a function or a list of functions");
+                tamrimin_bad_option(fname, name, "a function or a list of functions");
             end
             fns($ + 1) = v(i);
         end
         return
     end
-    fmc_bad_option(fname, name, "a function or a list of functions");
+    tamrimin_bad_option(fname, name, "a function or a list of functions");
 endfunction
 
-function fmc_bad_option(fname, name, rule)
+function tamrimin_bad_option(fname, name, rule)
     error(msprintf(_("%s: Wrong value for input argument #%d: options.%s must be %s.\n"), fname, 10, name, rule));
 endfunction

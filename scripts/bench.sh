@@ -10,9 +10,12 @@
 #   4. the same for tamrimin (bench/tamrimin_overhead.sce);
 #   5. evaluations of badly scaled problems with and without scaling;
 #   6. the evaluation journal's cost per evaluation (C++);
-#   7. tamri_minimize() with a progress callback against cobyla().
-# Ends with the lines journal-cost-per-eval-us, bridge-overhead-ratio,
-# frontend-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio
+#   7. tamri_minimize() with a progress callback against cobyla();
+#   8. published design problems solved by tamrimin at default options;
+#   9. tamrimin's overhead per evaluation in Octave (the package installed
+#      in a place of its own, bench/octave_overhead.m).
+# Ends with the lines design-problems-solved, journal-cost-per-eval-us, bridge-overhead-ratio,
+# frontend-overhead-ratio, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
 # solver-seconds-n200 and progress-hook-ratio. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,6 +31,8 @@ solver_seconds=n/a
 evals_ratio=n/a
 bridge_ratio=n/a
 frontend_ratio=n/a
+design_solved=n/a
+design_evals=n/a
 
 echo "== 1. solver overhead"
 bin=$build/bench/bench_solver_overhead
@@ -112,6 +117,15 @@ else
     frontend_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/frontend.txt")
   fi
   [ -n "$frontend_ratio" ] || frontend_ratio=n/a
+
+  echo
+  echo "== 8. published design problems, tamrimin at default options (Scilab 6.1)"
+  run_scilab /dev/null "exec(bench_dir + '/design_solved.sce', -1);"
+  if [ -f "$out/design.txt" ]; then
+    cat "$out/design.txt"
+    design_solved=$(sed -n 's/^design-problems-solved: //p' "$out/design.txt")
+    design_evals=$(sed -n 's/^design-problems-evaluations: //p' "$out/design.txt")
+  fi
 fi
 
 echo
@@ -158,9 +172,28 @@ else
 fi
 
 echo
+echo "== 9. tamrimin in Octave: overhead per evaluation"
+octave_ratio=n/a
+octave=$(command -v octave-cli || true)
+if [ -n "$octave" ] && command -v mkoctfile >/dev/null 2>&1; then
+  package=$(sh "$top/scripts/octave-package.sh" "$out/octave") &&
+    sh "$top/tests/octave/octave_pkg.sh" "$octave" "$out/octave/work" install "$package" >/dev/null &&
+    OCTAVE_BENCH_OUT="$out/octave.txt" \
+      sh "$top/tests/octave/octave_pkg.sh" "$octave" "$out/octave/work" run "$top/bench/octave_overhead.m" ||
+    status=1
+  octave_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/octave.txt" 2>/dev/null)
+  [ -n "$octave_ratio" ] || octave_ratio=n/a
+else
+  echo "octave-cli or mkoctfile missing: Octave benchmark skipped"
+  status=1
+fi
+
+echo
+echo "design-problems-solved: $design_solved (evaluations: $design_evals)"
 echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
 echo "bridge-overhead-ratio: $bridge_ratio"
 echo "frontend-overhead-ratio: $frontend_ratio"
+echo "octave-overhead-ratio: $octave_ratio"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
 echo "solver-seconds-n200: $solver_seconds"

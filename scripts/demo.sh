@@ -2,7 +2,9 @@
 # The demo session: scilab-cli loads the toolbox that the build in
 # <build-dir> made and solves published constrained problems with cobyla
 # and with tamrimin, printing for each the result, the evaluations
-# used, the point and the objective against its published optimum.
+# used, the point and the objective against its published optimum; then
+# Octave, with the tamri package installed from its tarball into a place
+# of its own, solves one of them with tamrimin (scripts/demo_octave.m).
 #   scripts/demo.sh <build-dir>
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +13,9 @@ build=$(cd "$1" 2>/dev/null && pwd) || { echo "demo: no build directory $1" >&2;
 
 module="$build/module/libtamri_scilab.so"
 if [ ! -f "$module" ]; then
-    echo "demo: $module was not built (scilab-cli and its headers are needed)" >&2
+    why="scilab-cli and its headers are needed"
+    [ -f "$build/scilab-module-not-built.txt" ] && why=$(cat "$build/scilab-module-not-built.txt")
+    echo "demo: $module was not built: $why" >&2
     exit 1
 fi
 scilab=$(command -v scilab-cli) || { echo "demo: scilab-cli not found" >&2; exit 1; }
@@ -31,4 +35,11 @@ TAMRI_TOOLBOX_ROOT="$top" TAMRI_SCILAB_LIB="$module" TAMRI_DEMO_CLIB="$clib" \
          debug { printf "(%d DEBUG lines)\n", debug; debug = 0 }
          { print }
          END { if (debug) printf "(%d DEBUG lines)\n", debug }'
+
+octave=$(command -v octave-cli) || { echo "demo: octave-cli not found: no Octave demo" >&2; exit 0; }
+echo
+echo "octave-cli: pkg install the tamri package (its oct-file compiles), then scripts/demo_octave.m"
+package=$(sh "$top/scripts/octave-package.sh" "$build/demo/octave") || exit 1
+sh "$top/tests/octave/octave_pkg.sh" "$octave" "$build/demo/octave/work" install "$package" >/dev/null || exit 1
+sh "$top/tests/octave/octave_pkg.sh" "$octave" "$build/demo/octave/work" run "$top/scripts/demo_octave.m"
 exit 0

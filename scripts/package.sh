@@ -2,7 +2,9 @@
 # Makes the ATOMS binary archive of the toolbox from a built tree (after
 # builder.sce: the module in lib/, the compiled macros, the help jar):
 #   scripts/package.sh [OUT_DIR]     (default: dist)
-# and prints the archive's path. The archive holds one folder, tamri/,
+# and prints the archive's path, which names the Scilab release it is for
+# (tamri_<version>_scilab-<release>.bin.<arch>.linux.tar.gz). The
+# archive holds one folder, tamri/,
 # with what ATOMS installs: DESCRIPTION, LICENSE, loader.sce, etc/, the
 # module, the macros, the help (jar and pages), the demos and the .tst
 # files with what they use; nothing of the C++ sources, tests, benchmarks
@@ -23,14 +25,20 @@ fi
 
 version=$(sed -n 's/^Version: *//p' "$top/DESCRIPTION")
 [ -n "$version" ] || { echo "package: no Version in DESCRIPTION" >&2; exit 1; }
-archive="$out/tamri_$version.bin.$(uname -m).linux.tar.gz"
+# The module fits only the Scilab release it was built against (each
+# release has libraries of its own): the archive says which, in its name
+# and in its DESCRIPTION, for ATOMS to refuse it in another.
+scilab=$(sed -n 's/^SCILAB_VERSION:INTERNAL=//p' "$top/build-toolbox/CMakeCache.txt" 2>/dev/null)
+[ -n "$scilab" ] || { echo "package: no Scilab version in build-toolbox/CMakeCache.txt: build the toolbox first (make package)" >&2; exit 1; }
+archive="$out/tamri_${version}_scilab-$scilab.bin.$(uname -m).linux.tar.gz"
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 dir="$stage/tamri"
 mkdir -p "$dir/etc" "$dir/lib" "$dir/jar" "$dir/help/en_US" "$dir/demos" \
          "$dir/tests/unit_tests" "$dir/macros"
-cp "$top/DESCRIPTION" "$top/LICENSE" "$top/loader.sce" "$dir/"
+sed "s/^ScilabVersion:.*/ScilabVersion: = $scilab/" "$top/DESCRIPTION" >"$dir/DESCRIPTION"
+cp "$top/LICENSE" "$top/loader.sce" "$dir/"
 cp "$top"/etc/tamri.start "$top"/etc/tamri.quit "$top"/etc/tamri.commands "$dir/etc/"
 cp "$top/lib/libtamri_scilab.so" "$dir/lib/"
 cp "$top/jar/scilab_en_US_help.jar" "$dir/jar/"

@@ -21,7 +21,11 @@ run_suite() {  # build-dir label cmake-args...
   fi
   log="$top/$dir/ctest.log"
   ctest --test-dir "$top/$dir" --output-on-failure -j "$jobs" $CTEST_ARGS 2>&1 | tee "$log"
-  summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+  count_results "$log"
+}
+
+count_results() {  # ctest-log
+  summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$1" | tail -n 1)
   if [ -z "$summary" ]; then
     failed=$((failed + 1)); status=1; return
   fi
@@ -32,13 +36,33 @@ run_suite() {  # build-dir label cmake-args...
   [ "$nfail" = "0" ] || status=1
 }
 
+# The Scilab side again in Scilab 2024.1, and the Octave package in
+# Octave 9, in the Debian 13 root (scripts/debian13-root.sh), from a copy
+# of this tree built there with Debian 13's compiler: on Debian 12, whose
+# own Scilab is 6.1 and Octave 7.
+run_debian13_suite() {
+  echo "== Scilab 2024.1 in a Debian 13 root"
+  log="$top/build-debian13.log"
+  start=$(date +%s)
+  "$top/scripts/debian13-root.sh" run sh -c '
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >build.configure.log 2>&1 ||
+      { cat build.configure.log; exit 1; }
+    cmake --build build -j "$1" >build.log 2>&1 || { cat build.log; exit 1; }
+    ctest --test-dir build --output-on-failure -j "$1" -L "scilab|toolbox|octave"' debian13 "$jobs" 2>&1 | tee "$log"
+  count_results "$log"
+  echo "== Scilab 2024.1 in a Debian 13 root: $(( $(date +%s) - start )) s"
+}
+
 CTEST_ARGS=""
 run_suite build "plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CTEST_ARGS="-LE scilab"
-run_suite build-asan "sanitizer" -DCMAKE_BUILD_TYPE=Debug -DTAMRI_SANITIZE=ON -DTAMRI_SCILAB=OFF
+run_suite build-asan "sanitizer" -DCMAKE_BUILD_TYPE=Debug -DTAMRI_SANITIZE=ON -DTAMRI_SCILAB=OFF -DTAMRI_OCTAVE=OFF
 CTEST_ARGS=""
 run_suite build-windows "windows (mingw-w64, tests under wine)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake"
+
+. /etc/os-release 2>/dev/null || VERSION_ID=""
+[ "${VERSION_ID:-}" = "12" ] && run_debian13_suite
 
 echo "$passed passed, $failed failed"
 exit $status

@@ -16,6 +16,7 @@
 #include "journal_file.h"
 
 #include <climits>
+#include <vector>
 #include <system_error>
 
 namespace cobyla {
@@ -349,7 +350,19 @@ journal_size journal_problem_size(const std::string &path)
     }
     unsigned char bytes[jf::counts_end];
     std::size_t size = 0;
-    const std::error_code read = journal_file::read_at(file, 0, bytes, sizeof bytes, size);
+    std::error_code read = journal_file::read_at(file, 0, bytes, sizeof bytes, size);
+    // The whole header, when the file holds one, to check it is intact
+    // before its counts are believed.
+    std::vector<unsigned char> whole;
+    if (!read && size == sizeof bytes) {
+        const std::uint32_t header_size = jf::get_u32(bytes + jf::counts_end - 4);
+        if (header_size >= jf::counts_end + 8 && header_size <= (1u << 30)) {
+            whole.resize(header_size);
+            std::size_t got = 0;
+            read = journal_file::read_at(file, 0, whole.data(), whole.size(), got);
+            whole.resize(got);
+        }
+    }
     journal_file::close(file);
     check(read, "cannot read it");  // a directory, say
     if (size < sizeof bytes) {
@@ -366,6 +379,10 @@ journal_size journal_problem_size(const std::string &path)
     const std::string wrong_format = jf::format_problem(bytes, size);
     if (!wrong_format.empty())
         throw journal_error(path, wrong_format);
+    if (size == sizeof bytes &&
+        (jf::get_u32(bytes + jf::counts_end - 4) < jf::counts_end + 8 ||
+         (!whole.empty() && jf::header_damaged(whole.data(), whole.size()))))
+        throw journal_error(path, "its header is damaged");
     std::uint32_t counts[3];
     for (int k = 0; k < 3; ++k) {
         counts[k] = jf::get_u32(bytes + jf::identity_offset + 4 * k);

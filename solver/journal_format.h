@@ -195,7 +195,7 @@ inline header make_header(const problem &p, const constraint_layout &layout,
     };
     put_or(10, p.lower, -HUGE_VAL);
     put_or(11, p.upper, HUGE_VAL);
-    const std::vector<double> scale = scale_factors(p, opts, n);
+    const std::vector<double> scale = scale_factors(p, opts, start);
     put_all(12, scale.data(), n);
     put_all(13, p.a.data(), rows * n);
     put_all(14, p.b.data(), rows);
@@ -214,12 +214,31 @@ inline std::string number_text(double v)
 
 /* Why the header `found` (the first bytes of a file) is not the expected
  * one: the first field that differs, or that the header is damaged. */
+/* Whether the header at the start of `found` (size bytes, the magic and
+ * version right) fails its own checksum: a header written whole whose
+ * bytes changed since. False when the file ends before the header does
+ * (cut short while it was created, which the caller says). */
+inline bool header_damaged(const unsigned char *found, std::size_t size) noexcept
+{
+    if (size < counts_end)
+        return false;
+    const std::uint32_t header_size = get_u32(found + counts_end - 4);
+    if (header_size < counts_end + 8)
+        return true;
+    if (header_size > size)
+        return false;
+    return checksum(found, header_size - 8) != get_u64(found + header_size - 8);
+}
+
 inline std::string header_difference(const header &expected, const unsigned char *found,
                                      std::size_t size)
 {
     const std::string wrong_format = format_problem(found, size);
     if (!wrong_format.empty())
         return wrong_format;
+    // A damaged byte would otherwise read as a setting of another problem.
+    if (header_damaged(found, size))
+        return "its header is damaged";
     for (const field &f : expected.fields) {
         const std::size_t width = f.is_u32 ? 4 : 8;
         for (std::size_t i = 0; i < f.count; ++i) {

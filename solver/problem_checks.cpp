@@ -77,10 +77,7 @@ constraint_layout describe(const problem &p, std::size_t n)
 }
 
 namespace detail {
-namespace {
 
-/* The power of two nearest |v| (v finite, nonzero), by exponent, kept
- * within 2^-512 .. 2^512 so that scaled points stay far from overflow. */
 double nearest_power_of_two(double v) noexcept
 {
     int e = 0;
@@ -90,11 +87,10 @@ double nearest_power_of_two(double v) noexcept
     return std::ldexp(1.0, std::min(512, std::max(-512, e)));
 }
 
-}  // namespace
-
 std::vector<double> scale_factors(const problem &p, const solve_options &opts,
-                                         std::size_t n)
+                                  const std::vector<double> &start)
 {
+    const std::size_t n = start.size();
     std::vector<double> scale(n, 1.0);
     for (std::size_t i = 0; i < n; ++i) {
         if (!opts.typical_x.empty())
@@ -104,8 +100,27 @@ std::vector<double> scale_factors(const problem &p, const solve_options &opts,
             if (std::isfinite(width) && width > 0.0)
                 scale[i] = nearest_power_of_two(width);
         }
+        // The method's first step from the start raises each variable by
+        // the radius. With the bounds honored, a variable that this would
+        // take beyond its upper bound, and that a step down keeps inside,
+        // is negated (u = -x / s, exact): its first step goes down. Else
+        // the first model would see the projection's flat values there.
+        if (opts.honor_bounds && !p.upper.empty()) {
+            const double step = opts.rho_initial * scale[i];
+            const double lo = p.lower.empty() ? -HUGE_VAL : p.lower[i];
+            if (start[i] + step > p.upper[i] && start[i] - step >= lo)
+                scale[i] = -scale[i];
+        }
     }
     return scale;
+}
+
+bool scaled(const std::vector<double> &scale) noexcept
+{
+    for (double s : scale)
+        if (s != 1.0)
+            return true;
+    return false;
 }
 
 constraint_layout checked_layout(const problem &p, const std::vector<double> &start,
@@ -132,8 +147,8 @@ constraint_layout checked_layout(const problem &p, const std::vector<double> &st
     method.max_evals = opts.max_evals;
     // cobyla() sees the scaled start: its rules apply there.
     std::vector<double> u = start;
-    if (!opts.typical_x.empty() || opts.scale_by_bounds) {
-        const std::vector<double> scale = scale_factors(p, opts, start.size());
+    const std::vector<double> scale = scale_factors(p, opts, start);
+    if (scaled(scale)) {
         for (std::size_t i = 0; i < start.size(); ++i) {
             u[i] = start[i] / scale[i];
             if (std::isfinite(start[i]) && !std::isfinite(u[i]))
@@ -152,6 +167,16 @@ constraint_layout checked_layout(const problem &p, const std::vector<double> &st
 void check_problem(const problem &p, const std::vector<double> &start, const solve_options &opts)
 {
     detail::checked_layout(p, start, opts);
+}
+
+}  // namespace cobyla
+
+namespace cobyla {
+
+std::vector<double> variable_scales(const problem &p, const solve_options &opts,
+                                    const std::vector<double> &start)
+{
+    return detail::scale_factors(p, opts, start);
 }
 
 }  // namespace cobyla

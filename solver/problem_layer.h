@@ -74,9 +74,18 @@ c_api::tamri_settings method_settings(const options &opts);
 constraint_layout checked_layout(const problem &p, const std::vector<double> &start,
                                  const solve_options &opts);
 
-/* The scale factor of each variable: 1 unless typical_x or the bounds
- * give one, a power of two otherwise. */
-std::vector<double> scale_factors(const problem &p, const solve_options &opts, std::size_t n);
+/* The power of two nearest |v| (v finite, nonzero), by exponent, kept
+ * within 2^-512 .. 2^512 so that scaled values stay far from overflow. */
+double nearest_power_of_two(double v) noexcept;
+
+/* The scale factor of each variable for a run from start: 1 unless
+ * typical_x or the bounds give one, a power of two otherwise, negated
+ * where honor_bounds turns the first step away from an upper bound. */
+std::vector<double> scale_factors(const problem &p, const solve_options &opts,
+                                  const std::vector<double> &start);
+
+/* Whether any factor is not 1 (the method then works on u = x / s). */
+bool scaled(const std::vector<double> &scale) noexcept;
 
 /* solve() without a journal (opts.journal is ignored). */
 solution solve_plain(const problem &p, std::vector<double> start, problem_evaluate_ref evaluate,

@@ -53,6 +53,16 @@ struct problem_run {
     std::vector<double> records;    // per evaluation: x (n), f, violation
     std::size_t best = 0;           // record of the best point
     int completed = 0;
+    int nonfinite = 0;              // evaluations with a non-finite value
+    std::vector<double> projected;  // the point evaluated, when honoring bounds
+    /* scale_values: the divisors of the objective and of each of cobyla()'s
+     * constraints, set at the first evaluation. */
+    bool scales_set = false;
+    double f_scale = 1.0;
+    std::vector<double> con_scale;
+    /* The range of finite objective values and the largest finite
+     * constraint magnitude so far, for the stand-ins of non-finite ones. */
+    double f_high = -HUGE_VAL, f_low = HUGE_VAL, con_size = 0.0;
     double step = 0.0;  // from the best point before the latest evaluation to it
     std::exception_ptr error;
 
@@ -74,6 +84,21 @@ struct problem_run {
         for (double &v : nonlinear)
             v = std::numeric_limits<double>::quiet_NaN();
         double f = std::numeric_limits<double>::quiet_NaN();
+        // With honor_bounds, a point beyond a bound is evaluated at its
+        // projection on the bounds.
+        const double *asked = x;
+        if (!projected.empty()) {
+            for (int i = 0; i < n; ++i) {
+                const std::size_t j = static_cast<std::size_t>(i);
+                double v = x[i];
+                if (!p->lower.empty() && v < p->lower[j])
+                    v = p->lower[j];
+                if (!p->upper.empty() && v > p->upper[j])
+                    v = p->upper[j];
+                projected[j] = v;
+            }
+            x = projected.data();
+        }
         if (evaluate(x, f, c, c_eq))
             return true;
         const int number = completed + 1;
@@ -81,7 +106,16 @@ struct problem_run {
             check_values(number, f, c, c_eq);
         constraint_values(*p, *layout, x, c, c_eq, con);
         const double violation = largest_violation(con, layout->m);
-        f_out = f;
+        bool finite = std::isfinite(f);
+        for (int j = 0; j < layout->m && finite; ++j)
+            finite = std::isfinite(con[j]);
+        if (!finite)
+            ++nonfinite;
+        // The method sees the bounds it crossed: the bounds' and linear
+        // rows' values at its own point, c and c_eq from the projection.
+        if (asked != x)
+            constraint_values(*p, *layout, asked, c, c_eq, con);
+        f_out = method_values(f, con);
 
         const std::size_t k = static_cast<std::size_t>(completed);
         records.insert(records.end(), x, x + n);
@@ -100,6 +134,47 @@ struct problem_run {
                 best = k;
         }
         return false;
+    }
+
+    /* What the method is given for objective f and constraints con (in
+     * place): divided by their scales under scale_values, and a value
+     * that is not finite replaced by a finite one that is worse than any
+     * seen (the objective: above the highest by the range seen, at least
+     * 1; a constraint: violated by more than any value seen, or satisfied
+     * so for c = -inf), so that
+     * such a point neither becomes the method's pole nor breaks its
+     * linear models. */
+    double method_values(double f, double *con)
+    {
+        const int m = layout->m;
+        if (opts->scale_values && !scales_set) {
+            scales_set = true;
+            if (std::isfinite(f))
+                f_scale = nearest_power_of_two(std::fmax(1.0, std::fabs(f)));
+            con_scale.assign(static_cast<std::size_t>(m), 1.0);
+            for (int k = 0; k < m; ++k)
+                if (std::isfinite(con[k]))
+                    con_scale[static_cast<std::size_t>(k)] =
+                        nearest_power_of_two(std::fmax(1.0, std::fabs(con[k])));
+        }
+        if (std::isfinite(f)) {
+            f_high = std::fmax(f_high, f);
+            f_low = std::fmin(f_low, f);
+        } else if (f_high == -HUGE_VAL) {
+            f = 1e30;  // nothing finite seen yet
+        } else {
+            f = f_high + std::fmax(1.0, std::fmax(std::fabs(f_high), f_high - f_low));
+        }
+        for (int k = 0; k < m; ++k)
+            if (std::isfinite(con[k]))
+                con_size = std::fmax(con_size, std::fabs(con[k]));
+        for (int k = 0; k < m; ++k) {
+            if (!std::isfinite(con[k]))  // +inf (c = -inf) holds; NaN, -inf do not
+                con[k] = (con[k] > 0.0 ? 1.0 : -1.0) * (1.0 + 2.0 * con_size);
+            if (!con_scale.empty())
+                con[k] /= con_scale[static_cast<std::size_t>(k)];
+        }
+        return f / f_scale;
     }
 
     /* The report of the latest evaluation, with the method's state: true
@@ -219,8 +294,10 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     run.evaluate = evaluate;
     run.progress = progress;
     std::vector<double> u = std::move(start);
-    if (!opts.typical_x.empty() || opts.scale_by_bounds) {
-        run.scale = scale_factors(p, opts, n);
+    run.scale = scale_factors(p, opts, u);
+    if (!scaled(run.scale)) {
+        run.scale.clear();
+    } else {
         for (std::size_t i = 0; i < n; ++i)
             u[i] /= run.scale[i];
         run.point.resize(n);
@@ -239,6 +316,8 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         }
         return s;
     }();
+    if (opts.honor_bounds && (!layout.lower.empty() || !layout.upper.empty()))
+        run.projected.resize(n);
     const int limit = opts.max_evals == 0 ? default_max_evals(layout.n) : opts.max_evals;
     // Room for the first evaluations' records now (up to about 8 MB);
     // later ones may grow it.
@@ -255,32 +334,46 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         throw_refusal(code);
     const int evaluations = outcome.evaluations;
 
+    // The point returned (see solution::x) is an evaluated one, with its
+    // own values, so that the point, its values and the verdict agree: the
+    // method's last point when the method converged there within tol_con
+    // (as accurate as rho_final makes it), else the best point evaluated;
+    // the method's last point only when no point had finite values.
     solution out;
-    out.x = std::move(u);
+    std::vector<double> last = std::move(u);
     for (std::size_t i = 0; i < run.scale.size(); ++i)
-        out.x[i] *= run.scale[i];
-    const double *r = run.record_at(out.x.data());
-    if (r != nullptr) {
+        last[i] *= run.scale[i];
+    const double *converged = nullptr;
+    if (code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE) {
+        const double *r = run.record_at(last.data());
+        if (r != nullptr && std::isfinite(r[n]) && r[n + 1] <= opts.tol_con)
+            converged = r;
+    }
+    const double *best = run.completed > 0 ? run.record(run.best) : nullptr;
+    const double *chosen = converged;
+    if (chosen == nullptr && best != nullptr && std::isfinite(best[n]) &&
+        std::isfinite(best[n + 1]))
+        chosen = best;
+    if (chosen != nullptr) {
+        out.x.assign(chosen, chosen + n);
+        out.f = chosen[n];
+        out.violation = chosen[n + 1];
+    } else if (const double *r = run.record_at(last.data())) {
+        out.x.assign(r, r + n);
         out.f = r[n];
         out.violation = r[n + 1];
+    } else {
+        out.x = std::move(last);  // nothing was evaluated
     }
     out.exitflag = exit_flag_for(code, out.f, out.violation, opts.tol_con);
     out.message = exit_message(out.exitflag);
-    // A point whose values are not finite is no solution: the best
-    // evaluated point takes its place, with its own values.
-    if (r != nullptr && !(std::isfinite(out.f) && std::isfinite(out.violation))) {
-        const double *best = run.record(run.best);
-        if (std::isfinite(best[n]) && std::isfinite(best[n + 1])) {
-            out.x.assign(best, best + n);
-            out.f = best[n];
-            out.violation = best[n + 1];
-        } else if (out.exitflag == EXIT_NONFINITE) {
-            out.message = no_finite_point_message();
-        }
-    }
+    if (out.exitflag == EXIT_NONFINITE && !(std::isfinite(out.f) && std::isfinite(out.violation)))
+        out.message = no_finite_point_message();
     out.code = static_cast<cobyla_result>(code);
     out.evaluations = evaluations;
     out.computed = evaluations;
+    out.nonfinite = run.nonfinite;
+    out.iterations = outcome.iterations;
     out.feasible = out.violation <= opts.tol_con;
     return out;
 }

@@ -9,34 +9,10 @@
 
 namespace {
 
-void write(const char *text)
+void write(const std::string &text)
 {
-    scilabForcedWrite(text);
-}
-
-// v in a column of 12 with `digits` significant digits; NaN and
-// infinities as Scilab writes them (Nan, Inf, -Inf), as in the summary.
-std::string column(double v, int digits)
-{
-    char text[40];
-    if (std::isnan(v))
-        std::snprintf(text, sizeof text, "%12s", "Nan");
-    else if (std::isinf(v))
-        std::snprintf(text, sizeof text, "%12s", v > 0 ? "Inf" : "-Inf");
-    else
-        std::snprintf(text, sizeof text, "%12.*g", digits, v);
-    return text;
-}
-
-void iter_line(const cobyla::progress_report &r)
-{
-    char number[16];
-    if (r.evaluations == 1)
-        write("\n  Func-count          f(x)     Violation        Radius\n");
-    std::snprintf(number, sizeof number, "%12d", r.evaluations);
-    const std::string line = std::string(number) + "  " + column(r.f, 7) + "  " +
-                             column(r.violation, 4) + "  " + column(r.rho, 4) + "\n";
-    write(line.c_str());
+    if (!text.empty())
+        scilabForcedWrite(text.c_str());
 }
 
 types::Double *scalar(double v)
@@ -95,7 +71,7 @@ bool progress_output::after(const cobyla::progress_report &r)
 {
     radius_ = r.rho;
     if (request_.display == display_level::iter)
-        iter_line(r);
+        write(table_.after(r));
     if (request_.output_fcns.empty() && request_.plot_fcns.empty())
         return false;
     return call_all(r.evaluations == 1 ? "init" : "iter", r.best_x, r.evaluations, r.best_f,
@@ -104,6 +80,8 @@ bool progress_output::after(const cobyla::progress_report &r)
 
 void progress_output::done(const double *x, double f, double violation, int evaluations)
 {
+    if (request_.display == display_level::iter)
+        write(table_.done());
     if (!request_.output_fcns.empty() || !request_.plot_fcns.empty())
         call_all("done", x, evaluations, f, violation, 0.0);
 }

@@ -7,6 +7,7 @@
 #ifndef TAMRI_TAMRIMIN_PROGRESS_OUTPUT_H
 #define TAMRI_TAMRIMIN_PROGRESS_OUTPUT_H
 
+#include "iter_table.h"
 #include "run_request.h"
 
 class progress_output {
@@ -29,6 +30,8 @@ private:
 
     const run_request &request_;
     double radius_ = 0.0;  // of the latest report
+    // NaN as Scilab writes it (Nan), as in the summary.
+    tamri_command::iter_table table_{"Nan"};
 };
 
 #endif

@@ -126,10 +126,11 @@ bool read_request(types::typed_list &in, run_request &r, std::string &error)
     std::vector<double> settings;
     if (!read_vector(in, 11, settings, error))
         return false;
-    if (settings.size() != 7 || !(settings[2] >= 1.0 && settings[2] <= INT_MAX) ||
+    if (settings.size() != 9 || !(settings[6] >= 0.0 && settings[6] <= 2.0) || !(settings[2] >= 1.0 && settings[2] <= INT_MAX) ||
         !(settings[5] >= 0.0 && settings[5] <= 3.0)) {
         error = argument(12) +
-                ": [rho_initial, rho_final, max_evals, tol_con, check, display, by_bounds] expected";
+                ": [rho_initial, rho_final, max_evals, tol_con, check, display, scaling, "
+                "radius_given, honor_bounds] expected";
         return false;
     }
     r.opts.rho_initial = settings[0];
@@ -138,7 +139,10 @@ bool read_request(types::typed_list &in, run_request &r, std::string &error)
     r.opts.tol_con = settings[3];
     r.opts.check_values = settings[4] != 0.0;
     r.display = static_cast<display_level>(static_cast<int>(settings[5]));
-    r.opts.scale_by_bounds = settings[6] != 0.0;
+    r.opts.scale_by_bounds = settings[6] >= 1.0;
+    r.opts.scale_values = settings[6] == 2.0;
+    r.radius_given = settings[7] != 0.0;
+    r.opts.honor_bounds = settings[8] != 0.0;
     if (!read_vector(in, 12, r.opts.typical_x, error))
         return false;
     if (!read_functions(in, 13, r.output_fcns, error) ||

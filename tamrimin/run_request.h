@@ -25,6 +25,7 @@ struct run_request {
     cobyla::problem problem;     // nonlinear counts: from the first evaluation
     cobyla::solve_options opts;
     display_level display = display_level::off;
+    bool radius_given = false;   // InitTrustRegionRadius set, not its default
     std::vector<types::Callable *> output_fcns;
     std::vector<types::Callable *> plot_fcns;
 };

@@ -1,16 +1,20 @@
 // The builtin tamrimin_run: the evaluation loop of tamrimin. It reads
-// the checked arguments, evaluates the start once to learn how many
-// values c and ceq have, and runs cobyla::solve, which turns the problem
-// into the method's constraints and gives the verdict. Every failure ends
-// as a Scilab error raised when the builtin returns; no exception crosses
-// into the interpreter except an abort of the user's function, which goes
-// on as the abort it is.
+// the checked arguments and runs the loop that every interpreter's
+// tamrimin shares (frontend/command_run.h) over cobyla::solve, which
+// turns the problem into the method's constraints and gives the verdict.
+// Every failure ends as a Scilab error raised when the builtin returns; no
+// exception crosses into the interpreter except an abort of the user's
+// function, which goes on as the abort it is.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <system_error>
 
+#include "command_run.h"
+#include "first_steps.h"
 #include "tamrimin_builtin.h"
 #include "progress_output.h"
 #include "run_request.h"
@@ -23,12 +27,13 @@ const char *const command = "tamrimin";
 types::Function::ReturnValue raise(const std::string &message)
 {
     const std::string text = std::string(command) + ": " + message + "\n";
-    setLastError(999, scilab_host::widen(text).c_str(), 0, nullptr);
+    scilab_host::set_last_error(999, text);
     return types::Function::Error;
 }
 
 // The outputs: x shaped like x0, fval, exitflag, [evaluations, violation,
-// evaluations from the journal, evaluations computed], the verdict's
+// evaluations from the journal, evaluations computed, evaluations with
+// non-finite values, iterations], the verdict's
 // sentence. All or none reach out.
 void give_outputs(const run_request &request, const cobyla::solution &s, int count,
                   types::typed_list &out)
@@ -41,12 +46,14 @@ void give_outputs(const run_request &request, const cobyla::solution &s, int cou
         if (count >= 3)
             made.push_back(new types::Double(static_cast<double>(s.exitflag)));
         if (count >= 4) {
-            types::Double *counts = new types::Double(1, 4);
+            types::Double *counts = new types::Double(1, 6);
             made.push_back(counts);
             counts->set(0, static_cast<double>(s.evaluations));
             counts->set(1, s.violation);
             counts->set(2, static_cast<double>(s.from_journal));
             counts->set(3, static_cast<double>(s.computed));
+            counts->set(4, static_cast<double>(s.nonfinite));
+            counts->set(5, static_cast<double>(s.iterations));
         }
         if (count >= 5)
             made.push_back(new types::String(scilab_host::widen(s.message).c_str()));
@@ -63,58 +70,16 @@ void give_outputs(const run_request &request, const cobyla::solution &s, int cou
 cobyla::solution run(run_request &request)
 {
     // Everything that can be checked before an evaluation is.
-    cobyla::check_problem(request.problem, request.x0, request.opts);
-
+    const std::string refusal = tamri_command::first_steps_refusal(
+        request.problem, request.opts, request.x0, request.radius_given,
+        {"x0", "lb", "ub", "Wrong value for input argument #10: "});
+    if (!refusal.empty())
+        throw run_failure{refusal};
     user_functions functions(request);
-    double f0 = 0.0;
-    std::vector<double> c0, ceq0;
-    // With a journal that knows how many values c and ceq have (none
-    // without nonlcon), the start is not evaluated here: it may be in the
-    // journal.
-    const bool journaled = !request.opts.journal.empty();
-    cobyla::journal_size known;
-    if (journaled && request.nonlcon.callable == nullptr)
-        known.known = true;
-    else if (journaled)
-        known = cobyla::journal_problem_size(request.opts.journal);
-    if (!known.known)
-        functions.first(request.x0.data(), f0, c0, ceq0);
-    else
-        functions.expect(known.nonlinear, known.nonlinear_eq);
-    request.problem.nonlinear = functions.nonlinear();
-    request.problem.nonlinear_eq = functions.nonlinear_eq();
-
-    // The method's first point is the start itself, to the bit (scaling
-    // is by powers of two): its values are those just computed, so the
-    // start costs one call of each function.
-    bool first = !known.known;
-    int evaluation = 1;
-    // With a journal, the evaluations served from it are counted here.
-    int completed = 0;
-    const std::size_t bytes = sizeof(double) * request.x0.size();
-    auto evaluate = [&](const double *x, double &f, double *c, double *ceq) {
-        if (first) {
-            first = false;
-            if (std::memcmp(x, request.x0.data(), bytes) == 0) {
-                f = f0;
-                std::copy(c0.begin(), c0.end(), c);
-                std::copy(ceq0.begin(), ceq0.end(), ceq);
-                return;
-            }
-        }
-        functions.at(x, journaled ? completed + 1 : ++evaluation, f, c, ceq);
-    };
-
     progress_output progress(request);
-    const cobyla::solution s =
-        progress.active() || journaled
-            ? cobyla::solve(request.problem, request.x0, evaluate,
-                            [&](const cobyla::progress_report &r) {
-                                completed = r.evaluations;
-                                return progress.active() && progress.after(r);
-                            },
-                            request.opts)
-            : cobyla::solve(request.problem, request.x0, evaluate, request.opts);
+    const cobyla::solution s = tamri_command::run_command(
+        request.problem, request.x0, request.opts, request.nonlcon.callable != nullptr, functions,
+        [&](const cobyla::progress_report &r) { return progress.after(r); }, progress.active());
     progress.done(s.x.data(), s.f, s.violation, s.evaluations);
     return s;
 }

@@ -33,17 +33,30 @@ const double *real_values(types::InternalType *v, const run_request &request, co
 
 }  // namespace
 
+namespace {
+
+// "2x3", "1x1x2": every dimension of an array.
+std::string shape(types::GenericType *g)
+{
+    const int *dims = g->getDimsArray();
+    std::string text;
+    for (int k = 0; k < g->getDims(); ++k)
+        text += (k == 0 ? "" : "x") + std::to_string(dims[k]);
+    return text;
+}
+
+}  // namespace
+
 std::string described(types::InternalType *v)
 {
     if (v->isDouble()) {
         types::Double *d = v->getAs<types::Double>();
-        return "a " + std::to_string(d->getRows()) + "x" + std::to_string(d->getCols()) +
-               (d->isComplex() ? " complex" : "") + " matrix";
+        return "a " + shape(d) + (d->isComplex() ? " complex" : "") +
+               (d->getDims() > 2 ? " array" : " matrix");
     }
     if (v->isBool()) {
         types::Bool *b = v->getAs<types::Bool>();
-        return "a " + std::to_string(b->getRows()) + "x" + std::to_string(b->getCols()) +
-               " boolean matrix";
+        return "a " + shape(b) + (b->getDims() > 2 ? " boolean array" : " boolean matrix");
     }
     return "a value of type " + scilab_host::narrow(v->getTypeStr());
 }
@@ -175,6 +188,15 @@ void user_functions::first(const double *x, double &f, std::vector<double> &c,
     ceq.clear();
     if (request_.nonlcon.callable != nullptr)
         constraints(1, nullptr, nullptr, &c, &ceq);
+    nonlinear_ = static_cast<int>(c.size());
+    nonlinear_eq_ = static_cast<int>(ceq.size());
+}
+
+void user_functions::count_constraints(const double *x)
+{
+    std::vector<double> c, ceq;
+    point(x);
+    constraints(1, nullptr, nullptr, &c, &ceq);
     nonlinear_ = static_cast<int>(c.size());
     nonlinear_eq_ = static_cast<int>(ceq.size());
 }

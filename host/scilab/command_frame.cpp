@@ -84,8 +84,7 @@ void raise(const command_frame &frame)
     std::string text = frame.error_text;
     if (text.empty())
         text = format("%s: error %d.\n", frame.name.c_str(), frame.error_code);
-    // What Scierror does in Scilab 6.1, without its 4096-byte limit.
-    setLastError(frame.error_code, widen(text).c_str(), 0, nullptr);
+    set_last_error(frame.error_code, text);
 }
 
 }  // namespace

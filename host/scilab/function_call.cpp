@@ -133,6 +133,11 @@ call_end call_function(types::Callable *function, types::typed_list &in, int lhs
         end.message = trimmed(narrow(e.GetErrorMessage()));
     } catch (const std::bad_alloc &) {
         end.message = "Memory allocation error.";
+    } catch (const std::exception &e) {
+        // A gateway's own exception (a Java call's, with its stack after
+        // the first line): the first line says what happened.
+        const std::string what = e.what();
+        end.message = "the function failed: " + trimmed(what.substr(0, what.find('\n')));
     } catch (...) {
         end.message = "the function failed for an unknown reason";
     }

@@ -1,5 +1,5 @@
 // Commands of the old interface (a gateway built against host_api.h),
-// run as Scilab 6.1 stack-style gateway functions: each call opens a
+// run as Scilab stack-style gateway functions: each call opens a
 // command frame, runs the gateway's interface entry with Fin set, and
 // closes the frame.
 #include <algorithm>
@@ -47,7 +47,7 @@ int run_command(char *fname, void *ctx)
         close(frame);
     } catch (...) {
         abandon(frame);
-        setLastError(999, L"Memory allocation error.", 0, nullptr);
+        set_last_error(999, "Memory allocation error.");
     }
     // An abort of the user's function stopped the run; it goes on to
     // stop whatever called the command, as aborts do.

@@ -1,4 +1,4 @@
-// What a command built directly on the Scilab 6.1 API shares with this
+// What a command built directly on the Scilab API shares with this
 // adaptor: running a Scilab function without letting the interpreter's
 // exceptions through, and the conversions of text.
 #ifndef TAMRI_SCILAB_CALLS_H

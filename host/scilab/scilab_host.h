@@ -1,4 +1,5 @@
-// The Scilab 6.1 back end of the host interface: what its files share.
+// The Scilab back end of the host interface (Scilab 6.1 and 2024.1):
+// what its files share.
 //
 // Scilab runs each call of the command as a stack-style gateway function
 // and hands it a types::GatewayStruct. One command_frame lives for that
@@ -17,6 +18,7 @@
 #include "host_api.h"
 #include "scilab_calls.h"
 #include "scilab_types.h"
+#include "scilab_version_seam.h"
 
 namespace scilab_host {
 

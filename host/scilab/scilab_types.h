@@ -1,4 +1,4 @@
-// The parts of Scilab 6.1 that this back end is built on. Its classes are
+// The parts of Scilab that this back end is built on. Its classes are
 // seen with default visibility, so that their type information is the
 // interpreter's own and its exceptions are caught here as its types.
 #ifndef TAMRI_SCILAB_TYPES_H

@@ -536,6 +536,28 @@ TEST_F(Journal, FilesThatAreNotAUsableJournal)
         expect_resume_computes(reference.evaluations);
     }
 
+    // A byte of the header changed: damage, not another problem, both
+    // where the counts are and where the settings are.
+    for (std::size_t at : {std::size_t(13), std::size_t(45), header_size(bytes) - 3}) {
+        SCOPED_TRACE(at);
+        std::remove(path.c_str());
+        run(three);
+        std::string damaged = read_file(path);
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x04);
+        write_file(path, damaged);
+        EXPECT_NE(refusal(with_journal()).find(path + ": its header is damaged"), std::string::npos);
+        if (at < 36) {
+            try {
+                cobyla::journal_problem_size(path);
+                ADD_FAILURE() << "not refused";
+            } catch (const cobyla::journal_error &e) {
+                EXPECT_EQ(e.reason(), "its header is damaged");
+            }
+        }
+        EXPECT_EQ(read_file(path), damaged);
+    }
+    EXPECT_TRUE(calls.empty());
+
     // Another run holds the journal's lock.
     cobyla::journal_file::handle *held = nullptr;
     ASSERT_FALSE(cobyla::journal_file::open_read_write(path, held));

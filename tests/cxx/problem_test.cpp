@@ -242,6 +242,178 @@ TEST(Problem, StopRequests)
     }
 }
 
+// A stop from the progress callable returns the best point it was shown,
+// with the values it was shown, at every evaluation of a run.
+TEST(Problem, StopReturnsThePointShown)
+{
+    for (const published &r : published_problems()) {
+        SCOPED_TRACE(r.name);
+        for (int at : {2, 7, 20, 33, 60}) {
+            SCOPED_TRACE(at);
+            std::vector<double> shown;
+            double shown_f = 0.0, shown_violation = 0.0;
+            const cobyla::solution s = cobyla::solve(
+                r.p, r.start, r.fn, [&](const cobyla::progress_report &q) {
+                    shown.assign(q.best_x, q.best_x + q.n);
+                    shown_f = q.best_f;
+                    shown_violation = q.best_violation;
+                    return q.evaluations == at;
+                });
+            if (s.exitflag != cobyla::EXIT_STOPPED)
+                continue;  // the run ended before
+            EXPECT_EQ(s.x, shown);
+            EXPECT_EQ(s.f, shown_f);
+            EXPECT_EQ(s.violation, shown_violation);
+        }
+    }
+}
+
+// The returned point is an evaluated one with its own values, and the
+// verdict is its own: the method's last point when it converged there
+// within tol_con, else the best evaluated (within tol_con the least
+// objective, else the least violation). With a tolerance of 1e-12 the
+// method's last point is often just outside while points inside were
+// evaluated: the run still says converged, at one of those.
+TEST(Problem, TheReturnedPointIsEvaluatedAndItsVerdictTrue)
+{
+    for (const published &r : published_problems()) {
+        SCOPED_TRACE(r.name);
+        for (double tol : {1e-12, 1e-6, 1e-3}) {
+            SCOPED_TRACE(tol);
+            cobyla::solve_options opts;
+            opts.tol_con = tol;
+            struct seen {
+                std::vector<double> x;
+                double f, violation;
+            };
+            std::vector<seen> evaluated;
+            std::vector<double> best_x;
+            double best_f = HUGE_VAL, best_v = HUGE_VAL;
+            bool any_feasible = false;
+            const cobyla::solution s = cobyla::solve(
+                r.p, r.start, r.fn,
+                [&](const cobyla::progress_report &q) {
+                    evaluated.push_back({std::vector<double>(q.x, q.x + q.n), q.f, q.violation});
+                    const bool feasible = q.violation <= tol;
+                    const bool better =
+                        feasible ? (!any_feasible || q.f < best_f)
+                                 : (!any_feasible && (q.violation < best_v ||
+                                                      (q.violation == best_v && q.f < best_f)));
+                    if (better) {
+                        best_x.assign(q.x, q.x + q.n);
+                        best_f = q.f;
+                        best_v = q.violation;
+                    }
+                    any_feasible = any_feasible || feasible;
+                },
+                opts);
+            bool found = false;
+            for (const seen &e : evaluated)
+                found = found || (e.x == s.x && e.f == s.f && e.violation == s.violation);
+            EXPECT_TRUE(found);
+            EXPECT_EQ(s.feasible, any_feasible);
+            if (!any_feasible) {
+                EXPECT_EQ(s.x, best_x);
+            } else {
+                EXPECT_LE(s.violation, tol);
+                EXPECT_GE(s.f, best_f);
+            }
+            if (s.code == cobyla::COBYLA_NORMAL_RETURN) {
+                EXPECT_EQ(s.exitflag, any_feasible ? cobyla::EXIT_CONVERGED
+                                                   : cobyla::EXIT_INFEASIBLE);
+            }
+        }
+    }
+}
+
+// AlwaysHonorConstraints' "bounds": the callable never sees a point
+// outside [lower, upper], even when the method's steps cross them (a
+// radius larger than the box), and the run still reaches the optimum on
+// the bound.
+TEST(Problem, HonoredBoundsAreNeverCrossedByAnEvaluation)
+{
+    struct row {
+        const char *name;
+        double rho;
+        std::vector<double> lower, upper;
+    };
+    const row rows[] = {
+        {"both bounds", 0.5, {0.0, 0.0}, {1.0, 2.0}},
+        {"radius beyond the box", 3.0, {0.0, 0.0}, {1.0, 2.0}},
+        {"lower bounds only", 2.0, {0.0, 0.0}, {}},
+        {"an infinite bound", 2.0, {0.0, -inf}, {1.0, inf}},
+    };
+    for (const row &w : rows) {
+        SCOPED_TRACE(w.name);
+        cobyla::problem p;
+        p.lower = w.lower;
+        p.upper = w.upper;
+        cobyla::solve_options opts;
+        opts.rho_initial = w.rho;
+        opts.honor_bounds = true;
+        int outside = 0, calls = 0;
+        // f = (x1 + 1)^2 + (x2 - 0.5)^2: the optimum on the box is (0, 0.5).
+        const cobyla::solution s = cobyla::solve(
+            p, {0.5, 1.0}, [&](const double *x, double &f, double *, double *) {
+                ++calls;
+                for (int i = 0; i < 2; ++i) {
+                    const double lo = p.lower.empty() ? -inf : p.lower[i];
+                    const double hi = p.upper.empty() ? inf : p.upper[i];
+                    if (x[i] < lo || x[i] > hi)
+                        ++outside;
+                }
+                f = (x[0] + 1.0) * (x[0] + 1.0) + (x[1] - 0.5) * (x[1] - 0.5);
+            },
+            opts);
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED) << s.message;
+        EXPECT_EQ(s.violation, 0.0);
+        EXPECT_NEAR(s.x[0], 0.0, 1e-6);
+        EXPECT_NEAR(s.x[1], 0.5, 1e-5);
+        // Without it the same runs evaluate outside.
+        opts.honor_bounds = false;
+        outside = 0;
+        cobyla::solve(p, {0.5, 1.0},
+                      [&](const double *x, double &f, double *, double *) {
+                          if (x[0] < 0.0)
+                              ++outside;
+                          f = (x[0] + 1.0) * (x[0] + 1.0) + (x[1] - 0.5) * (x[1] - 0.5);
+                      },
+                      opts);
+        EXPECT_GT(outside, 0);
+    }
+}
+
+// Constraints of very different sizes: scale_values divides each by its
+// size at the start, and the verdict stays on the raw values. A volume
+// constraint of size 1e6 beside a unit one (the pressure vessel's kind).
+TEST(Problem, ScaledValuesKeepTheRawVerdict)
+{
+    cobyla::problem p;
+    p.nonlinear = 2;
+    // min x1 + x2 with x1 * x2 * 1e6 >= 4e6 and x1 <= 4 (c: 1e6 scale).
+    auto fn = [](const double *x, double &f, double *c, double *) {
+        f = x[0] + x[1];
+        c[0] = 4e6 - 1e6 * x[0] * x[1];
+        c[1] = x[0] - 4.0;
+    };
+    for (bool scaled : {false, true}) {
+        SCOPED_TRACE(scaled);
+        cobyla::solve_options opts;
+        opts.scale_values = scaled;
+        opts.max_evals = 5000;
+        const cobyla::solution s = cobyla::solve(p, {3.0, 3.0}, fn, opts);
+        double f, c[2];
+        fn(s.x.data(), f, c, nullptr);
+        EXPECT_EQ(s.violation, std::fmax(0.0, std::fmax(c[0], c[1])));
+        EXPECT_EQ(s.feasible, s.violation <= opts.tol_con);
+        if (scaled) {
+            EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED) << s.message;
+            EXPECT_NEAR(s.f, 4.0, 1e-5);
+        }
+    }
+}
+
 // What the progress callable sees: every evaluation in turn, the best
 // point by feasibility then objective, and the step from the best point.
 TEST(Problem, ProgressReports)
@@ -414,9 +586,9 @@ TEST(Problem, NonFiniteValues)
         bool finite_point;   // some evaluated point has finite values
     };
     const ending endings[] = {
-        {"NaN beside the start", nan, {0.0, 0.0}, cobyla::EXIT_NONFINITE, true},
-        {"-Inf beside the start", -inf, {0.0, 0.0}, cobyla::EXIT_NONFINITE, true},
-        {"+Inf beside the start: avoided", inf, {0.0, 0.0}, cobyla::EXIT_CONVERGED, true},
+        {"NaN beside the start", nan, {0.0, 0.0}, cobyla::EXIT_CONVERGED, true},
+        {"-Inf beside the start", -inf, {0.0, 0.0}, cobyla::EXIT_CONVERGED, true},
+        {"+Inf beside the start", inf, {0.0, 0.0}, cobyla::EXIT_CONVERGED, true},
         {"NaN everywhere", nan, {1.0, 1.0}, cobyla::EXIT_NONFINITE, false},
     };
     for (const ending &w : endings) {
@@ -434,6 +606,11 @@ TEST(Problem, NonFiniteValues)
             });
         EXPECT_EQ(s.exitflag, w.flag);
         EXPECT_EQ(s.evaluations, static_cast<int>(evaluated.size()));
+        int nonfinite = 0;
+        for (const seen &e : evaluated)
+            nonfinite += std::isfinite(e.f) ? 0 : 1;
+        EXPECT_EQ(s.nonfinite, nonfinite);
+        EXPECT_GT(s.nonfinite, 0);
         if (!w.finite_point) {
             EXPECT_TRUE(std::isnan(s.f));
             EXPECT_STREQ(s.message, cobyla::no_finite_point_message());
@@ -464,6 +641,49 @@ TEST(Problem, NonFiniteValues)
     EXPECT_NE(s.exitflag, cobyla::EXIT_CONVERGED);
     EXPECT_NE(s.exitflag, cobyla::EXIT_ROUNDING_FEASIBLE);
     EXPECT_FALSE(s.feasible);
+}
+
+// A region where the objective or a constraint has no finite value does
+// not hold the run: the method is given a worse finite value there, the
+// run converges to the optimum outside the region, and the evaluations
+// that met it are counted. Optimum (-1, 0.5); the region x1 > 0.3 lies
+// beside the start, where the first step goes.
+TEST(Problem, NonFiniteRegionDoesNotTrapTheRun)
+{
+    struct row {
+        const char *name;
+        double f_bad, c_bad;
+    };
+    const row rows[] = {
+        {"NaN objective", nan, -1.0},
+        {"+Inf objective", inf, -1.0},
+        {"-Inf objective", -inf, -1.0},
+        {"NaN constraint", 0.0, nan},
+        {"-Inf constraint", 0.0, -inf},
+    };
+    for (const row &w : rows) {
+        SCOPED_TRACE(w.name);
+        cobyla::problem p;
+        p.nonlinear = 1;
+        int bad = 0;
+        const cobyla::solution s = cobyla::solve(
+            p, {0.0, 0.0}, [&](const double *x, double &f, double *c, double *) {
+                f = (x[0] + 1.0) * (x[0] + 1.0) + (x[1] - 0.5) * (x[1] - 0.5);
+                c[0] = x[0] - 10.0;
+                if (x[0] > 0.3) {
+                    ++bad;
+                    if (w.f_bad != 0.0)
+                        f = w.f_bad;
+                    if (w.c_bad != -1.0)
+                        c[0] = w.c_bad;
+                }
+            });
+        EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED) << s.message;
+        EXPECT_NEAR(s.x[0], -1.0, 1e-5);
+        EXPECT_NEAR(s.x[1], 0.5, 1e-5);
+        EXPECT_GT(bad, 0);
+        EXPECT_EQ(s.nonfinite, bad);
+    }
 }
 
 TEST(Problem, ExitFlags)

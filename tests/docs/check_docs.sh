@@ -18,16 +18,22 @@
 #   ```sh runnable          run as one script from the source tree, with
 #                           `build` standing for this build and DIR for a
 #                           scratch prefix
-# A block ```text output holds lines that the Scilab example before it
+#   ```octave runnable      run in octave-cli with the tamri package loaded
+#                           (installed from the build's Octave package into
+#                           a scratch place of its own)
+# A block ```text output holds lines that the Scilab or Octave example before it
 # prints, and ```text output of make demo lines that the demo prints
 # ("..." stands for lines left out).
 # Other ```text blocks (figures, console output) are not checked. Links to
 # files of the tree must point at files that exist.
-#   check_docs.sh <source-root> <build-dir> <scilab-cli> <module>
+#   check_docs.sh <source-root> <build-dir> <scilab-cli> <module> [<octave package>]
 set -u
-[ $# -eq 4 ] || { echo "usage: $0 root build scilab-cli module" >&2; exit 2; }
-root=$1; bin=$2; scilab=$3; module=$4
+[ $# -ge 4 ] || { echo "usage: $0 root build scilab-cli module [octave-package]" >&2; exit 2; }
+root=$1; bin=$2; scilab=$3; module=$4; octave_package=${5:-}
 scratch=$(mktemp -d)
+# A home of its own: Scilab's state there (SCIHOME) is no other test's.
+mkdir -p "$scratch/home"
+export HOME="$scratch/home"
 trap 'rm -rf "$scratch"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
@@ -99,6 +105,17 @@ check_command() {  # where command
         fail "$where: '$cmd' is not checked: mark the block \`\`\`sh runnable" ;;
     esac
 }
+# The lines of a session as a person types them: after `resume` or
+# `abort` at a pause, the next line comes once the prompt is back. Typed
+# ahead, Scilab 2024.1 runs the line after an abort late or not at all.
+type_lines() {  # file
+    while IFS= read -r line; do
+        printf '%s\n' "$line"
+        case $(echo "$line" | sed 's/[[:space:]]*$//') in
+        resume|abort) sleep 1 ;;
+        esac
+    done <"$1"
+}
 # `build` as a path of its own means this build.
 in_build='s#(^|[[:space:]=])build([/[:space:]]|$)#\1'"$bin"'\2#g'
 
@@ -119,10 +136,27 @@ while IFS="	" read -r n where lang rest; do
           printf '%s\n' 'if size(lasterror(%f), "*") > 0 then mprintf("\nSESSION ERROR\n"); end' \
                         'mprintf("\nSESSION ENDED\n");' 'quit' ; } >"$scratch/$n.typed"
         last_output="$scratch/$n.out"
-        TAMRI_SCILAB_LIB="$module" \
-            "$scilab" -nwni -nb <"$scratch/$n.typed" >"$last_output" 2>&1
+        type_lines "$scratch/$n.typed" | TAMRI_SCILAB_LIB="$module" \
+            "$scilab" -nwni -nb >"$last_output" 2>&1
         if ! grep -qx 'SESSION ENDED' "$last_output" || grep -qx 'SESSION ERROR' "$last_output"; then
             cat "$last_output"; fail "$where: the Scilab session"
+        fi ;;
+    octave:runnable)
+        last_output="$scratch/$n.out"
+        octave=$(command -v octave-cli)
+        if [ -z "$octave_package" ] || [ -z "$octave" ]; then
+            fail "$where: no Octave package or octave-cli to run the example"
+            continue
+        fi
+        if [ ! -d "$scratch/octave" ]; then
+            sh "$root/tests/octave/octave_pkg.sh" "$octave" "$scratch/octave" install \
+                "$octave_package" >"$scratch/octave-install.log" 2>&1 ||
+                { cat "$scratch/octave-install.log"; fail "$where: pkg install"; continue; }
+        fi
+        cp "$body" "$scratch/$n.m"
+        if ! sh "$root/tests/octave/octave_pkg.sh" "$octave" "$scratch/octave" run \
+                "$scratch/$n.m" >"$last_output" 2>&1 </dev/null; then
+            cat "$last_output"; fail "$where: the Octave example"
         fi ;;
     *:from\ *)
         file=${rest#from }
@@ -149,8 +183,8 @@ while IFS="	" read -r n where lang rest; do
         fi
         check_printed "$where" "$body" "$demo_output" "make demo" ;;
     text:output)
-        if [ -z "$last_output" ]; then fail "$where: no Scilab example before this output"
-        else check_printed "$where" "$body" "$last_output" "the Scilab example"
+        if [ -z "$last_output" ]; then fail "$where: no example before this output"
+        else check_printed "$where" "$body" "$last_output" "the example"
         fi ;;
     text:*|:*|console:*|markdown:*) ;;
     *) fail "$where: a \`\`\`$lang block that nothing checks (see tests/docs/check_docs.sh)" ;;

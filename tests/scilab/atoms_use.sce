@@ -6,6 +6,11 @@ atomsLoad("tamri");
 assert_checktrue(atomsIsLoaded("tamri"));
 path = atomsGetInstalledPath("tamri");
 assert_checkequal(fullpath(tamri_getpath()), fullpath(path));
+// The archive declares the one release its module was built for: this one.
+v = getversion("scilab");
+description = mgetl(path + "/DESCRIPTION");
+assert_checkequal(description(grep(description, "/^ScilabVersion:/", "r")), ..
+                  "ScilabVersion: = " + strcat(string(v(1:3)), "."));
 
 function [f, c, stop] = disc(x)
     f = x(1) * x(2);

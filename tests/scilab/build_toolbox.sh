@@ -5,8 +5,8 @@
 set -u
 [ $# -eq 1 ] || { echo "usage: $0 toolbox-root" >&2; exit 2; }
 root=$1
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+. "$(dirname "$0")/scilab_home.sh"
+log="$work/log"
 "$(dirname "$0")/../../scripts/headless.sh" scilab -nw -nb -quit -e "exec(\"$root/builder.sce\", -1); exit(0);" >"$log" 2>&1 </dev/null
 status=$?
 cat "$log"

@@ -9,7 +9,9 @@ scilab=$1
 root=$2
 work=$3
 rm -rf "$work"
-mkdir -p "$work/copy"
+mkdir -p "$work/copy" "$work/home"
+# A home of its own: Scilab's state there (SCIHOME) is no other test's.
+export HOME="$work/home"
 # The tree as a user has it after builder.sce, its build folder included;
 # not the developer's build folders.
 entries=""

@@ -14,8 +14,8 @@ export TAMRI_TOOLBOX_ROOT="$2"
 export TAMRI_SCILAB_LIB="$3"
 export TAMRI_TST="$4"
 
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+. "$(dirname "$0")/scilab_home.sh"
+log="$work/log"
 "$scilab" -nwni -nb -quit -f "$here/run_tst.sce" >"$log" 2>&1 </dev/null
 status=$?
 cat "$log"

@@ -13,8 +13,8 @@ names=""
 for name in "$@"; do
     names="$names \"$name\""
 done
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+. "$(dirname "$0")/scilab_home.sh"
+log="$work/log"
 # The runner itself needs no Java (-nwni); the files that need it (no
 # CLI SHELL MODE tag) run in scilab -nw, on the display xvfb-run gives.
 "$(dirname "$0")/../../scripts/headless.sh" scilab -nwni -nb -quit -e "

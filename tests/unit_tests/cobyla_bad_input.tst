@@ -134,11 +134,11 @@ end
 
 // Every wrong count of arguments, and four outputs: refused by the count
 // checks, caught, nothing assigned.
-arguments = ["[1 1]", "circle", "1", "0.5", "1e-6", "0", "100", "1", "2"];
+inputs = ["[1 1]", "circle", "1", "0.5", "1e-6", "0", "100", "1", "2"];
 for count = [0:6, 8, 9]
     call = "cobyla()";
     if count > 0 then
-        call = "cobyla(" + strcat(arguments(1:count), ", ") + ")";
+        call = "cobyla(" + strcat(inputs(1:count), ", ") + ")";
     end
     clear y;
     caught = %f;

@@ -3,8 +3,8 @@
 //
 // What tamrimin prints: nothing but what Display asks for. "notify"
 // (the default) only when the run did not reach a feasible optimum
-// (exitflag 0, -2, -3), "final" one short summary, "iter" a table of the
-// evaluations too; never the classic command's DEBUG or x_opt lines.
+// (exitflag 0, -2, -3) or met NaN or infinite values, "final" one short
+// summary, "iter" a short table of the run's progress too; never the classic command's DEBUG or x_opt lines.
 
 function f = disc(x)
     f = x(1) * x(2);
@@ -62,15 +62,31 @@ assert_checktrue(grep(lines(2), "/^  f\(x\) = -0\.5\d*, constraint violation .*,
 lines = printed(run + ", optimset(""MaxFunEvals"", 1));");
 assert_checkequal(lines($), "  f(x) = 1, constraint violation 1, 1 evaluation.");
 
-// "iter": a header, one line per evaluation, then the summary.
+// "iter": a header, a line at the start, at each new radius, every 100
+// evaluations and at the end (the best point so far: its objective and
+// violation), then the summary.
 lines = printed(limited + ", ""Display"", ""iter""));");
 assert_checkequal(lines, ["";
-                          "  Func-count          f(x)     Violation        Radius";
-                          "           1             1             1           0.5";
-                          "           2           1.5          2.25           0.5";
-                          "           3           1.5          2.25           0.5";
+                          "  Iteration  Func-count     Best f(x)     Violation        Radius";
+                          "          0           1             1             1           0.5";
+                          "          0           3             1             1           0.5";
                           "";
                           summary]);
+// A long run (3000 evaluations) stays readable: far fewer lines than
+// evaluations, each radius in one block, the lines at most 100
+// evaluations apart, the last one at the last evaluation.
+function f = valley(x)
+    f = (x(1) - 1)^2 + 100 * (x(2) - x(1)^2)^2;
+endfunction
+lines = printed("[x, fval, exitflag, output] = tamrimin(valley, [-1.2 1], [], [], [], [], [], [], [], optimset(""Display"", ""iter"", ""TolX"", 1e-8, ""MaxFunEvals"", 3000));");
+[x, fval, exitflag, output] = tamrimin(valley, [-1.2 1], [], [], [], [], [], [], [], optimset("Display", "off", "TolX", 1e-8, "MaxFunEvals", 3000));
+table = lines(3:find(lines == "")(2) - 1);
+rows = evstr(table);
+assert_checktrue(output.funcCount > 1000);
+assert_checktrue(size(rows, 1) < output.funcCount / 10);
+assert_checkequal(rows($, 2), output.funcCount);
+assert_checkequal(size(unique(rows(:, 5)), "*"), size(rows(:, 5), "*") - sum(diff(rows(:, 5)) == 0));
+assert_checktrue(and(diff(rows(:, 2)) <= 100));
 
 // NaN and Inf as Scilab writes them, in the table as in the summary.
 function f = nan_beyond(x)
@@ -79,13 +95,30 @@ function f = nan_beyond(x)
         f = %nan;
     end
 endfunction
-lines = printed("tamrimin(nan_beyond, [0 0], [], [], [], [], [], [], [], optimset(""Display"", ""iter"", ""MaxFunEvals"", 2));");
-assert_checkequal(lines(4), "           2           Nan             0           0.5");
+function f = nan_at_start(x)
+    f = %nan;
+    if x(1) > 0.2 then
+        f = 1;
+    end
+endfunction
+lines = printed("tamrimin(nan_at_start, [0 0], [], [], [], [], [], [], [], optimset(""Display"", ""iter"", ""MaxFunEvals"", 1));");
+assert_checkequal(lines(3), "          0           1           Nan             0           0.5");
 function f = always_nan(x)
     f = %nan;
 endfunction
 lines = printed("tamrimin(always_nan, [0 0], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", 2));");
-assert_checkequal(lines($), "  f(x) = Nan, constraint violation 0, 2 evaluations.");
+assert_checkequal(lines($ - 1:$), ["  f(x) = Nan, constraint violation 0, 2 evaluations.";
+                                   "  2 evaluations had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there."]);
+// A run that converges after meeting NaN: "notify" says how often, and so
+// does "final"; output counts them.
+for level = ["notify", "final"]
+    lines = printed("[x, fval, exitflag, output] = tamrimin(nan_beyond, [0 0], [], [], [], [], [], [], [], optimset(""Display"", """ + level + """));");
+    [x, fval, exitflag, output] = tamrimin(nan_beyond, [0 0], [], [], [], [], [], [], [], optimset("Display", "off"));
+    assert_checkequal(exitflag, 1);
+    assert_checktrue(output.nonfiniteCount > 0);
+    assert_checkequal(lines($), msprintf("  %d evaluation%s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.", ..
+                                         output.nonfiniteCount, part("s", 1:bool2s(output.nonfiniteCount > 1))));
+end
 
 // Never the classic command's lines.
 lines = printed(run + ", optimset(""Display"", ""iter""));");

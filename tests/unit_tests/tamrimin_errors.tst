@@ -23,13 +23,17 @@ o_typ = optimset(); o_typ.TypicalX = [1 0];
 o_rho = optimset(); o_rho.InitTrustRegionRadius = 0;
 o_tolcon = optimset(); o_tolcon.TolCon = %nan;
 o_scale = optimset(); o_scale.ScaleProblem = "yes";
+o_honor = optimset(); o_honor.AlwaysHonorConstraints = "all";
 o_journal = optimset(); o_journal.Journal = ["a", "b"];
 o_big = optimset(); o_big.InitTrustRegionRadius = 2;
+o_typ_big = optimset(); o_typ_big.TypicalX = 1e300;
+o_bounds = optimset(); o_bounds.ScaleProblem = "bounds"; o_bounds.InitTrustRegionRadius = 0.25;
 cases = [
   "[1 %nan]",                       "Wrong value for input argument #2: Finite values expected."
   "[1 %inf]",                       "Wrong value for input argument #2: Finite values expected."
   "[1 %i]",                         "Wrong type for input argument #2: A real matrix expected."
   "[]",                             "Wrong size for input argument #2: A non-empty matrix expected."
+  "ones(2, 2, 2)",                  "Wrong size for input argument #2: A vector or a matrix expected, not an array of 3 dimensions."
   """ab""",                         "Wrong type for input argument #2: A real matrix expected."
   "[1 1], [1 2 3], 1",              "Wrong size for input argument #3: A matrix of 2 columns expected (one per variable)."
   "[1 1], [1 2], [1 2]",            "Wrong size for input argument #4: 1 entry expected (one per row of argument #3)."
@@ -49,7 +53,7 @@ cases = [
   "[1 1], [], [], [], [], [], [], 3", "Wrong type for input argument #9: A function or a list starting with a function expected."
   "[1 1], [], [], [], [], [], [], list(1)", "Wrong type for input argument #9: A function or a list starting with a function expected."
   "[1 1], [], [], [], [], [], [], [], 1", "Wrong type for input argument #10: A struct (from optimset) expected."
-  "[1 1], [], [], [], [], [], [], [], o_unknown", "Wrong value for input argument #10: unknown option ""Foo"" (known: Display, FunValCheck, MaxFunEvals, MaxIter, OutputFcn, PlotFcns, TolFun, TolX, InitTrustRegionRadius, TolCon, TypicalX, ScaleProblem, Journal)."
+  "[1 1], [], [], [], [], [], [], [], o_unknown", "Wrong value for input argument #10: unknown option ""Foo"" (known: Display, FunValCheck, MaxFunEvals, MaxIter, OutputFcn, PlotFcns, TolFun, TolX, InitTrustRegionRadius, TolCon, TypicalX, ScaleProblem, AlwaysHonorConstraints, Journal)."
   "[1 1], [], [], [], [], [], [], [], optimset(""Display"", ""loud"")", ""
   "[1 1], [], [], [], [], [], [], [], struct(""Display"", ""loud"")", "Wrong value for input argument #10: options.Display must be ""off"", ""notify"", ""final"" or ""iter""."
   "[1 1], [], [], [], [], [], [], [], struct(""FunValCheck"", 1)", "Wrong value for input argument #10: options.FunValCheck must be ""on"" or ""off""."
@@ -64,12 +68,15 @@ cases = [
   "[1 1], [], [], [], [], [], [], [], o_rho", "Wrong value for input argument #10: options.InitTrustRegionRadius must be a finite real >= 1e-150 (no smaller trust-region radius can be reached)."
   "[1 1], [], [], [], [], [], [], [], o_tolcon", "Wrong value for input argument #10: options.TolCon must be a finite real >= 0."
   "[1 1], [], [], [], [], [], [], [], o_typ", "Wrong value for input argument #10: options.TypicalX must be [] or 2 finite nonzero reals."
-  "[1 1], [], [], [], [], [], [], [], o_scale", "Wrong value for input argument #10: options.ScaleProblem must be ""none"" or ""bounds""."
+  "[1 1], [], [], [], [], [], [], [], o_scale", "Wrong value for input argument #10: options.ScaleProblem must be ""none"", ""bounds"" or ""obj-and-constr""."
+  "[1 1], [], [], [], [], [], [], [], o_honor", "Wrong value for input argument #10: options.AlwaysHonorConstraints must be ""bounds"" or ""none""."
   "[1 1], [], [], [], [], [], [], [], o_journal", "Wrong value for input argument #10: options.Journal must be the path of a file (a string)."
   "[1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", 3)", "Wrong value for input argument #10: options.OutputFcn must be a function or a list of functions."
   "[1 1], [], [], [], [], [], [], [], optimset(""PlotFcns"", list(counted, 2))", "Wrong value for input argument #10: options.PlotFcns must be a function or a list of functions."
   "[1 1e300]",                      "the initial trust-region radius 0.5 (the default of options.InitTrustRegionRadius) cannot move x0(2) = 1e+300: set InitTrustRegionRadius or TypicalX."
   "[1 1e300], [], [], [], [], [], [], [], o_big", "Wrong value for input argument #10: options.InitTrustRegionRadius = 2 cannot move x0(2) = 1e+300; give a larger radius or TypicalX."
+  "1e300, [], [], [], [], [], [], [], o_typ_big", "the initial trust-region radius 0.5 (the default of options.InitTrustRegionRadius), measured in units of each variable''s scale, cannot move x0(1) = 1e+300: its scale 1.34078e+154, from options.TypicalX(1) = 1e+300 (a power of two, at most 2^512), leaves it at 7.45834e+145 units. Set a larger InitTrustRegionRadius."
+  "[1e170 1], [], [], [], [], [0 0], [2e170 4], [], o_bounds", "options.InitTrustRegionRadius = 0.25, measured in units of each variable''s scale, cannot move x0(1) = 1e+170: its scale 1.34078e+154, from ub(1) - lb(1) (ScaleProblem ""bounds"") (a power of two, at most 2^512), leaves it at 7.45834e+15 units. Set a larger InitTrustRegionRadius."
 ];
 for k = 1:size(cases, 1)
     calls = 0;
@@ -85,6 +92,11 @@ for k = 1:size(cases, 1)
     end
     assert_checkequal(calls, 0);
 end
+
+// So many variables that the default MaxFunEvals, 1000 per variable,
+// passes what the method counts: capped as a given limit is, the run
+// gets as far as its workspace, which memory refuses.
+assert_checkerror("tamrimin(counted, zeros(1, 3e6))", "tamrimin: Memory allocation error.");
 
 // fun itself: not a function, and the number of arguments.
 assert_checkerror("tamrimin(""counted"", [1 1])", ..
@@ -152,6 +164,7 @@ rows($ + 1) = list(list(returns, []), [], "fun returned a 0x0 matrix at evaluati
 rows($ + 1) = list(counted, list(con_returns, [1 2], []), "nonlcon returned 2 values of c at evaluation 2, 0 at the first evaluation.");
 rows($ + 1) = list(counted, list(con_returns, [], 1), "nonlcon returned 1 values of ceq at evaluation 2, 0 at the first evaluation.");
 rows($ + 1) = list(counted, list(con_returns, "c", []), "nonlcon returned a value of type string as c at evaluation 2, a real vector or [] expected.");
+rows($ + 1) = list(counted, list(con_returns, [], zeros(1, 1, 2)), "nonlcon returned a 1x1x2 array as ceq at evaluation 2, a real vector or [] expected.");
 for k = 1:size(rows)
     calls = 0;
     f = rows(k)(1);

@@ -140,6 +140,15 @@ assert_checkequal(refusal(x0, lb, other), ..
                   prefix + "it holds another problem: rho_initial is 0.5 there, 0.25 here.");
 assert_checkequal(calls, 0);
 assert_checkequal(file_bytes(journal), bytes);
+// A byte of the header changed (in n, then in the start point): damage,
+// not another problem.
+for at = [13 60]
+    damaged = bytes;
+    damaged(at) = bitxor(damaged(at), 4);
+    put_bytes(journal, damaged);
+    assert_checkequal(refusal(x0, lb, with_journal), prefix + "its header is damaged.");
+    assert_checkequal(calls, 0);
+end
 mputl(["x1,x2,f"; "1,2,3"], journal);
 assert_checkequal(refusal(x0, lb, with_journal), prefix + "it is not an evaluation journal.");
 assert_checkequal(calls, 0);
@@ -161,6 +170,38 @@ calls = 0;
 [x, fval, exitflag, output] = tamrimin(sphere, [0 0], [], [], [], [], [], [], [], with_journal);
 assert_checkequal(list(x, fval, exitflag), list(xs, fs, es));
 assert_checkequal([output.journalCount, calls], [outs.funcCount, 0]);
+
+// A journal written with another nonlcon, whose counts of c and ceq
+// differ: refused before any record is served, whether the journal holds
+// the whole run or part of it, with only nonlcon called at the start.
+function [c, ceq] = hs71_con_more(x)
+    global con_calls
+    con_calls = con_calls + 1;
+    [c, ceq] = hs71_con(x);
+    c = [c; x(1) - 4; x(2) - 6];
+endfunction
+global con_calls
+for cut = [0 7]
+    deletefile(journal);
+    // cut > 0: the run fails at that evaluation, and the journal holds
+    // the ones before it.
+    try
+        run_hs71(x0, lb, with_journal, cut);
+    catch
+    end
+    calls = 0;
+    con_calls = 0;
+    message = "";
+    try
+        tamrimin(hs71, x0, [], [], [], [], lb, 5 * ones(1, 4), hs71_con_more, with_journal);
+    catch
+        message = lasterror();
+    end
+    assert_checkequal(message, "tamrimin: options.Journal """ + journal + """: it was written for " + ..
+                      "a nonlcon that returns 1 values of c and 1 of ceq; nonlcon returns 3 and 1 at " + ..
+                      "x0: remove the journal, or name another one, for this problem.");
+    assert_checkequal([calls, con_calls], [0, 1]);
+end
 
 deletefile(journal);
 rmdir(dir);

@@ -20,12 +20,20 @@ function [c, ceq] = unit(x)
 endfunction
 
 // ---- Infeasible: x1 >= 1 and x1 <= 0 ------------------------------------
-[x, fval, exitflag, output] = tamrimin(sq, [0 0], [1 0], 0, [], [], [1 -%inf], [], [], quiet);
-assert_checkequal(exitflag, -2);
-assert_checkalmostequal(x, [0.5 -1], [], 1e-6);
-assert_checkalmostequal(output.constrviolation, 0.5, 1e-6);
-assert_checkequal(fval, sq(x));
-assert_checkequal(output.message, "No feasible point was found: the run ended at a point that violates a constraint by more than the tolerance.");
+// The least violation is 0.5 at x1 = 0.5; with the bounds honored no
+// point has x1 < 1, and the least is 1.
+crossing = quiet;
+honoring = quiet;
+honoring.AlwaysHonorConstraints = "bounds";
+infeasible = list(list(crossing, [0.5 -1], 0.5), list(honoring, [1 -1], 1));
+for k = 1:size(infeasible)
+    [x, fval, exitflag, output] = tamrimin(sq, [0 0], [1 0], 0, [], [], [1 -%inf], [], [], infeasible(k)(1));
+    assert_checkequal(exitflag, -2);
+    assert_checkalmostequal(x, infeasible(k)(2), [], 1e-6);
+    assert_checkalmostequal(output.constrviolation, infeasible(k)(3), 1e-6);
+    assert_checkequal(fval, sq(x));
+    assert_checkequal(output.message, "No feasible point was found: the run ended at a point that violates a constraint by more than the tolerance.");
+end
 // A nonlinear equality that cannot hold: x1^2 + x2^2 = -1.
 function [c, ceq] = impossible(x)
     c = [];
@@ -36,7 +44,7 @@ assert_checkequal(exitflag, -2);
 assert_checkalmostequal(output.constrviolation, 1, 1e-6);
 // TolCon decides: the same point is feasible within a looser tolerance.
 // (optimset does not know the field: it is added to its struct.)
-loose = quiet;
+loose = crossing;
 loose.TolCon = 0.6;
 [x, fval, exitflag] = tamrimin(sq, [0 0], [1 0], 0, [], [], [1 -%inf], [], [], loose);
 assert_checkequal(exitflag, 1);
@@ -150,44 +158,44 @@ function f = overflows(x)
         f = -%inf;
     end
 endfunction
-// A non-finite value at some points does not end the run; when the point
-// the method ends at has one, x is the best point evaluated with finite
-// values, with its own values (no extra call), and exitflag -3. Each row:
-// the value where x(1) > 0.2, the start, the exit flag.
+// A non-finite value at some points does not end the run nor hold it:
+// the method is given a worse finite value there and steps around, x is
+// the best point evaluated (finite values only), with its own values (no
+// extra call), and output counts the evaluations that met one. Each row:
+// the value where x(1) > 0.2, the start.
 function f = bad_beyond(x, value)
-    global n_calls
+    global n_calls n_bad
     n_calls = n_calls + 1;
     f = sum(x.^2);
     if x(1) > 0.2 then
         f = value;
+        n_bad = n_bad + 1;
     end
 endfunction
-global n_calls
-nonfinite = "The function returned values that are not finite (NaN or Inf), or they overflowed; the run ended at the best point evaluated.";
-rows = list(list(%nan, [0 0], -3, [0 0], 0), ..
-            list(-%inf, [0 0], -3, [0 0], 0), ..
-            list(%inf, [0 0], 1, [], []));    // the method steps around +Inf
+global n_calls n_bad
+rows = list(list(%nan, [0 0]), list(-%inf, [0 0]), list(%inf, [0 0]));
 for k = 1:size(rows)
     r = rows(k);
     n_calls = 0;
+    n_bad = 0;
     [x, fval, exitflag, output] = tamrimin(list(bad_beyond, r(1)), r(2), [], [], [], [], [], [], [], quiet);
-    assert_checkequal(exitflag, r(3));
+    assert_checkequal(exitflag, 1);
     assert_checkequal(output.funcCount, n_calls);
     assert_checktrue(x(1) <= 0.2);
+    assert_checkalmostequal(x, [0 0], [], 1e-5);
     assert_checkequal(fval, sum(x.^2));
-    if r(3) == -3 then
-        assert_checkequal(x, r(4));
-        assert_checkequal(fval, r(5));
-        assert_checkequal(output.message, nonfinite);
-    end
+    assert_checktrue(n_bad > 0);
+    assert_checkequal(output.nonfiniteCount, n_bad);
 end
 [x, fval, exitflag, output] = tamrimin(overflows, [1 1], [], [], [], [], [], [], [], quiet);
-assert_checkequal(exitflag, -3);
 assert_checktrue(x(1) <= 1.2);
 assert_checkequal(fval, overflows(x));
+assert_checktrue(output.nonfiniteCount > 0);
 // No point with finite values at all: said so.
+n_bad = 0;
 [x, fval, exitflag, output] = tamrimin(list(bad_beyond, %nan), [1 1], [], [], [], [], [], [], [], quiet);
 assert_checkequal(exitflag, -3);
+assert_checkequal(output.nonfiniteCount, output.funcCount);
 assert_checkequal(fval, %nan);
 assert_checkequal(output.message, "The function returned values that are not finite (NaN or Inf) at every point evaluated: no point with finite values was found.");
 // With FunValCheck a NaN, an Inf or a complex value is an error naming the evaluation.

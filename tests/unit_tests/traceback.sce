@@ -16,8 +16,13 @@ function lines = tamri_traceback(definitions, instruction)
     mputl(["exec(""" + tamri_getpath() + "/loader.sce"", -1);"
            "exec(""" + definitions + """, -1);"
            instruction], script);
-    [out, status] = unix_g(scilab + " -noatomsautoload -nb -quit -f " + script + " 2>&1");
+    // Not unix_g: it keeps the output only when the status is 0 or 1, and
+    // a session that an error ends exits with 1 in Scilab 6.1 but with the
+    // error's number in 2024.1.
+    log = TMPDIR + "/tamri_traceback.log";
+    status = host(scilab + " -noatomsautoload -nb -quit -f " + script + " >" + log + " 2>&1");
     assert_checktrue(status <> 0);
+    out = mgetl(log);
     // The console may end its last line after the traceback's first; the
     // blanks that align the lines depend on the longest name: one blank.
     lines = out(grep(out, "at line "));

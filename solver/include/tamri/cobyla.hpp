@@ -205,6 +205,17 @@ struct solve_options {
     /* Scale each variable with both bounds finite and distinct by the
      * power of two nearest upper - lower instead. */
     bool scale_by_bounds = false;
+    /* Scale the values the method works on: the objective and each of
+     * its constraints (bounds, linear rows, c, c_eq) divided by the power
+     * of two nearest max(1, |value at the first evaluation|). Feasibility
+     * (tol_con), the best point and the verdict stay on the raw values,
+     * in the user's units. */
+    bool scale_values = false;
+    /* Never call the callable outside [lower, upper]: a point the method
+     * asks for beyond a bound is evaluated at its projection on the
+     * bounds; the method still sees the bounds it crossed. The point
+     * recorded, reported and returned is the projection. */
+    bool honor_bounds = false;
     /* Empty, or the path of an evaluation journal. Every evaluation is
      * appended to it and synced to the disk as soon as the callable
      * returns; a later solve() of the same problem (same start, radii,
@@ -238,9 +249,10 @@ enum exit_flag {
     EXIT_ROUNDING_FEASIBLE = 2,  // rounding errors ended it, point feasible
     EXIT_EVAL_LIMIT = 0,         // max_evals evaluations were made
     EXIT_STOPPED = -1,           // a callable asked to stop
-    EXIT_INFEASIBLE = -2,        // ended as 1 or 2, but not feasible
-    /* The point the method ended at had non-finite values: the solution
-     * is the best evaluated point with finite values, if any. */
+    EXIT_INFEASIBLE = -2,        // ended as 1 or 2, no feasible point
+    /* The method's arithmetic overflowed, or no evaluated point had
+     * finite values: the solution is the best evaluated point with
+     * finite values, if any. */
     EXIT_NONFINITE = -3
 };
 
@@ -281,9 +293,17 @@ struct progress_report {
 
 /* Outcome of solve(). */
 struct solution {
-    /* The point the method ended at (the start when no evaluation was
-     * completed); when its values are not finite, the best evaluated
-     * point whose values are, if there is one. */
+    /* An evaluated point, with its own values, and the verdict
+     * (exitflag, message, feasible) is this point's: the method's last
+     * point when the method converged there (EXIT_CONVERGED or
+     * EXIT_ROUNDING_FEASIBLE) within tol_con, as accurate as rho_final
+     * makes it; otherwise (the limit, a stop, a last point beyond
+     * tol_con) the best point evaluated by the progress report's rule:
+     * finite values only, within tol_con the least objective, else the
+     * least violation. So a stop returns the best point last shown, and a
+     * run whose method ends just outside tol_con after evaluating
+     * feasible points returns the best of those, converged. The start
+     * when nothing was evaluated. */
     std::vector<double> x;
     /* Its objective and largest violation as evaluated; NaN when no
      * evaluation was completed. */
@@ -296,6 +316,14 @@ struct solution {
     bool feasible = false; // violation <= tol_con
     int from_journal = 0;  // of the evaluations, served from the journal
     int computed = 0;      // and those for which the callable was called
+    /* Evaluations with a NaN or infinite objective or constraint value.
+     * The method is never given those: in their place a finite value
+     * worse than any seen (the objective) or a clear violation (a
+     * constraint), so that such a point never leads the run. */
+    int nonfinite = 0;
+    /* The method's iterations: builds of its linear models (as
+     * progress_report::iteration, at the end). */
+    int iterations = 0;
 };
 
 /* One sentence for each exit flag. */
@@ -311,6 +339,14 @@ COBYLA_API const char *no_finite_point_message() noexcept;
  * sees it. Throws std::invalid_argument naming what is wrong. */
 COBYLA_API void check_problem(const problem &p, const std::vector<double> &start,
                               const solve_options &opts);
+
+/* The scale factor s_i of each variable that solve() works with from
+ * start (u = x / s): 1 unless typical_x or scale_by_bounds give one, a
+ * power of two otherwise; negative where honor_bounds turns the first
+ * step from the start away from an upper bound. For a front end's
+ * messages in the user's terms. */
+COBYLA_API std::vector<double> variable_scales(const problem &p, const solve_options &opts,
+                                               const std::vector<double> &start);
 
 /* Why solve() refuses a journal: of another problem, not a journal,
  * corrupt, in use. reason() says it without the path. */

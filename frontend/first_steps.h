@@ -1,0 +1,77 @@
+// The method's first steps move each variable by the initial radius, in
+// the variable's scale: a start coordinate they cannot move is refused in
+// the user's terms (the start's own 1-based index and value, the option's
+// name), before the layer's check would name its internal ones. Every
+// interpreter's tamrimin asks here; only the words differ.
+#ifndef TAMRI_FRONTEND_FIRST_STEPS_H
+#define TAMRI_FRONTEND_FIRST_STEPS_H
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <tamri/cobyla.hpp>
+
+namespace tamri_command {
+
+// How a front end names the start and the bounds, and what it puts before
+// a refusal of a radius the user gave (e.g. the argument's number).
+struct first_step_words {
+    const char *x0;
+    const char *lb;
+    const char *ub;
+    const char *given;
+};
+
+inline std::string first_step_number(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// The sentence that refuses the start, or "" when every coordinate moves.
+inline std::string first_steps_refusal(const cobyla::problem &problem,
+                                       const cobyla::solve_options &opts,
+                                       const std::vector<double> &x0, bool radius_given,
+                                       const first_step_words &words)
+{
+    const std::size_t n = x0.size();
+    const std::vector<double> scale = cobyla::variable_scales(problem, opts, x0);
+    const double rho = opts.rho_initial;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double u = x0[i] / scale[i];
+        if (!std::isfinite(u) || u + rho != u)
+            continue;
+        const std::string k = std::to_string(i + 1);
+        const std::string start = std::string(words.x0) + "(" + k + ") = " + first_step_number(x0[i]);
+        const std::string radius =
+            radius_given ? "options.InitTrustRegionRadius = " + first_step_number(rho)
+                         : "the initial trust-region radius " + first_step_number(rho) +
+                               " (the default of options.InitTrustRegionRadius)";
+        if (std::fabs(scale[i]) == 1.0) {
+            if (radius_given)
+                return words.given + radius + " cannot move " + start +
+                       "; give a larger radius or TypicalX.";
+            return radius + " cannot move " + start + ": set InitTrustRegionRadius or TypicalX.";
+        }
+        const bool by_bounds = opts.scale_by_bounds && problem.lower.size() == n &&
+                               problem.upper.size() == n &&
+                               std::isfinite(problem.upper[i] - problem.lower[i]) &&
+                               problem.upper[i] > problem.lower[i];
+        const std::string from =
+            by_bounds ? std::string(words.ub) + "(" + k + ") - " + words.lb + "(" + k +
+                            ") (ScaleProblem \"bounds\")"
+                      : "options.TypicalX(" + k + ") = " + first_step_number(opts.typical_x[i]);
+        return radius + ", measured in units of each variable's scale, cannot move " + start +
+               ": its scale " + first_step_number(std::fabs(scale[i])) + ", from " + from +
+               " (a power of two, at most 2^512), leaves it at " + first_step_number(std::fabs(u)) +
+               " units. Set a larger InitTrustRegionRadius.";
+    }
+    return "";
+}
+
+}  // namespace tamri_command
+
+#endif

@@ -1,0 +1,638 @@
+## Copyright (C) 2026 The tamri developers
+## SPDX-License-Identifier: BSD-3-Clause
+
+## -*- texinfo -*-
+## @deftypefn  {} {@var{x} =} tamrimin (@var{fun}, @var{x0})
+## @deftypefnx {} {@var{x} =} tamrimin (@var{fun}, @var{x0}, @var{A}, @var{b})
+## @deftypefnx {} {@var{x} =} tamrimin (@var{fun}, @var{x0}, @var{A}, @var{b}, @var{Aeq}, @var{beq})
+## @deftypefnx {} {@var{x} =} tamrimin (@var{fun}, @var{x0}, @var{A}, @var{b}, @var{Aeq}, @var{beq}, @var{lb}, @var{ub})
+## @deftypefnx {} {@var{x} =} tamrimin (@var{fun}, @var{x0}, @var{A}, @var{b}, @var{Aeq}, @var{beq}, @var{lb}, @var{ub}, @var{nonlcon})
+## @deftypefnx {} {@var{x} =} tamrimin (@var{fun}, @var{x0}, @var{A}, @var{b}, @var{Aeq}, @var{beq}, @var{lb}, @var{ub}, @var{nonlcon}, @var{options})
+## @deftypefnx {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}] =} tamrimin (@dots{})
+## @deftypefnx {} {@var{options} =} tamrimin ("defaults")
+## Minimise @code{@var{fun} (@var{x})} subject to bounds, linear and nonlinear
+## constraints, without derivatives.
+##
+## @code{tamrimin} finds a local minimum of @var{fun} subject to
+##
+## @example
+## A*x <= b,   Aeq*x = beq,   lb <= x <= ub,   c(x) <= 0,   ceq(x) = 0
+## @end example
+##
+## @noindent
+## using only values of the objective and of the constraints, never
+## derivatives, by the method of Constrained Optimization BY Linear
+## Approximations (COBYLA): a simplex of n+1 evaluated points carries linear
+## models of the objective and of every constraint, and each step solves a
+## linear program inside a trust region whose radius shrinks from
+## @code{InitTrustRegionRadius} to @code{TolX}.  It suits objectives that are
+## costly, come from a simulation or have no usable derivatives, with up to a
+## few dozen variables.  The start may violate the constraints.
+##
+## The conventions are those of @code{fminsearch} and @code{optimset}:
+## @code{[]} stands for an absent argument anywhere after @var{x0}; extra
+## parameters reach @var{fun} through an anonymous function, as in
+## @code{@@(x) fun (x, p)}.
+##
+## @table @var
+## @item fun
+## the objective: a function handle (or the name of a function)
+## @code{f = fun (x)} returning a real scalar, @var{x} shaped like @var{x0}.
+##
+## @item x0
+## the start: a non-empty real array of finite values; its n entries are the
+## variables.  Every point handed to @var{fun} and @var{nonlcon}, and
+## @var{x}, have its shape.  It is evaluated first, exactly as given.
+##
+## @item A, b
+## linear inequalities @code{A*x(:) <= b}: @var{A} a finite real matrix of n
+## columns, @var{b} one finite value per row of @var{A}.
+##
+## @item Aeq, beq
+## linear equalities @code{Aeq*x(:) = beq}, in the same form.
+##
+## @item lb, ub
+## bounds @code{lb <= x(:) <= ub}: @code{[]} or n values each; @code{-Inf} in
+## @var{lb} and @code{Inf} in @var{ub} mean no bound.
+##
+## @item nonlcon
+## the nonlinear constraints: a function @code{[c, ceq] = nonlcon (x)} (or one
+## with the single output @var{c}); @code{c(x) <= 0} and @code{ceq(x) = 0}
+## entry by entry, either may be @code{[]}.  Their numbers of entries are set
+## by the first evaluation and must stay the same.
+##
+## @item options
+## a struct from @code{optimset}, or @code{[]}; see below.
+## @end table
+##
+## The outputs:
+##
+## @table @var
+## @item x
+## the best point evaluated, shaped like @var{x0}: among the points feasible
+## within @code{TolCon} the one of least objective, else the one of least
+## violation (the point an output function was last shown, when it stopped
+## the run).
+##
+## @item fval
+## @var{fun} at @var{x}, as evaluated during the run (no extra call).
+##
+## @item exitflag
+## @table @asis
+## @item 1
+## The trust-region radius reached @code{TolX} and @var{x} satisfies every
+## constraint within @code{TolCon}.
+## @item 2
+## Rounding errors ended the run and @var{x} satisfies every constraint.
+## @item 0
+## @code{MaxFunEvals} evaluations were made.
+## @item -1
+## An output or plot function stopped the run.
+## @item -2
+## No feasible point was found.
+## @item -3
+## Values were not finite (NaN or Inf) where the method ended; @var{x} is the
+## best point evaluated with finite values.
+## @end table
+##
+## @item output
+## a struct with the fields @code{iterations} (the method's iterations:
+## builds of its linear models), @code{funcCount} (evaluations, each one call of
+## @var{fun} and one of @var{nonlcon}), @code{constrviolation} (the largest
+## violation of the constraints at @var{x}, 0 when it satisfies them all),
+## @code{message} (one sentence on how the run ended), @code{algorithm},
+## @code{journalCount} and @code{computedCount} (evaluations served from the
+## journal and computed), @code{nonfiniteCount} (evaluations with NaN or
+## infinite values, which the method was given worse finite values for).
+## @end table
+##
+## Options (@code{optimset}, names in any case; @code{optimset ("tamrimin")}
+## lists them with their defaults):
+##
+## @table @code
+## @item Display
+## @qcode{"off"}, @qcode{"notify"} (default: a summary when the run did not
+## reach a feasible optimum), @qcode{"final"} (a summary), @qcode{"iter"} (a
+## table of the best point with the iteration and the trust-region radius,
+## a line at the start, at each new radius and every 100 evaluations, and
+## the summary).
+## @item MaxFunEvals
+## a positive integer, @code{Inf}, or @qcode{"N*numberOfVariables"}; default
+## @code{1000*n}.
+## @item TolX
+## the final trust-region radius, the accuracy wanted in @var{x}, at least
+## 1e-150; default 1e-6.
+## @item InitTrustRegionRadius
+## the first radius, about a tenth of the distance to the solution, at least
+## 1e-150; default 0.5.
+## @item TolCon
+## a point is feasible when its violation is at most this; default 1e-6.
+## @item FunValCheck
+## @qcode{"on"}: a NaN, Inf or complex value is an error naming the
+## evaluation; @qcode{"off"} (default): the method steps around non-finite
+## values and a complex value counts by its real part.
+## @item OutputFcn, PlotFcns
+## a function handle or a cell array of them, called as
+## @code{stop = f (x, optimValues, state)} with @var{state} @qcode{"init"},
+## @qcode{"iter"} or @qcode{"done"}, @var{x} the best point so far and
+## @var{optimValues} the fields @code{funccount}, @code{fval},
+## @code{iteration}, @code{constrviolation}, @code{stepsize} and
+## @code{trustregionradius}; a true
+## @var{stop} ends the run.  A plot function need not return anything.
+## @item TypicalX
+## @code{[]} or n finite nonzero magnitudes of the variables: the method then
+## works on @code{x ./ s}, s the power of two nearest @code{TypicalX}.
+## @item ScaleProblem
+## @qcode{"bounds"} (default): scale each variable with finite, distinct
+## bounds by @code{ub - lb}; @qcode{"obj-and-constr"}: that, and the
+## objective and each constraint by its size at the start; @qcode{"none"}.
+## @code{TolCon} applies to the raw values, in your units.
+## @item AlwaysHonorConstraints
+## @qcode{"bounds"}: @var{fun} and @var{nonlcon} are never called outside
+## [@var{lb}, @var{ub}] (a point beyond a bound is evaluated at its
+## projection); @qcode{"none"} (default).
+## @item Journal
+## the path of a file that keeps every evaluation, so that a run killed,
+## crashed or interrupted with Ctrl-C resumes exactly where it stopped when
+## the same call is made again.
+## @end table
+##
+## Ctrl-C interrupts a run and returns to the prompt, saying how far the run
+## had come.  An error in @var{fun} or @var{nonlcon} is reported as Octave
+## reports it for a direct call.
+##
+## Example: the distance from the origin to the parabola
+## @code{x(2) = x(1)^2 - 1}, inside the box [-2, 2]^2:
+##
+## @example
+## @group
+## nonlcon = @@(x) deal ([], x(2) - x(1)^2 + 1);
+## [x, fval, exitflag] = tamrimin (@@(x) x(1)^2 + x(2)^2, [1; 1], ...
+##                                 [], [], [], [], [-2; -2], [2; 2], nonlcon)
+## @end group
+## @end example
+##
+## @noindent
+## gives @code{x = [0.7071; -0.5000]}, @code{fval = 0.7500} and
+## @code{exitflag = 1}.
+##
+## @seealso{fminsearch, optimset, sqp}
+## @end deftypefn
+
+## PKG_ADD: ## Octave's optimset then knows the options of tamrimin by name.
+## PKG_ADD: __all_opts__ ("tamrimin");
+
+function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options)
+
+  if (nargin == 1 && ischar (fun) && strcmp (fun, "defaults"))
+    x = struct ("Display", "notify", "FunValCheck", "off",
+                "MaxFunEvals", "1000*numberOfVariables", "OutputFcn", [],
+                "PlotFcns", [], "TolX", 1e-6, "InitTrustRegionRadius", 0.5,
+                "TolCon", 1e-6, "TypicalX", [], "ScaleProblem", "bounds",
+                "AlwaysHonorConstraints", "none", "Journal", "");
+    return;
+  endif
+  if (nargin < 2 || nargin > 10)
+    print_usage ();
+  endif
+  if (nargin < 3), A = []; endif
+  if (nargin < 4), b = []; endif
+  if (nargin < 5), Aeq = []; endif
+  if (nargin < 6), beq = []; endif
+  if (nargin < 7), lb = []; endif
+  if (nargin < 8), ub = []; endif
+  if (nargin < 9), nonlcon = []; endif
+  if (nargin < 10), options = []; endif
+
+  fun = user_function (fun, "FUN", false);
+  if (! (isnumeric (x0) && isreal (x0) && ! issparse (x0)))
+    bad_input ("X0 must be a real array");
+  endif
+  if (isempty (x0))
+    bad_input ("X0 must not be empty");
+  endif
+  x0 = double (x0);
+  if (! all (isfinite (x0(:))))
+    bad_input ("X0 must be finite (entry %d is %g)", find (! isfinite (x0(:)), 1),
+               x0(find (! isfinite (x0(:)), 1)));
+  endif
+  n = numel (x0);
+  [A, b] = linear (A, b, "A", "B", n);
+  [Aeq, beq] = linear (Aeq, beq, "AEQ", "BEQ", n);
+  lb = bound (lb, "LB", n, Inf);
+  ub = bound (ub, "UB", n, -Inf);
+  if (! isempty (lb) && ! isempty (ub))
+    k = find (lb > ub, 1);
+    if (! isempty (k))
+      bad_input ("LB(%d) = %g exceeds UB(%d) = %g", k, lb(k), k, ub(k));
+    endif
+  endif
+  [nonlcon, nonlcon_outputs] = user_function (nonlcon, "NONLCON", true);
+  opt = read_options (options, n);
+  ## Whether the first steps can move X0 at all is checked by the oct-file,
+  ## which knows each variable's scale.
+
+  settings = [opt.rho_initial, opt.rho_final, opt.max_evals, opt.tol_con, ...
+              opt.check, opt.display, opt.scaling, opt.radius_set, opt.honor_bounds];
+  [x, fval, exitflag, counts, message] = __tamrimin_run__ (fun, x0, lb, ub, A, b, ...
+      Aeq, beq, nonlcon, nonlcon_outputs, settings, opt.typical_x, opt.output_fcns, ...
+      opt.plot_fcns, opt.journal);
+
+  output = struct ("iterations", counts(6), "funcCount", counts(1),
+                   "constrviolation", counts(2),
+                   "message", message,
+                   "algorithm", "COBYLA: constrained optimization by linear approximations",
+                   "journalCount", counts(3), "computedCount", counts(4),
+                   "nonfiniteCount", counts(5));
+  ## "notify" speaks when the run did not reach a feasible optimum on its
+  ## own (not after a stop that an output function asked for), or met
+  ## values that are not finite.
+  if (opt.display == 3 || opt.display == 2
+      || (opt.display == 1 && (any (exitflag == [0 -2 -3]) || counts(5) > 0)))
+    if (opt.display == 3)
+      printf ("\n");
+    endif
+    printf ("tamrimin: %s\n", message);
+    from_journal = "";
+    if (! isempty (opt.journal))
+      from_journal = sprintf (" (%d from the journal)", counts(3));
+    endif
+    printf ("  f(x) = %.10g, constraint violation %.3g, %s%s.\n", fval, counts(2),
+            count_of (counts(1), "evaluation", "evaluations"), from_journal);
+    if (counts(5) > 0)
+      printf ("  %s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.\n",
+              count_of (counts(5), "evaluation", "evaluations"));
+    endif
+  endif
+
+endfunction
+
+## An error in the arguments, with tamrimin's name and Octave's identifier.
+function bad_input (fmt, varargin)
+  error ("Octave:invalid-input-type", ["tamrimin: " fmt], varargin{:});
+endfunction
+
+function bad_option (fmt, varargin)
+  error ("Octave:invalid-input-type", ["tamrimin: options." fmt], varargin{:});
+endfunction
+
+function t = count_of (k, noun, plural)
+  if (k == 1)
+    t = sprintf ("%d %s", k, noun);
+  else
+    t = sprintf ("%d %s", k, plural);
+  endif
+endfunction
+
+## A function handle or the name of a function; [] when it may be absent.
+## outputs: how many outputs to ask of it (2 unless it declares one only).
+function [f, outputs] = user_function (f, name, optional)
+  outputs = 2;
+  if (optional && isnumeric (f) && isempty (f))
+    f = [];
+    return;
+  endif
+  if (ischar (f) && isrow (f) && ! isempty (f))
+    f = str2func (f);
+  endif
+  if (! is_function_handle (f))
+    bad_input ("%s must be a function handle or the name of a function", name);
+  endif
+  ## A function that declares one output has no equalities; any other is
+  ## asked for [c, ceq].
+  if (optional && outputs_of (f) == 1)
+    outputs = 1;
+  endif
+endfunction
+
+## A and b: [] and [], or a finite real matrix of n columns and one finite
+## right-hand side per row.
+function [A, b] = linear (A, b, name_a, name_b, n)
+  if (isempty (A) && isempty (b) && isnumeric (A) && isnumeric (b))
+    A = zeros (0, n);
+    b = zeros (0, 1);
+    return;
+  endif
+  values = {A, b};
+  names = {name_a, name_b};
+  for i = 1:2
+    v = values{i};
+    if (! (isnumeric (v) && isreal (v)) || ndims (v) > 2)
+      bad_input ("%s must be a real matrix", names{i});
+    endif
+    if (! all (isfinite (v(:))))
+      bad_input ("%s must be finite", names{i});
+    endif
+  endfor
+  if (! isempty (A) && columns (A) != n)
+    bad_input ("%s must have %d columns (one per variable), not %d", name_a, n, columns (A));
+  endif
+  rows_a = rows (A) * ! isempty (A);
+  if (numel (b) != rows_a || (! isvector (b) && ! isempty (b)))
+    bad_input ("%s must be a vector of %s (one per row of %s)", name_b,
+               count_of (rows_a, "entry", "entries"), name_a);
+  endif
+  A = full (double (A));
+  b = full (double (b(:)));
+endfunction
+
+## lb or ub: [] or n entries, none NaN nor `refused`.
+function v = bound (v, name, n, refused)
+  if (! (isnumeric (v) && isreal (v)))
+    bad_input ("%s must be a real vector", name);
+  endif
+  if (isempty (v))
+    v = [];
+    return;
+  endif
+  if (numel (v) != n)
+    bad_input ("%s must be [] or a vector of %s (one per variable)", name,
+               count_of (n, "entry", "entries"));
+  endif
+  i = find (isnan (v(:)) | v(:) == refused, 1);
+  if (! isempty (i))
+    bad_input ("%s(%d) must not be %g", name, i, v(i));
+  endif
+  v = full (double (v(:)));
+endfunction
+
+## The options struct, read in one pass over the fields that are set.
+function opt = read_options (options, n)
+  opt = struct ("display", 1, "check", 0, "max_evals", 1000 * n,
+                "rho_final", 1e-6, "rho_initial", 0.5, "radius_set", false,
+                "tol_con", 1e-6, "typical_x", [], "scaling", 1, "honor_bounds", 0,
+                "journal", "", "output_fcns", {{}}, "plot_fcns", {{}});
+  if (isnumeric (options) && isempty (options))
+    opt.max_evals = min (opt.max_evals, 2^31 - 1);
+    return;
+  endif
+  if (! isstruct (options) || ! isscalar (options))
+    bad_input ("OPTIONS must be a struct from optimset, or []");
+  endif
+  known = {"Display", "FunValCheck", "MaxFunEvals", "MaxIter", "OutputFcn", ...
+           "PlotFcns", "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", ...
+           "TypicalX", "ScaleProblem", "AlwaysHonorConstraints", "Journal"};
+  names = fieldnames (options);
+  for i = 1:numel (names)
+    v = options.(names{i});
+    if (isnumeric (v) && isempty (v))
+      continue;
+    endif
+    ## As optimget, the names in any case.
+    k = find (strcmpi (names{i}, known), 1);
+    if (isempty (k))
+      bad_option ("%s is not an option of tamrimin (known: %s)", names{i},
+                  strjoin (known, ", "));
+    endif
+    name = known{k};
+    switch (name)
+      case "Display"
+        opt.display = keyword (v, name, {"off", "notify", "final", "iter"}) - 1;
+      case "FunValCheck"
+        opt.check = keyword (v, name, {"off", "on"}) - 1;
+      case "MaxFunEvals"
+        opt.max_evals = max_evals (v, n);
+      case "TolX"
+        opt.rho_final = radius (v, name);
+      case "InitTrustRegionRadius"
+        opt.rho_initial = radius (v, name);
+        opt.radius_set = true;
+      case "TolCon"
+        if (! (isnumeric (v) && isreal (v) && isscalar (v) && isfinite (v) && v >= 0))
+          bad_option ("TolCon must be a finite real >= 0");
+        endif
+        opt.tol_con = double (v);
+      case "TypicalX"
+        if (! (isnumeric (v) && isreal (v) && numel (v) == n && all (isfinite (v(:)))
+               && all (v(:) != 0)))
+          bad_option ("TypicalX must be [] or %d finite nonzero reals", n);
+        endif
+        opt.typical_x = double (v(:));
+      case "ScaleProblem"
+        opt.scaling = keyword (v, name, {"none", "bounds", "obj-and-constr"}) - 1;
+      case "AlwaysHonorConstraints"
+        opt.honor_bounds = keyword (v, name, {"none", "bounds"}) - 1;
+      case "Journal"
+        if (! (ischar (v) && (isrow (v) || isempty (v))))
+          bad_option ("Journal must be the path of a file (a string)");
+        endif
+        opt.journal = v;
+      case "OutputFcn"
+        opt.output_fcns = functions_of (v, name);
+        ## An output function returns its stop value (as fminsearch asks).
+        for k = 1:numel (opt.output_fcns)
+          if (outputs_of (opt.output_fcns{k}) == 0)
+            bad_option ("OutputFcn %s returns nothing: a stop value expected, as in stop = f (x, optimValues, state)",
+                        func2str (opt.output_fcns{k}));
+          endif
+        endfor
+      case "PlotFcns"
+        opt.plot_fcns = functions_of (v, name);
+      otherwise
+        ## MaxIter and TolFun, optimset's fields for fminsearch: this method
+        ## counts evaluations and ends on TolX.
+    endswitch
+  endfor
+  ## The method counts evaluations in 32 bits: larger limits mean no limit.
+  opt.max_evals = min (opt.max_evals, 2^31 - 1);
+endfunction
+
+## The position of v among words, or an error naming the option.
+function k = keyword (v, name, words)
+  k = [];
+  if (ischar (v) && isrow (v))
+    k = find (strcmpi (v, words), 1);
+  endif
+  if (isempty (k))
+    bad_option ("%s must be \"%s\"", name, strjoin (words, "\", \""));
+  endif
+endfunction
+
+## A positive integer, Inf, or fminsearch's "N*numberOfVariables".
+function m = max_evals (v, n)
+  m = v;
+  if (ischar (v))
+    t = regexp (v, '^\s*(\d+)\s*\*\s*numberofvariables\s*$', "tokens", "once", "ignorecase");
+    if (isempty (t))
+      m = [];
+    else
+      m = str2double (t{1}) * n;
+    endif
+  endif
+  if (! (isnumeric (m) && isreal (m) && isscalar (m)) || isnan (m) || m < 1
+      || (m != fix (m) && ! isinf (m)))
+    bad_option ("MaxFunEvals must be a positive integer, Inf or \"N*numberOfVariables\"");
+  endif
+  m = double (m);
+endfunction
+
+## A trust-region radius: none smaller than 1e-150 can be reached (the
+## method's arithmetic overflows first; 0 never is).
+function v = radius (v, name)
+  if (! (isnumeric (v) && isreal (v) && isscalar (v) && isfinite (v) && v >= 1e-150))
+    bad_option ("%s must be a finite real >= 1e-150 (no smaller trust-region radius can be reached)",
+                name);
+  endif
+  v = double (v);
+endfunction
+
+## How many outputs f declares; -1 when Octave cannot tell (varargout, an
+## anonymous function, a builtin).
+function k = outputs_of (f)
+  try
+    k = nargout (f);
+  catch
+    k = -1;
+  end_try_catch
+endfunction
+
+## A function handle or a cell array of them, as a cell array.
+function fns = functions_of (v, name)
+  if (is_function_handle (v))
+    fns = {v};
+    return;
+  endif
+  if (iscell (v) && all (cellfun (@is_function_handle, v(:))))
+    fns = v(:).';
+    return;
+  endif
+  bad_option ("%s must be a function handle or a cell array of function handles", name);
+endfunction
+
+%!demo
+%! ## Hock and Schittkowski's problem 71: bounds, a nonlinear inequality and
+%! ## an equality; the best known objective is 17.0140173.
+%! fun = @(x) x(1) * x(4) * (x(1) + x(2) + x(3)) + x(3);
+%! nonlcon = @(x) deal (25 - prod (x), sum (x.^2) - 40);
+%! opts = optimset ("Display", "final", "TolX", 1e-8);
+%! [x, fval] = tamrimin (fun, [1; 5; 5; 1], [], [], [], [], ones (4, 1), 5 * ones (4, 1), nonlcon, opts)
+
+%!demo
+%! ## The lowest point of the plane x + y on the unit disc, -sqrt(2) at
+%! ## -[1; 1] / sqrt(2), with a line of the table per evaluation.
+%! opts = optimset ("Display", "iter", "TolX", 1e-5);
+%! disc = @(x) deal (x(1)^2 + x(2)^2 - 1, []);
+%! [x, fval] = tamrimin (@(x) x(1) + x(2), [0; 0], [], [], [], [], [], [], disc, opts)
+
+%!demo
+%! ## A linear program: maximise x + 2y with x + y <= 4, x + 3y <= 6, x, y >= 0.
+%! [x, fval, exitflag] = tamrimin (@(x) -x(1) - 2 * x(2), [0; 0], [1 1; 1 3], [4; 6], ...
+%!                                 [], [], [0; 0], [])
+
+%!test
+%! ## Bounds only: the minimum of a shifted paraboloid clipped by the box.
+%! [x, fval, exitflag] = tamrimin (@(x) (x(1) - 3)^2 + (x(2) + 1)^2, [0; 0], ...
+%!                                 [], [], [], [], [-1; 0], [2; 2]);
+%! assert (x, [2; 0], 1e-5);
+%! assert (fval, 2, 1e-5);
+%! assert (exitflag, 1);
+
+%!test
+%! ## Hock and Schittkowski's problem 71.
+%! fun = @(x) x(1) * x(4) * (x(1) + x(2) + x(3)) + x(3);
+%! nonlcon = @(x) deal (25 - prod (x), sum (x.^2) - 40);
+%! [x, fval, exitflag, output] = tamrimin (fun, [1; 5; 5; 1], [], [], [], [], ...
+%!     ones (4, 1), 5 * ones (4, 1), nonlcon, optimset ("TolX", 1e-8));
+%! assert (fval, 17.0140173, 1e-6);
+%! assert (x, [1; 4.7429994; 3.8211503; 1.3794082], 1e-5);
+%! assert (exitflag, 1);
+%! assert (output.constrviolation <= 1e-6);
+%! assert (output.funcCount, output.computedCount);
+
+%!test
+%! ## x keeps the shape of x0; a row start and linear equalities.
+%! [x, fval] = tamrimin (@(x) sum (x.^2), [3 1 2], [], [], [1 1 1], 3);
+%! assert (size (x), [1 3]);
+%! assert (x, [1 1 1], 1e-5);
+
+%!test
+%! ## The names of options in any case; optimset knows them.
+%! opts = optimset ("tolx", 1e-9, "maxfunevals", 7, "display", "off");
+%! assert (isfield (opts, "TolX") && isfield (opts, "MaxFunEvals"));
+%! [~, ~, exitflag, output] = tamrimin (@(x) sum (x.^2), [1; 1], [], [], [], [], [], [], [], opts);
+%! assert (exitflag, 0);
+%! assert (output.funcCount, 7);
+
+%!function stop = watch_states (x, values, state)
+%!  global tamrimin_states
+%!  tamrimin_states{end+1} = state;
+%!  stop = values.funccount >= 5;
+%!endfunction
+
+%!test
+%! ## An output function stops the run; it sees init, iter and done.
+%! global tamrimin_states
+%! tamrimin_states = {};
+%! [~, ~, exitflag, output] = tamrimin (@(x) sum (x.^2), [1; 1], [], [], [], [], [], [], [], ...
+%!                                      optimset ("OutputFcn", @watch_states));
+%! assert (exitflag, -1);
+%! assert (output.funcCount, 5);
+%! assert (tamrimin_states, {"init", "iter", "iter", "iter", "iter", "done"});
+%! clear -global tamrimin_states
+
+%!function draw_nothing (x, values, state)
+%!  global tamrimin_drawn
+%!  tamrimin_drawn(end+1) = values.funccount;
+%!endfunction
+
+%!test
+%! ## A plot function need not return anything; it sees every evaluation.
+%! global tamrimin_drawn
+%! tamrimin_drawn = [];
+%! [~, ~, ~, output] = tamrimin (@(x) sum (x.^2), [1; 1], [], [], [], [], [], [], [], ...
+%!                               optimset ("PlotFcns", {@draw_nothing}, "MaxFunEvals", 6, "Display", "off"));
+%! assert (tamrimin_drawn, [1:6, 6]);
+%! clear -global tamrimin_drawn
+
+%!test
+%! ## Display "off" prints nothing; "final" one summary.
+%! out = evalc ("tamrimin (@(x) x^2, 1, [], [], [], [], [], [], [], optimset ('Display', 'off'));");
+%! assert (out, "");
+%! out = evalc ("tamrimin (@(x) x^2, 1, [], [], [], [], [], [], [], optimset ('Display', 'final'));");
+%! assert (! isempty (strfind (out, "tamrimin: The trust-region radius reached")));
+
+%!test
+%! ## The example of the help text.
+%! nonlcon = @(x) deal ([], x(2) - x(1)^2 + 1);
+%! [x, fval, exitflag] = tamrimin (@(x) x(1)^2 + x(2)^2, [1; 1], ...
+%!                                 [], [], [], [], [-2; -2], [2; 2], nonlcon);
+%! assert (x, [sqrt(0.5); -0.5], 1e-4);
+%! assert (fval, 0.75, 1e-5);
+%! assert (exitflag, 1);
+
+%!test
+%! ## fun by name, as fminsearch takes it.
+%! [x, fval] = tamrimin ("sumsq", [1; 2], [], [], [], [], [], [], [], optimset ("Display", "off"));
+%! assert (x, [0; 0], 1e-5);
+
+%!test
+%! ## Display "iter": a short table of the best point, whatever the length
+%! ## of the run; its last line is the last evaluation's.
+%! rosen = @(x) 100 * (x(2) - x(1)^2)^2 + (1 - x(1))^2;
+%! cmd = "[~, ~, ~, o] = tamrimin (rosen, [-1; 2], [], [], [], [], [], [], [], optimset ('Display', 'iter', 'MaxFunEvals', 450, 'TolX', 1e-12));";
+%! out = evalc (cmd);
+%! lines = strsplit (strtrim (out), "\n");
+%! assert (strtrim (lines{1}), "Iteration  Func-count     Best f(x)     Violation        Radius");
+%! rows = regexp (out, '^ +(\d+) +(\d+)  ', 'tokens', 'lineanchors');
+%! counts = cellfun (@(t) str2double (t{2}), rows);
+%! assert (counts(1), 1);
+%! assert (counts(end), 450);
+%! assert (all (diff (counts) > 0) && numel (counts) < 60);
+%! assert (o.iterations > 0 && o.iterations <= o.funcCount);
+%! assert (! isempty (strfind (out, "tamrimin: The limit on the number of evaluations was reached.")));
+
+%!error <Invalid call to tamrimin> tamrimin (@(x) x)
+%!error <FUN must be a function handle> tamrimin (3, 1)
+%!error <X0 must be a real array> tamrimin (@(x) x, "a")
+%!error <X0 must not be empty> tamrimin (@(x) x, [])
+%!error <X0 must be finite> tamrimin (@(x) x, [1 NaN])
+%!error <A must have 2 columns> tamrimin (@(x) x(1), [1 1], [1 2 3], 1)
+%!error <B must be a vector of 1 entry> tamrimin (@(x) x(1), [1 1], [1 2], [1 2])
+%!error <LB\(2\) = 3 exceeds UB\(2\) = 1> tamrimin (@(x) x(1), [1 1], [], [], [], [], [0 3], [2 1])
+%!error <LB must be \[\] or a vector of 2 entries> tamrimin (@(x) x(1), [1 1], [], [], [], [], 1)
+%!error <NONLCON must be a function handle> tamrimin (@(x) x(1), [1 1], [], [], [], [], [], [], 5)
+%!error <OPTIONS must be a struct> tamrimin (@(x) x(1), 1, [], [], [], [], [], [], [], 5)
+%!error <options.Display must be> tamrimin (@(x) x(1), 1, [], [], [], [], [], [], [], struct ("Display", "loud"))
+%!error <options.Bogus is not an option> tamrimin (@(x) x(1), 1, [], [], [], [], [], [], [], struct ("Bogus", 1))
+%!error <FUN returned a 2x1 double array at evaluation 1> tamrimin (@(x) x, [1; 1])
+%!error <NONLCON returned 2 values of C at evaluation 2, 1 at the first> tamrimin (@(x) x, 1, [], [], [], [], [], [], @(x) deal (ones (1 + (x != 1), 1), []))
