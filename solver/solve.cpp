@@ -14,6 +14,31 @@
 #include <string>
 
 namespace cobyla {
+
+namespace {
+
+std::string nonfinite_value_text(int evaluation, nonfinite_value_error::value_kind kind,
+                                 int index, double value)
+{
+    using value_kind = nonfinite_value_error::value_kind;
+    const std::string what = kind == value_kind::objective ? "the objective"
+                             : kind == value_kind::inequality ? "c[" + std::to_string(index) + "]"
+                                                              : "c_eq[" + std::to_string(index) + "]";
+    return "evaluation " + std::to_string(evaluation) + ": " + what + " is " +
+           (std::isnan(value) ? "NaN" : value > 0 ? "+Inf" : "-Inf");
+}
+
+}  // namespace
+
+nonfinite_value_error::nonfinite_value_error(int evaluation, value_kind kind, int index,
+                                             double value)
+    : std::domain_error(nonfinite_value_text(evaluation, kind, index, value)),
+      evaluation_(evaluation), kind_(kind), index_(index), value_(value)
+{
+}
+
+nonfinite_value_error::~nonfinite_value_error() = default;
+
 namespace detail {
 namespace {
 
@@ -203,18 +228,15 @@ struct problem_run {
 
     void check_values(int number, double f, const double *c, const double *c_eq) const
     {
-        auto bad = [number](const std::string &what, double v) {
-            throw std::domain_error("evaluation " + std::to_string(number) + ": " + what +
-                                    " is " + (std::isnan(v) ? "NaN" : v > 0 ? "+Inf" : "-Inf"));
-        };
+        using kind = nonfinite_value_error::value_kind;
         if (!std::isfinite(f))
-            bad("the objective", f);
+            throw nonfinite_value_error(number, kind::objective, 0, f);
         for (int k = 0; k < layout->nonlinear; ++k)
             if (!std::isfinite(c[k]))
-                bad("c[" + std::to_string(k) + "]", c[k]);
+                throw nonfinite_value_error(number, kind::inequality, k, c[k]);
         for (int k = 0; k < layout->nonlinear_eq; ++k)
             if (!std::isfinite(c_eq[k]))
-                bad("c_eq[" + std::to_string(k) + "]", c_eq[k]);
+                throw nonfinite_value_error(number, kind::equality, k, c_eq[k]);
     }
 
     /* The record of the evaluated point nearest x: the same point, or the

@@ -19,6 +19,7 @@
 #include "progress_output.h"
 #include "run_request.h"
 #include "user_functions.h"
+#include "nonfinite_value.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ types::Function::ReturnValue sci_tamrimin_run(types::typed_list &in, int count,
         return raise(what + ".");
     } catch (const std::invalid_argument &e) {
         return raise(e.what());
+    } catch (const cobyla::nonfinite_value_error &e) {
+        return raise(tamri_command::nonfinite_value_refusal(e));
     } catch (const std::domain_error &e) {
         return raise(std::string(e.what()) + " (FunValCheck is \"on\").");
     } catch (const std::bad_alloc &) {

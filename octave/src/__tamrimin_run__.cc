@@ -21,6 +21,7 @@
 #include "progress_output.h"
 #include "run_request.h"
 #include "user_functions.h"
+#include "nonfinite_value.h"
 
 namespace {
 
@@ -124,6 +125,8 @@ DEFMETHOD_DLD(__tamrimin_run__, interp, args, ,
         fail(what + ".");
     } catch (const std::invalid_argument &e) {
         fail(e.what());
+    } catch (const cobyla::nonfinite_value_error &e) {
+        fail(tamri_command::nonfinite_value_refusal(e));
     } catch (const std::domain_error &e) {
         fail(std::string(e.what()) + " (FunValCheck is \"on\").");
     } catch (const std::bad_alloc &) {

@@ -545,11 +545,13 @@ TEST(Problem, NonFiniteValues)
         const char *name;
         double f, c, c_eq;
         const char *message;
+        cobyla::nonfinite_value_error::value_kind kind;
     };
+    using kind = cobyla::nonfinite_value_error::value_kind;
     const row rows[] = {
-        {"objective NaN", nan, 0.0, 0.0, "evaluation 3: the objective is NaN"},
-        {"c +Inf", 1.0, inf, 0.0, "evaluation 3: c[0] is +Inf"},
-        {"c_eq -Inf", 1.0, 0.0, -inf, "evaluation 3: c_eq[0] is -Inf"},
+        {"objective NaN", nan, 0.0, 0.0, "evaluation 3: the objective is NaN", kind::objective},
+        {"c +Inf", 1.0, inf, 0.0, "evaluation 3: c[0] is +Inf", kind::inequality},
+        {"c_eq -Inf", 1.0, 0.0, -inf, "evaluation 3: c_eq[0] is -Inf", kind::equality},
     };
     for (const row &w : rows) {
         SCOPED_TRACE(w.name);
@@ -567,8 +569,11 @@ TEST(Problem, NonFiniteValues)
                 },
                 opts);
             ADD_FAILURE() << "no exception";
-        } catch (const std::domain_error &e) {
+        } catch (const cobyla::nonfinite_value_error &e) {
             EXPECT_EQ(std::string(e.what()), w.message);
+            EXPECT_EQ(e.evaluation(), 3);
+            EXPECT_EQ(e.kind(), w.kind);
+            EXPECT_EQ(e.index(), 0);
         }
         EXPECT_EQ(calls, 3);
     }

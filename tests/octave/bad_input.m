@@ -105,6 +105,8 @@ runs = {
   {@(x) {1}, 1},                                                'FUN returned a 1x1 cell array'
   {@(x) 1i, 1, [], [], [], [], [], [], [], o("FunValCheck", "on")},  'FUN returned a complex value at evaluation 1 \(FunValCheck is "on"\)'
   {@(x) NaN, 1, [], [], [], [], [], [], [], o("FunValCheck", "on")}, 'evaluation 1: the objective is NaN \(FunValCheck is "on"\)'
+  {@(x) x^2, 1, [], [], [], [], [], [], @(x) deal ([-1; Inf], []), o("FunValCheck", "on")}, 'evaluation 1: c\(2\) is \+Inf \(FunValCheck is "on"\)'
+  {@(x) x^2, 1, [], [], [], [], [], [], @(x) deal ([], [0; NaN]), o("FunValCheck", "on")}, 'evaluation 1: ceq\(2\) is NaN \(FunValCheck is "on"\)'
   {@(x) x^2, 1, [], [], [], [], [], [], @(x) deal ("c", [])},  'NONLCON returned a 1x1 char array as C at evaluation 1'
   {@(x) x^2, 1, [], [], [], [], [], [], @(x) deal (ones (1 + (x != 1), 1), [])}, 'NONLCON returned 2 values of C at evaluation 2, 1 at the first evaluation'
   {@(x) x^2, 1, [], [], [], [], [], [], [], o("OutputFcn", @(x, v, s) "no")}, 'OutputFcn returned a 1x2 char array at state "init" \(evaluation 1\)'

@@ -218,6 +218,32 @@ for k = 1:3
     assert_checkerror("tamrimin(list(bad_at_3, kinds(k)), [1 1], [], [], [], [], [], [], [], check)", messages(k));
     assert_checkequal(n_calls, 3);
 end
+// Constraint values are named as the user indexes them.
+function [c, ceq] = bad_c_at_3(x)
+    global n_calls
+    n_calls = n_calls + 1;
+    c = [x(1) - 5; -1];
+    ceq = x(2) - x(1);
+    if n_calls == 3 then
+        c(2) = %inf;
+        ceq = -%inf;
+    end
+endfunction
+function [c, ceq] = bad_ceq_at_3(x)
+    global n_calls
+    n_calls = n_calls + 1;
+    c = [];
+    ceq = [x(2) - x(1); 0];
+    if n_calls == 3 then
+        ceq(2) = %nan;
+    end
+endfunction
+constraint_cases = ["bad_c_at_3", "tamrimin: evaluation 3: c(2) is +Inf (FunValCheck is ""on"").";
+                    "bad_ceq_at_3", "tamrimin: evaluation 3: ceq(2) is NaN (FunValCheck is ""on"")."];
+for k = 1:2
+    n_calls = 0;
+    assert_checkerror("tamrimin(sq, [1 2], [], [], [], [], [], [], " + constraint_cases(k, 1) + ", check)", constraint_cases(k, 2));
+end
 // Without it a complex value counts by its real part.
 n_calls = 0;
 [x, fval, exitflag] = tamrimin(list(bad_at_3, 1 + 2*%i), [1 1], [], [], [], [], [], [], [], quiet);

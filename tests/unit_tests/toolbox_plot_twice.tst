@@ -25,7 +25,15 @@ quiet = optimset("Display", "off");
 [lines_at, callers] = where();
 depth = size(callers, "*");
 kept = 42;
-for k = 1:2
+// Scilab 2024.1's renderer hangs in that sequence (its own Java exception,
+// "capacity < 0", in the drawing thread, which no interpreter call sees):
+// there only the guide's sequence, figures closed between runs, is run.
+version = getversion("scilab");
+runs_unclosed = 2;
+if version(1) >= 2024 then
+    runs_unclosed = 0;
+end
+for k = 1:runs_unclosed
     try
         [x, fval, exitflag] = tamrimin(rosen_suzuki, [0 0 0 0], [], [], [], [], [], [], rosen_suzuki_c, plots);
         assert_checkequal(exitflag, 1);

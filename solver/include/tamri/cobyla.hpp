@@ -196,7 +196,8 @@ struct solve_options {
      * (finite, >= 0). */
     double tol_con = 1e-6;
     /* A NaN or infinite objective or constraint value ends the run with
-     * std::domain_error naming the evaluation and the value. */
+     * nonfinite_value_error (a std::domain_error) naming the evaluation
+     * and the value. */
     bool check_values = false;
     /* Empty, or n finite nonzero magnitudes of the variables: the method
      * then works on u = x / s, s_i the power of two nearest
@@ -347,6 +348,26 @@ COBYLA_API void check_problem(const problem &p, const std::vector<double> &start
  * messages in the user's terms. */
 COBYLA_API std::vector<double> variable_scales(const problem &p, const solve_options &opts,
                                                const std::vector<double> &start);
+
+/* What solve() throws, with check_values on, for a NaN or infinite value:
+ * what() reads "evaluation 3: c[0] is +Inf" (indices from 0, as in C++);
+ * the fields let a front end say it in its own users' terms. */
+class COBYLA_API nonfinite_value_error : public std::domain_error {
+public:
+    enum class value_kind { objective, inequality, equality };
+    nonfinite_value_error(int evaluation, value_kind kind, int index, double value);
+    ~nonfinite_value_error() override;
+    int evaluation() const noexcept { return evaluation_; }
+    value_kind kind() const noexcept { return kind_; }
+    int index() const noexcept { return index_; }   // 0 for the objective
+    double value() const noexcept { return value_; }
+
+private:
+    int evaluation_;
+    value_kind kind_;
+    int index_;
+    double value_;
+};
 
 /* Why solve() refuses a journal: of another problem, not a journal,
  * corrupt, in use. reason() says it without the path. */
