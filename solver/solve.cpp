@@ -308,6 +308,16 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
 {
     const constraint_layout layout = checked_layout(p, start, opts);
     const std::size_t n = start.size();
+    // With the bounds honored the method starts from the start's
+    // projection on them: from a start beyond a bound it would otherwise
+    // model values measured at points other than its own.
+    if (opts.honor_bounds)
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!p.lower.empty() && start[i] < p.lower[i])
+                start[i] = p.lower[i];
+            if (!p.upper.empty() && start[i] > p.upper[i])
+                start[i] = p.upper[i];
+        }
 
     problem_run run;
     run.p = &p;

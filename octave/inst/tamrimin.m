@@ -143,9 +143,10 @@
 ## @code{[]} or n finite nonzero magnitudes of the variables: the method then
 ## works on @code{x ./ s}, s the power of two nearest @code{TypicalX}.
 ## @item ScaleProblem
-## @qcode{"bounds"} (default): scale each variable with finite, distinct
-## bounds by @code{ub - lb}; @qcode{"obj-and-constr"}: that, and the
-## objective and each constraint by its size at the start; @qcode{"none"}.
+## @qcode{"obj-and-constr"} (default): scale each variable with finite,
+## distinct bounds by @code{ub - lb}, and the objective and each constraint
+## by its size at the start; @qcode{"bounds"}: the variables only;
+## @qcode{"none"}.
 ## @code{TolCon} applies to the raw values, in your units.
 ## @item AlwaysHonorConstraints
 ## @qcode{"bounds"}: @var{fun} and @var{nonlcon} are never called outside
@@ -155,6 +156,9 @@
 ## the path of a file that keeps every evaluation, so that a run killed,
 ## crashed or interrupted with Ctrl-C resumes exactly where it stopped when
 ## the same call is made again.
+## @item MaxIter, TolFun
+## fields of every optimset struct, for fminsearch: accepted and not used
+## (the run ends on @code{TolX} and @code{MaxFunEvals}).
 ## @end table
 ##
 ## Ctrl-C interrupts a run and returns to the prompt, saying how far the run
@@ -188,7 +192,7 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
     x = struct ("Display", "notify", "FunValCheck", "off",
                 "MaxFunEvals", "1000*numberOfVariables", "OutputFcn", [],
                 "PlotFcns", [], "TolX", 1e-6, "InitTrustRegionRadius", 0.5,
-                "TolCon", 1e-6, "TypicalX", [], "ScaleProblem", "bounds",
+                "TolCon", 1e-6, "TypicalX", [], "ScaleProblem", "obj-and-constr",
                 "AlwaysHonorConstraints", "none", "Journal", "");
     return;
   endif
@@ -360,7 +364,7 @@ endfunction
 function opt = read_options (options, n)
   opt = struct ("display", 1, "check", 0, "max_evals", 1000 * n,
                 "rho_final", 1e-6, "rho_initial", 0.5, "radius_set", false,
-                "tol_con", 1e-6, "typical_x", [], "scaling", 1, "honor_bounds", 0,
+                "tol_con", 1e-6, "typical_x", [], "scaling", 2, "honor_bounds", 0,
                 "journal", "", "output_fcns", {{}}, "plot_fcns", {{}});
   if (isnumeric (options) && isempty (options))
     opt.max_evals = min (opt.max_evals, 2^31 - 1);

@@ -45,3 +45,24 @@ endfor
 if (bad > 0)
   error ("%d of %d published problems not solved", bad, rows (problems));
 endif
+
+## With the bounds honored, from a start beyond them and at the default
+## scaling (the Scilab command's): the run starts from the start's
+## projection, the first point evaluated, and reaches HS71's optimum.
+honored = optimset (opts, "AlwaysHonorConstraints", "bounds");
+function f = hs71_seen (x)
+  global first_seen
+  if (isempty (first_seen))
+    first_seen = x;
+  endif
+  f = x(1) * x(4) * (x(1) + x(2) + x(3)) + x(3);
+endfunction
+global first_seen
+first_seen = [];
+[x, fval, exitflag] = tamrimin (@hs71_seen, [0; 6; 6; 0], [], [], [], [], ones(4, 1), 5 * ones(4, 1), ...
+                                @(x) deal (25 - prod (x), sum (x.^2) - 40), honored);
+printf ("HS71 from beyond its bounds, bounds honored: f %.10g, flag %d\n", fval, exitflag);
+if (! isequal (first_seen, [1; 5; 5; 1]) || exitflag != 1 || abs (fval - 17.0140172891563) > 1e-6 * 17)
+  error ("HS71 with honored bounds from [0; 6; 6; 0]: first point %s, f %.10g, flag %d",
+         mat2str (first_seen'), fval, exitflag);
+endif

@@ -141,6 +141,35 @@ for honor = ["none", "bounds"]
     end
 end
 
+// A start beyond the bounds: with "bounds" the run starts from its
+// projection, which is evaluated first, and reaches HS71's optimum
+// (17.0140173) as from inside.
+function f = hs71(x)
+    f = x(1)*x(4)*(x(1) + x(2) + x(3)) + x(3);
+endfunction
+function [c, ceq] = hs71_c(x)
+    c = 25 - x(1)*x(2)*x(3)*x(4);
+    ceq = x(1)^2 + x(2)^2 + x(3)^2 + x(4)^2 - 40;
+endfunction
+function record_first(x)
+    global first_point
+    if first_point == [] then
+        first_point = x;
+    end
+endfunction
+function f = hs71_seen(x)
+    record_first(x);
+    f = hs71(x);
+endfunction
+global first_point
+first_point = [];
+o = optimset("Display", "off");
+o.AlwaysHonorConstraints = "bounds";
+[x, fval, exitflag] = tamrimin(hs71_seen, [0 6 6 0], [], [], [], [], ones(1, 4), 5*ones(1, 4), hs71_c, o);
+assert_checkequal(first_point, [1 5 5 1]);
+assert_checkequal(exitflag, 1);
+assert_checkalmostequal(fval, 17.0140173, 1e-7);
+
 // ---- ScaleProblem "obj-and-constr" -----------------------------------------
 // The pressure vessel (Sandgren 1990; best known f 5885.3327736): a volume
 // limit of 1296000 beside thickness ratios of size 1. Its values divided
