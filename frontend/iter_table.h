@@ -1,7 +1,7 @@
 // The Display "iter" table of every interpreter's tamrimin. It stays short
 // on a long run: a line at the start, at each new trust-region radius (the
 // run's stages, some ten to twenty), and every 100 evaluations within a
-// long stage, then the last evaluation's. Each line holds the method's
+// long stage, then the point returned. Each line holds the method's
 // iteration (builds of its linear models), the evaluations so far, the
 // best point's objective and violation, and the radius. The front end
 // prints the text it is handed; only the spelling of NaN differs.
@@ -36,15 +36,30 @@ public:
         return text;
     }
 
-    // What to print once the run has ended: the last evaluation's line,
-    // unless it was shown.
-    std::string done() const { return last_.evaluations > shown_at_ ? line(last_) : ""; }
+    // What to print once the run has ended: a last line with the point
+    // returned (f, violation), so that the table ends where the summary
+    // does, unless the last line shown says exactly that.
+    std::string done(double f, double violation, int evaluations) const
+    {
+        row end = last_;
+        end.f = f;
+        end.violation = violation;
+        end.evaluations = evaluations;
+        const bool same = shown_at_ == evaluations && same_value(last_.f, f) &&
+                          same_value(last_.violation, violation);
+        return same ? "" : line(end);
+    }
 
 private:
     struct row {
         int iteration = 0, evaluations = 0;
         double f = 0.0, violation = 0.0, radius = 0.0;
     };
+
+    static bool same_value(double a, double b)
+    {
+        return a == b || (std::isnan(a) && std::isnan(b));
+    }
 
     // v in a column of 12 with `digits` significant digits.
     std::string column(double v, int digits) const

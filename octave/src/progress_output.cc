@@ -69,7 +69,7 @@ bool progress_output::after(const cobyla::progress_report &r)
 void progress_output::done(const double *x, double f, double violation, int evaluations)
 {
     if (request_.display == display_level::iter)
-        octave_stdout << table_.done();
+        octave_stdout << table_.done(f, violation, evaluations);
     if (!request_.output_fcns.empty() || !request_.plot_fcns.empty())
         call_all("done", x, evaluations, f, violation, 0.0);
 }

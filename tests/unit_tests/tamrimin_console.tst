@@ -63,8 +63,8 @@ lines = printed(run + ", optimset(""MaxFunEvals"", 1));");
 assert_checkequal(lines($), "  f(x) = 1, constraint violation 1, 1 evaluation.");
 
 // "iter": a header, a line at the start, at each new radius, every 100
-// evaluations and at the end (the best point so far: its objective and
-// violation), then the summary.
+// evaluations (the best point so far: its objective and violation) and at
+// the end (the point returned, as the summary says), then the summary.
 lines = printed(limited + ", ""Display"", ""iter""));");
 assert_checkequal(lines, ["";
                           "  Iteration  Func-count     Best f(x)     Violation        Radius";
@@ -87,6 +87,23 @@ assert_checktrue(size(rows, 1) < output.funcCount / 10);
 assert_checkequal(rows($, 2), output.funcCount);
 assert_checkequal(size(unique(rows(:, 5)), "*"), size(rows(:, 5), "*") - sum(diff(rows(:, 5)) == 0));
 assert_checktrue(and(diff(rows(:, 2)) <= 100));
+// The last line is the point returned, where the best so far (within
+// TolCon the least f) may be another: HS71 at default options.
+function f = hs71(x)
+    f = x(1)*x(4)*(x(1) + x(2) + x(3)) + x(3);
+endfunction
+function [c, ceq] = hs71_c(x)
+    c = 25 - x(1)*x(2)*x(3)*x(4);
+    ceq = x(1)^2 + x(2)^2 + x(3)^2 + x(4)^2 - 40;
+endfunction
+hs71_run = "tamrimin(hs71, [1 5 5 1], [], [], [], [], ones(1, 4), 5*ones(1, 4), hs71_c, optimset(""Display"", ";
+lines = printed("[x, fval, exitflag, output] = " + hs71_run + """iter""));");
+execstr("[x, fval, exitflag, output] = " + hs71_run + """off""));");
+table = lines(3:find(lines == "")(2) - 1);
+last_row = evstr(table($));
+assert_checkequal(last_row(2), output.funcCount);
+assert_checkalmostequal(last_row(3), fval, 1e-6);
+assert_checkalmostequal(last_row(4), output.constrviolation, 1e-3);
 
 // NaN and Inf as Scilab writes them, in the table as in the summary.
 function f = nan_beyond(x)
