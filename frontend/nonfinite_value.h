@@ -1,7 +1,7 @@
-// A value that FunValCheck refuses, said as an interpreter's user writes
-// it: 1-based, c(k) and ceq(k), which fun or nonlcon returned it. Every
-// interpreter's tamrimin phrases it here; the library's own text counts
-// from 0, as C++ does.
+// Values that are not finite, said to an interpreter's user: a value that
+// FunValCheck refuses, 1-based, c(k) and ceq(k) (the library's own text
+// counts from 0, as C++ does), and what such values mean for a run that
+// ended well. Every interpreter's tamrimin phrases them here.
 #ifndef TAMRI_FRONTEND_NONFINITE_VALUE_H
 #define TAMRI_FRONTEND_NONFINITE_VALUE_H
 
@@ -22,6 +22,20 @@ inline std::string nonfinite_value_refusal(const cobyla::nonfinite_value_error &
     const double v = e.value();
     return "evaluation " + std::to_string(e.evaluation()) + ": " + what + " is " +
            (std::isnan(v) ? "NaN" : v > 0 ? "+Inf" : "-Inf") + " (FunValCheck is \"on\").";
+}
+
+// output.message: the layer's sentence, and after a run that ended well
+// but met values that were not finite, what that means for the point.
+inline std::string run_message(const cobyla::solution &s)
+{
+    std::string text = s.message;
+    if (s.nonfinite > 0 && s.exitflag > 0)
+        text += " " + std::to_string(s.nonfinite) +
+                (s.nonfinite == 1 ? " evaluation" : " evaluations") +
+                " had NaN or infinite values (output.nonfiniteCount), where the method was"
+                " given worse finite values: the point may lie at the edge of the region"
+                " where the functions fail rather than at a minimum.";
+    return text;
 }
 
 }  // namespace tamri_command

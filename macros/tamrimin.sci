@@ -81,7 +81,8 @@ function [x, fval, exitflag, output, varargout] = tamrimin(fun, x0, A, b, Aeq, b
         // string() writes Nan and Inf as Scilab prints them.
         mprintf("  f(x) = %s, constraint violation %s, %s.\n", tamrimin_number(fval, 10), ..
                 tamrimin_number(counts(2), 3), tamrimin_count(counts(1), "evaluation") + from_journal);
-        if counts(5) > 0 then
+        // After a run that ended well the message says it already.
+        if counts(5) > 0 & exitflag <= 0 then
             mprintf("  %s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.\n", ..
                     tamrimin_count(counts(5), "evaluation"));
         end

@@ -57,7 +57,7 @@ void give_outputs(const run_request &request, const cobyla::solution &s, int cou
             counts->set(5, static_cast<double>(s.iterations));
         }
         if (count >= 5)
-            made.push_back(new types::String(scilab_host::widen(s.message).c_str()));
+            made.push_back(new types::String(scilab_host::widen(tamri_command::run_message(s)).c_str()));
     } catch (...) {
         for (types::InternalType *v : made)
             v->killMe();

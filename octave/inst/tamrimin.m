@@ -263,7 +263,8 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
     endif
     printf ("  f(x) = %.10g, constraint violation %.3g, %s%s.\n", fval, counts(2),
             count_of (counts(1), "evaluation", "evaluations"), from_journal);
-    if (counts(5) > 0)
+    ## After a run that ended well the message says it already.
+    if (counts(5) > 0 && exitflag <= 0)
       printf ("  %s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.\n",
               count_of (counts(5), "evaluation", "evaluations"));
     endif

@@ -76,7 +76,7 @@ octave_value_list outputs(const run_request &request, const cobyla::solution &s)
     out(1) = s.f;
     out(2) = static_cast<double>(s.exitflag);
     out(3) = counts;
-    out(4) = s.message;
+    out(4) = tamri_command::run_message(s);
     return out;
 }
 

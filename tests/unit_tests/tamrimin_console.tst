@@ -133,8 +133,12 @@ for level = ["notify", "final"]
     [x, fval, exitflag, output] = tamrimin(nan_beyond, [0 0], [], [], [], [], [], [], [], optimset("Display", "off"));
     assert_checkequal(exitflag, 1);
     assert_checktrue(output.nonfiniteCount > 0);
-    assert_checkequal(lines($), msprintf("  %d evaluation%s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.", ..
-                                         output.nonfiniteCount, part("s", 1:bool2s(output.nonfiniteCount > 1))));
+    // The message says what such values mean for the point, in the
+    // summary as in output.
+    note = msprintf(" %d evaluation%s had NaN or infinite values (output.nonfiniteCount), where the method was given worse finite values: the point may lie at the edge of the region where the functions fail rather than at a minimum.", ..
+                    output.nonfiniteCount, part("s", 1:bool2s(output.nonfiniteCount > 1)));
+    assert_checkequal(strindex(output.message, note), length(output.message) - length(note) + 1);
+    assert_checkequal(lines($ - 1), "tamrimin: " + output.message);
 end
 
 // Never the classic command's lines.
