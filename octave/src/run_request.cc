@@ -1,4 +1,5 @@
 #include "run_request.h"
+#include "command_settings.h"
 
 #include <climits>
 #include <cmath>
@@ -105,25 +106,12 @@ bool read_request(const octave_value_list &args, run_request &r, std::string &er
     std::vector<double> settings;
     if (!read_vector(args(10), 11, settings, error))
         return false;
-    if (settings.size() != 9 || !(settings[2] >= 1.0) || !(settings[5] >= 0.0) ||
-        !(settings[5] <= 3.0) || !(settings[6] >= 0.0 && settings[6] <= 2.0)) {
-        error = argument(11) +
-                ": [rho_initial, rho_final, max_evals, tol_con, check, display, scaling, "
-                "radius_given, honor_bounds] expected";
+    int display = 0;
+    if (!tamri_command::read_command_settings(settings, r.opts, display, r.radius_given)) {
+        error = argument(11) + ": " + tamri_command::command_settings_layout;
         return false;
     }
-    r.opts.rho_initial = settings[0];
-    r.opts.rho_final = settings[1];
-    r.opts.max_evals = settings[2] >= INT_MAX ? INT_MAX : static_cast<int>(settings[2]);
-    r.opts.tol_con = settings[3];
-    r.opts.check_values = settings[4] != 0.0;
-    r.display = static_cast<display_level>(static_cast<int>(settings[5]));
-    // Scaling: 0 none, 1 the variables by their bounds, 2 also the
-    // objective and constraints.
-    r.opts.scale_by_bounds = settings[6] >= 1.0;
-    r.opts.scale_values = settings[6] == 2.0;
-    r.radius_given = settings[7] != 0.0;
-    r.opts.honor_bounds = settings[8] != 0.0;
+    r.display = static_cast<display_level>(display);
     if (!read_vector(args(11), 12, r.opts.typical_x, error))
         return false;
     if (!read_functions(args(12), 13, r.output_fcns, error) ||

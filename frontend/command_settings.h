@@ -1,0 +1,42 @@
+// The numeric settings every interpreter's tamrimin macro hands its
+// builtin, in one vector, read into the problem layer's options here.
+#ifndef TAMRI_FRONTEND_COMMAND_SETTINGS_H
+#define TAMRI_FRONTEND_COMMAND_SETTINGS_H
+
+#include <climits>
+#include <vector>
+
+#include <tamri/cobyla.hpp>
+
+namespace tamri_command {
+
+// Its layout, as a refusal names it.
+constexpr const char *command_settings_layout =
+    "[rho_initial, rho_final, max_evals, tol_con, check, display, scaling, radius_given, "
+    "honor_bounds] expected";
+
+// False when the vector is not what a macro hands over. display is the
+// level 0 (off) to 3 (iter); scaling 0 none, 1 the variables by their
+// bounds, 2 also the objective and the constraints.
+inline bool read_command_settings(const std::vector<double> &s, cobyla::solve_options &opts,
+                                  int &display, bool &radius_given)
+{
+    if (s.size() != 9 || !(s[2] >= 1.0) || !(s[5] >= 0.0 && s[5] <= 3.0) ||
+        !(s[6] >= 0.0 && s[6] <= 2.0))
+        return false;
+    opts.rho_initial = s[0];
+    opts.rho_final = s[1];
+    opts.max_evals = s[2] >= INT_MAX ? INT_MAX : static_cast<int>(s[2]);
+    opts.tol_con = s[3];
+    opts.check_values = s[4] != 0.0;
+    display = static_cast<int>(s[5]);
+    opts.scale_by_bounds = s[6] >= 1.0;
+    opts.scale_values = s[6] == 2.0;
+    radius_given = s[7] != 0.0;
+    opts.honor_bounds = s[8] != 0.0;
+    return true;
+}
+
+}  // namespace tamri_command
+
+#endif
