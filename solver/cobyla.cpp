@@ -1,4 +1,4 @@
-// The specified entry cobyla() and tamri_cobyla(), the same with the
+// The classic entry cobyla() and tamri_cobyla(), the same with the
 // caller's message sink: checks of what they are given, then the run.
 #include "tamri/cobyla.h"
 

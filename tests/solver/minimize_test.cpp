@@ -349,7 +349,7 @@ TEST(Minimize, NonFiniteValuesAtTheEndAreNoNormalReturn)
     s.message_data = &said;
     tamri_outcome out;
     const int code = tamri_minimize(2, 1, xb, record, &b, &s, &out);
-    EXPECT_EQ(classic, COBYLA_NORMAL_RETURN);  // as specified for cobyla()
+    EXPECT_EQ(classic, COBYLA_NORMAL_RETURN);  // cobyla() keeps its long-standing code
     EXPECT_EQ(code, COBYLA_NONFINITE_RESULT);
     EXPECT_EQ(a.points, b.points);
     EXPECT_EQ(xa[0], xb[0]);
