@@ -123,10 +123,21 @@ bool scaled(const std::vector<double> &scale) noexcept
     return false;
 }
 
-constraint_layout checked_layout(const problem &p, const std::vector<double> &start,
+constraint_layout checked_layout(const problem &p, std::vector<double> &start,
                                  const solve_options &opts)
 {
     const constraint_layout layout = describe(p, start.size());
+    // With the bounds honored the method starts from the start's
+    // projection on them (from a start beyond a bound it would otherwise
+    // model values measured at points other than its own): the checks
+    // below are those of the point it starts from.
+    if (opts.honor_bounds)
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            if (!p.lower.empty() && start[i] < p.lower[i])
+                start[i] = p.lower[i];
+            if (!p.upper.empty() && start[i] > p.upper[i])
+                start[i] = p.upper[i];
+        }
     if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
         throw std::invalid_argument("cobyla::solve: tol_con must be finite and >= 0 (got " +
                                     setting_text(opts.tol_con) + ")");
@@ -166,7 +177,8 @@ constraint_layout checked_layout(const problem &p, const std::vector<double> &st
 
 void check_problem(const problem &p, const std::vector<double> &start, const solve_options &opts)
 {
-    detail::checked_layout(p, start, opts);
+    std::vector<double> first = start;
+    detail::checked_layout(p, first, opts);
 }
 
 }  // namespace cobyla

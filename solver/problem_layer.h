@@ -70,8 +70,10 @@ c_api::tamri_settings method_settings(const options &opts);
  * std::invalid_argument with the code's text. */
 [[noreturn]] void throw_refusal(int code);
 
-/* check_problem(), returning the layout it made. */
-constraint_layout checked_layout(const problem &p, const std::vector<double> &start,
+/* check_problem(), returning the layout it made; with honor_bounds
+ * start becomes its projection on the bounds, the point the method
+ * starts from. */
+constraint_layout checked_layout(const problem &p, std::vector<double> &start,
                                  const solve_options &opts);
 
 /* The power of two nearest |v| (v finite, nonzero), by exponent, kept

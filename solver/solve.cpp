@@ -306,18 +306,9 @@ int problem_progress(const ::tamri_progress *state, void *user_data) noexcept
 solution solve_plain(const problem &p, std::vector<double> start, problem_evaluate_ref evaluate,
                      progress_ref progress, const solve_options &opts)
 {
+    // With the bounds honored, start becomes its projection on them.
     const constraint_layout layout = checked_layout(p, start, opts);
     const std::size_t n = start.size();
-    // With the bounds honored the method starts from the start's
-    // projection on them: from a start beyond a bound it would otherwise
-    // model values measured at points other than its own.
-    if (opts.honor_bounds)
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!p.lower.empty() && start[i] < p.lower[i])
-                start[i] = p.lower[i];
-            if (!p.upper.empty() && start[i] > p.upper[i])
-                start[i] = p.upper[i];
-        }
 
     problem_run run;
     run.p = &p;
