@@ -317,9 +317,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Scaling by powers of two: the start is evaluated exactly (its
     // projection on the bounds when they are honored).
-    bool plain = true;
-    for (double v : start)
-        plain = plain && (v == 0.0 || (std::fabs(v) >= 1e-150 && std::fabs(v) <= 1e150));
     if (opts.honor_bounds)
         for (int i = 0; i < n; ++i) {
             const std::size_t j = static_cast<std::size_t>(i);
@@ -328,6 +325,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (!p.upper.empty() && start[j] > p.upper[j])
                 start[j] = p.upper[j];
         }
+    bool plain = true;
+    for (double v : start)
+        plain = plain && (v == 0.0 || (std::fabs(v) >= 1e-150 && std::fabs(v) <= 1e150));
     if (plain)
         CHECK(std::memcmp(seen[0].x.data(), start.data(), sizeof(double) * n) == 0);
     return 0;
