@@ -49,15 +49,8 @@ cobyla::solution run_command(cobyla::problem &problem, const std::vector<double>
     else if (journaled)
         known = cobyla::journal_problem_size(opts.journal);
     // The method's first point: the start, or its projection on the
-    // bounds when they are honored (as the layer projects, to the bit).
-    std::vector<double> start = x0;
-    if (opts.honor_bounds)
-        for (std::size_t i = 0; i < start.size(); ++i) {
-            if (!problem.lower.empty() && start[i] < problem.lower[i])
-                start[i] = problem.lower[i];
-            if (!problem.upper.empty() && start[i] > problem.upper[i])
-                start[i] = problem.upper[i];
-        }
+    // bounds when they are honored.
+    const std::vector<double> start = cobyla::first_point(problem, opts, x0);
     if (!known.known) {
         functions.first(start.data(), f0, c0, ceq0);
     } else if (has_nonlcon) {

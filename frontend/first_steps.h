@@ -38,14 +38,17 @@ inline std::string first_steps_refusal(const cobyla::problem &problem,
                                        const first_step_words &words)
 {
     const std::size_t n = x0.size();
-    const std::vector<double> scale = cobyla::variable_scales(problem, opts, x0);
+    // The point the run starts from (with the bounds honored, x0 held
+    // within them), where the layer checks the first steps too.
+    const std::vector<double> first = cobyla::first_point(problem, opts, x0);
+    const std::vector<double> scale = cobyla::variable_scales(problem, opts, first);
     const double rho = opts.rho_initial;
     for (std::size_t i = 0; i < n; ++i) {
-        const double u = x0[i] / scale[i];
+        const double u = first[i] / scale[i];
         if (!std::isfinite(u) || u + rho != u)
             continue;
         const std::string k = std::to_string(i + 1);
-        const std::string start = std::string(words.x0) + "(" + k + ") = " + first_step_number(x0[i]);
+        const std::string start = std::string(words.x0) + "(" + k + ") = " + first_step_number(first[i]);
         const std::string radius =
             radius_given ? "options.InitTrustRegionRadius = " + first_step_number(rho)
                          : "the initial trust-region radius " + first_step_number(rho) +

@@ -317,14 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Scaling by powers of two: the start is evaluated exactly (its
     // projection on the bounds when they are honored).
-    if (opts.honor_bounds)
-        for (int i = 0; i < n; ++i) {
-            const std::size_t j = static_cast<std::size_t>(i);
-            if (!p.lower.empty() && start[j] < p.lower[j])
-                start[j] = p.lower[j];
-            if (!p.upper.empty() && start[j] > p.upper[j])
-                start[j] = p.upper[j];
-        }
+    start = cobyla::first_point(p, opts, start);
     bool plain = true;
     for (double v : start)
         plain = plain && (v == 0.0 || (std::fabs(v) >= 1e-150 && std::fabs(v) <= 1e150));

@@ -123,6 +123,18 @@ bool scaled(const std::vector<double> &scale) noexcept
     return false;
 }
 
+void project_on_bounds(const problem &p, std::size_t n, const double *x, double *out) noexcept
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        double v = x[i];
+        if (!p.lower.empty() && v < p.lower[i])
+            v = p.lower[i];
+        if (!p.upper.empty() && v > p.upper[i])
+            v = p.upper[i];
+        out[i] = v;
+    }
+}
+
 constraint_layout checked_layout(const problem &p, std::vector<double> &start,
                                  const solve_options &opts)
 {
@@ -132,12 +144,7 @@ constraint_layout checked_layout(const problem &p, std::vector<double> &start,
     // model values measured at points other than its own): the checks
     // below are those of the point it starts from.
     if (opts.honor_bounds)
-        for (std::size_t i = 0; i < start.size(); ++i) {
-            if (!p.lower.empty() && start[i] < p.lower[i])
-                start[i] = p.lower[i];
-            if (!p.upper.empty() && start[i] > p.upper[i])
-                start[i] = p.upper[i];
-        }
+        project_on_bounds(p, start.size(), start.data(), start.data());
     if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
         throw std::invalid_argument("cobyla::solve: tol_con must be finite and >= 0 (got " +
                                     setting_text(opts.tol_con) + ")");
@@ -184,6 +191,17 @@ void check_problem(const problem &p, const std::vector<double> &start, const sol
 }  // namespace cobyla
 
 namespace cobyla {
+
+std::vector<double> first_point(const problem &p, const solve_options &opts,
+                                std::vector<double> start)
+{
+    const std::size_t n = start.size();
+    const bool bounds_fit = (p.lower.empty() || p.lower.size() == n) &&
+                            (p.upper.empty() || p.upper.size() == n);
+    if (opts.honor_bounds && bounds_fit)
+        detail::project_on_bounds(p, n, start.data(), start.data());
+    return start;
+}
 
 std::vector<double> variable_scales(const problem &p, const solve_options &opts,
                                     const std::vector<double> &start)

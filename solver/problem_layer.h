@@ -70,6 +70,10 @@ c_api::tamri_settings method_settings(const options &opts);
  * std::invalid_argument with the code's text. */
 [[noreturn]] void throw_refusal(int code);
 
+/* out[i] = x[i] held within p's bounds, i < n (each bound list empty or
+ * of n values, as check_problem accepts them); out may be x. */
+void project_on_bounds(const problem &p, std::size_t n, const double *x, double *out) noexcept;
+
 /* check_problem(), returning the layout it made; with honor_bounds
  * start becomes its projection on the bounds, the point the method
  * starts from. */

@@ -113,15 +113,7 @@ struct problem_run {
         // projection on the bounds.
         const double *asked = x;
         if (!projected.empty()) {
-            for (int i = 0; i < n; ++i) {
-                const std::size_t j = static_cast<std::size_t>(i);
-                double v = x[i];
-                if (!p->lower.empty() && v < p->lower[j])
-                    v = p->lower[j];
-                if (!p->upper.empty() && v > p->upper[j])
-                    v = p->upper[j];
-                projected[j] = v;
-            }
+            project_on_bounds(*p, static_cast<std::size_t>(n), x, projected.data());
             x = projected.data();
         }
         if (evaluate(x, f, c, c_eq))

@@ -346,6 +346,12 @@ COBYLA_API void check_problem(const problem &p, const std::vector<double> &start
  * power of two otherwise; negative where honor_bounds turns the first
  * step from the start away from an upper bound. For a front end's
  * messages in the user's terms. */
+/* The point a run of solve() starts from, and evaluates first: start,
+ * or with honor_bounds its projection on p's bounds. For a front end
+ * that evaluates or checks that point itself. */
+COBYLA_API std::vector<double> first_point(const problem &p, const solve_options &opts,
+                                           std::vector<double> start);
+
 COBYLA_API std::vector<double> variable_scales(const problem &p, const solve_options &opts,
                                                const std::vector<double> &start);
 
