@@ -1,4 +1,4 @@
-// Cost of the evaluation journal of cobyla::solve per evaluation: whole
+// Cost of the evaluation journal of tamri::solve per evaluation: whole
 // runs with a cheap callable, without a journal, recording into a new
 // journal, and replayed from a complete one, side by side; the fastest
 // sample of each kind is kept.
@@ -26,7 +26,7 @@ using clock_type = std::chrono::steady_clock;
 
 struct bench_problem {
     const char *name;
-    cobyla::problem p;
+    tamri::problem p;
     std::vector<double> start;
     void (*fn)(const double *x, double &f, double *c, double *c_eq);
 };
@@ -85,10 +85,10 @@ int main(int argc, char **argv)
     for (int where = 0; where + 1 < argc; ++where) {
         for (const bench_problem &b : problems) {
             const std::string path = std::string(argv[where + 1]) + "/bench.journal";
-            cobyla::solve_options plain;
+            tamri::solve_options plain;
             plain.rho_final = 1e-8;
             plain.max_evals = 100000;
-            cobyla::solve_options journaled = plain;
+            tamri::solve_options journaled = plain;
             journaled.journal = path;
 
             double t_plain = 1e300, t_record = 1e300, t_replay = 1e300;
@@ -96,10 +96,10 @@ int main(int argc, char **argv)
             bool same = true;
             for (int s = 0; s < samples; ++s) {
                 clock_type::duration d{};
-                cobyla::solution reference;
+                tamri::solution reference;
                 for (int r = 0; r < runs; ++r) {
                     const auto t0 = clock_type::now();
-                    reference = cobyla::solve(b.p, b.start, b.fn, plain);
+                    reference = tamri::solve(b.p, b.start, b.fn, plain);
                     d += clock_type::now() - t0;
                 }
                 t_plain = std::min(t_plain, seconds(d) / runs);
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
                 for (int r = 0; r < runs; ++r) {
                     std::remove(path.c_str());
                     const auto t0 = clock_type::now();
-                    const cobyla::solution s1 = cobyla::solve(b.p, b.start, b.fn, journaled);
+                    const tamri::solution s1 = tamri::solve(b.p, b.start, b.fn, journaled);
                     d += clock_type::now() - t0;
                     same = same && s1.x == reference.x && s1.computed == evaluations;
                 }
@@ -118,7 +118,7 @@ int main(int argc, char **argv)
                 d = {};
                 for (int r = 0; r < runs; ++r) {
                     const auto t0 = clock_type::now();
-                    const cobyla::solution s2 = cobyla::solve(b.p, b.start, b.fn, journaled);
+                    const tamri::solution s2 = tamri::solve(b.p, b.start, b.fn, journaled);
                     d += clock_type::now() - t0;
                     same = same && s2.x == reference.x && s2.from_journal == evaluations;
                 }

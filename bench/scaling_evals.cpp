@@ -1,6 +1,6 @@
 // Does scaling the variables cut evaluations on badly scaled problems?
 // Each published problem is rewritten in variables of very different
-// magnitudes (x_i = s_i y_i) and solved by cobyla::solve unscaled, with
+// magnitudes (x_i = s_i y_i) and solved by tamri::solve unscaled, with
 // typical_x = s, and (where every variable is bounded) scaled by the
 // bounds. Prints one line per run: evaluations, exit flag, objective and
 // its distance from the published optimum.
@@ -15,7 +15,7 @@ namespace {
 
 struct scaled_problem {
     const char *name;
-    cobyla::problem p;
+    tamri::problem p;
     std::vector<double> start;  // in x
     std::vector<double> scale;  // s
     double f_optimum;
@@ -83,13 +83,13 @@ int main()
         for (int mode = 0; mode < 3; ++mode) {
             if (mode == 2 && r.p.lower.empty())
                 continue;
-            cobyla::solve_options opts;
+            tamri::solve_options opts;
             opts.max_evals = 100000;
             if (mode == 1)
                 opts.typical_x = r.scale;
             opts.scale_by_bounds = mode == 2;
             const std::size_t n = r.scale.size();
-            const cobyla::solution s = cobyla::solve(
+            const tamri::solution s = tamri::solve(
                 r.p, r.start,
                 [&](const double *x, double &f, double *c, double *) {
                     std::vector<double> y(n);

@@ -32,9 +32,9 @@
 #include <unistd.h>
 
 #include "tamri/cobyla.h"
-#include "kernels.h"
-#include "lp_trust_step.h"
-#include "state.h"
+#include "method/kernels.h"
+#include "method/lp_trust_step.h"
+#include "method/state.h"
 
 // The library's internals under test.
 using namespace tamri;

@@ -12,22 +12,22 @@
 
 int main()
 {
-    cobyla::problem p;
+    tamri::problem p;
     p.lower = {1.0, 1.0, 1.0, 1.0};
     p.upper = {5.0, 5.0, 5.0, 5.0};
     p.nonlinear = 1;     // c(x) <= 0
     p.nonlinear_eq = 1;  // c_eq(x) = 0
 
-    cobyla::solve_options opts;
+    tamri::solve_options opts;
     opts.rho_final = 1e-8;
-    const cobyla::solution s = cobyla::solve(
+    const tamri::solution s = tamri::solve(
         p, {1.0, 5.0, 5.0, 1.0},
         [](const double *x, double &f, double *c, double *c_eq) {
             f = x[0] * x[3] * (x[0] + x[1] + x[2]) + x[2];
             c[0] = 25.0 - x[0] * x[1] * x[2] * x[3];
             c_eq[0] = x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3] - 40.0;
         },
-        [](const cobyla::progress_report &r) {
+        [](const tamri::progress_report &r) {
             if (r.evaluations % 25 == 0)
                 std::printf("%4d evaluations: best f %.8f, violation %.1e\n", r.evaluations,
                             r.best_f, r.best_violation);
@@ -37,5 +37,5 @@ int main()
     std::printf("exitflag %d: %s\n", s.exitflag, s.message);
     std::printf("x = (%.7f, %.7f, %.7f, %.7f), f = %.8f, violation %.1e, %d evaluations\n",
                 s.x[0], s.x[1], s.x[2], s.x[3], s.f, s.violation, s.evaluations);
-    return s.exitflag == cobyla::EXIT_CONVERGED && std::fabs(s.f - 17.0140173) < 1e-6 ? 0 : 1;
+    return s.exitflag == tamri::EXIT_CONVERGED && std::fabs(s.f - 17.0140173) < 1e-6 ? 0 : 1;
 }

@@ -32,18 +32,18 @@ void simulation(const double *x, double &f, double *c, double *c_eq)
 
 int main(int argc, char **argv)
 {
-    cobyla::problem p;
+    tamri::problem p;
     p.lower = {1.0, 1.0, 1.0, 1.0};
     p.upper = {5.0, 5.0, 5.0, 5.0};
     p.nonlinear = 1;
     p.nonlinear_eq = 1;
-    cobyla::solve_options opts;
+    tamri::solve_options opts;
     opts.rho_final = 1e-8;
     opts.journal = argc > 1 ? argv[1] : "hs71.journal";
     std::remove(opts.journal.c_str());  // a new run
 
     try {
-        cobyla::solve(p, {1.0, 5.0, 5.0, 1.0}, simulation, opts);
+        tamri::solve(p, {1.0, 5.0, 5.0, 1.0}, simulation, opts);
     } catch (const std::runtime_error &e) {
         std::printf("first run: %s at evaluation %d\n", e.what(), simulations);
     }
@@ -51,14 +51,14 @@ int main(int argc, char **argv)
     // The same call again: the journal holds the first 39 evaluations.
     simulations = 0;
     crash_at = 0;
-    const cobyla::solution s = cobyla::solve(p, {1.0, 5.0, 5.0, 1.0}, simulation, opts);
+    const tamri::solution s = tamri::solve(p, {1.0, 5.0, 5.0, 1.0}, simulation, opts);
     std::printf("second run: %d evaluations, %d from the journal, %d computed; f = %.10f\n",
                 s.evaluations, s.from_journal, s.computed, s.f);
 
     // What a run without interruption (and without a journal) gives.
-    cobyla::solve_options plain = opts;
+    tamri::solve_options plain = opts;
     plain.journal.clear();
-    const cobyla::solution u = cobyla::solve(p, {1.0, 5.0, 5.0, 1.0}, simulation, plain);
+    const tamri::solution u = tamri::solve(p, {1.0, 5.0, 5.0, 1.0}, simulation, plain);
     const bool same = s.x == u.x && s.f == u.f && s.exitflag == u.exitflag &&
                       s.evaluations == u.evaluations;
     std::printf("the same as the uninterrupted run: %s\n", same ? "yes" : "no");

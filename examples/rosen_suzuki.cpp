@@ -22,11 +22,11 @@ int main()
                  x[1] + x[3];
     };
 
-    cobyla::options opts;
+    tamri::options opts;
     opts.rho_initial = 0.5;
     opts.rho_final = 1e-6;
     opts.verbosity = 1;  // the solver's final report
-    const cobyla::result r = cobyla::minimize({0.0, 0.0, 0.0, 0.0}, rosen_suzuki, 3, opts);
+    const tamri::result r = tamri::minimize({0.0, 0.0, 0.0, 0.0}, rosen_suzuki, 3, opts);
 
     double f, con[3];
     rosen_suzuki(r.x.data(), f, con);
@@ -36,7 +36,7 @@ int main()
                 r.x[1], r.x[2], r.x[3], f, violation);
     std::printf("published: f = -44 at (0, 1, 2, -1)\n");
 
-    const bool solved = r.code == cobyla::COBYLA_NORMAL_RETURN &&
+    const bool solved = r.code == tamri::COBYLA_NORMAL_RETURN &&
                         std::fabs(f + 44.0) < 1e-4 && violation < 1e-4;
     return solved ? 0 : 1;
 }

@@ -15,7 +15,7 @@
 //
 // and report(progress_report) after every evaluation when `watch` is set
 // (true from it stops the run). Errors: whatever the layer and the
-// callables throw, and cobyla::journal_error for a journal written with a
+// callables throw, and tamri::journal_error for a journal written with a
 // nonlcon of other counts.
 #ifndef TAMRI_FRONTEND_COMMAND_RUN_H
 #define TAMRI_FRONTEND_COMMAND_RUN_H
@@ -30,12 +30,12 @@
 namespace tamri_command {
 
 template <class Functions, class Report>
-cobyla::solution run_command(cobyla::problem &problem, const std::vector<double> &x0,
-                             const cobyla::solve_options &opts, bool has_nonlcon,
+tamri::solution run_command(tamri::problem &problem, const std::vector<double> &x0,
+                             const tamri::solve_options &opts, bool has_nonlcon,
                              Functions &functions, Report &&report, bool watch)
 {
     // Everything that can be checked before an evaluation is.
-    cobyla::check_problem(problem, x0, opts);
+    tamri::check_problem(problem, x0, opts);
 
     double f0 = 0.0;
     std::vector<double> c0, ceq0;
@@ -43,14 +43,14 @@ cobyla::solution run_command(cobyla::problem &problem, const std::vector<double>
     // without nonlcon), the start is not evaluated here: it may be in the
     // journal.
     const bool journaled = !opts.journal.empty();
-    cobyla::journal_size known;
+    tamri::journal_size known;
     if (journaled && !has_nonlcon)
         known.known = true;
     else if (journaled)
-        known = cobyla::journal_problem_size(opts.journal);
+        known = tamri::journal_problem_size(opts.journal);
     // The method's first point: the start, or its projection on the
     // bounds when they are honored.
-    const std::vector<double> start = cobyla::first_point(problem, opts, x0);
+    const std::vector<double> start = tamri::first_point(problem, opts, x0);
     if (!known.known) {
         functions.first(start.data(), f0, c0, ceq0);
     } else if (has_nonlcon) {
@@ -60,7 +60,7 @@ cobyla::solution run_command(cobyla::problem &problem, const std::vector<double>
         functions.count_constraints(start.data());
         if (functions.nonlinear() != known.nonlinear ||
             functions.nonlinear_eq() != known.nonlinear_eq)
-            throw cobyla::journal_error(
+            throw tamri::journal_error(
                 opts.journal, "it was written for a nonlcon that returns " +
                                   std::to_string(known.nonlinear) + " values of c and " +
                                   std::to_string(known.nonlinear_eq) + " of ceq; nonlcon returns " +
@@ -92,9 +92,9 @@ cobyla::solution run_command(cobyla::problem &problem, const std::vector<double>
         functions.at(x, journaled ? completed + 1 : ++evaluation, f, c, ceq);
     };
     if (!watch && !journaled)
-        return cobyla::solve(problem, x0, evaluate, opts);
-    return cobyla::solve(problem, x0, evaluate,
-                         [&](const cobyla::progress_report &r) {
+        return tamri::solve(problem, x0, evaluate, opts);
+    return tamri::solve(problem, x0, evaluate,
+                         [&](const tamri::progress_report &r) {
                              completed = r.evaluations;
                              return watch && report(r);
                          },

@@ -18,7 +18,7 @@ constexpr const char *command_settings_layout =
 // False when the vector is not what a macro hands over. display is the
 // level 0 (off) to 3 (iter); scaling 0 none, 1 the variables by their
 // bounds, 2 also the objective and the constraints.
-inline bool read_command_settings(const std::vector<double> &s, cobyla::solve_options &opts,
+inline bool read_command_settings(const std::vector<double> &s, tamri::solve_options &opts,
                                   int &display, bool &radius_given)
 {
     if (s.size() != 9 || !(s[2] >= 1.0) || !(s[5] >= 0.0 && s[5] <= 3.0) ||

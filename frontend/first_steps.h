@@ -32,16 +32,16 @@ inline std::string first_step_number(double v)
 }
 
 // The sentence that refuses the start, or "" when every coordinate moves.
-inline std::string first_steps_refusal(const cobyla::problem &problem,
-                                       const cobyla::solve_options &opts,
+inline std::string first_steps_refusal(const tamri::problem &problem,
+                                       const tamri::solve_options &opts,
                                        const std::vector<double> &x0, bool radius_given,
                                        const first_step_words &words)
 {
     const std::size_t n = x0.size();
     // The point the run starts from (with the bounds honored, x0 held
     // within them), where the layer checks the first steps too.
-    const std::vector<double> first = cobyla::first_point(problem, opts, x0);
-    const std::vector<double> scale = cobyla::variable_scales(problem, opts, first);
+    const std::vector<double> first = tamri::first_point(problem, opts, x0);
+    const std::vector<double> scale = tamri::variable_scales(problem, opts, first);
     const double rho = opts.rho_initial;
     for (std::size_t i = 0; i < n; ++i) {
         const double u = first[i] / scale[i];

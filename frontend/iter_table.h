@@ -21,7 +21,7 @@ public:
     explicit iter_table(const char *nan_text) : nan_(nan_text) {}
 
     // What to print after an evaluation ("" for nothing).
-    std::string after(const cobyla::progress_report &r)
+    std::string after(const tamri::progress_report &r)
     {
         constexpr int every = 100;
         std::string text;

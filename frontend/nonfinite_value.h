@@ -12,9 +12,9 @@
 
 namespace tamri_command {
 
-inline std::string nonfinite_value_refusal(const cobyla::nonfinite_value_error &e)
+inline std::string nonfinite_value_refusal(const tamri::nonfinite_value_error &e)
 {
-    using value_kind = cobyla::nonfinite_value_error::value_kind;
+    using value_kind = tamri::nonfinite_value_error::value_kind;
     const std::string what =
         e.kind() == value_kind::objective ? "the objective"
         : e.kind() == value_kind::inequality ? "c(" + std::to_string(e.index() + 1) + ")"
@@ -26,7 +26,7 @@ inline std::string nonfinite_value_refusal(const cobyla::nonfinite_value_error &
 
 // output.message: the layer's sentence, and after a run that ended well
 // but met values that were not finite, what that means for the point.
-inline std::string run_message(const cobyla::solution &s)
+inline std::string run_message(const tamri::solution &s)
 {
     std::string text = s.message;
     if (s.nonfinite > 0 && s.exitflag > 0)

@@ -1,12 +1,12 @@
-// libFuzzer target for the evaluation journal of cobyla::solve
-// (solver/journal.cpp): the input is the content of a journal file, which
+// libFuzzer target for the evaluation journal of tamri::solve
+// (solver/journal/journal.cpp): the input is the content of a journal file, which
 // a run of a fixed problem (n = 2: bounds, one nonlinear inequality, one
 // nonlinear equality, so that records carry c and c_eq) then uses. The
 // seeds are journals of that run: whole, cut short, with a record
 // damaged, of another start.
 //
 // Checked beyond crashes and sanitizer reports: the run either refuses
-// the file (cobyla::journal_error) before any evaluation and leaves it as
+// the file (tamri::journal_error) before any evaluation and leaves it as
 // it was, or makes evaluations = from_journal + computed; after a run the
 // file is a whole journal of it: the same call again computes nothing and
 // returns the same solution bit for bit. A file that is the beginning of
@@ -35,10 +35,10 @@ constexpr std::size_t record_bytes = 8 + 2 * 8 + 3 * 8 + 8;
 
 std::string scratch;  // a directory of this process
 std::string path;     // the journal
-cobyla::problem p;
+tamri::problem p;
 const std::vector<double> start = {-1.0, 3.0};
-cobyla::solve_options opts;
-cobyla::solution reference;  // the run without a journal
+tamri::solve_options opts;
+tamri::solution reference;  // the run without a journal
 std::string genuine;         // its journal
 
 void evaluate(const double *x, double &f, double *c, double *c_eq)
@@ -71,7 +71,7 @@ void write_file(const std::uint8_t *data, std::size_t size)
     std::fclose(f);
 }
 
-bool same(const cobyla::solution &a, const cobyla::solution &b)
+bool same(const tamri::solution &a, const tamri::solution &b)
 {
     return a.x.size() == b.x.size() &&
            std::memcmp(a.x.data(), b.x.data(), a.x.size() * sizeof(double)) == 0 &&
@@ -108,11 +108,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     opts.rho_initial = 0.5;
     opts.rho_final = 1e-4;
     opts.max_evals = 500;
-    reference = cobyla::solve(p, start, evaluate, opts);
-    cobyla::solve_options journaled = opts;
+    reference = tamri::solve(p, start, evaluate, opts);
+    tamri::solve_options journaled = opts;
     journaled.journal = path;
     std::remove(path.c_str());
-    cobyla::solve(p, start, evaluate, journaled);
+    tamri::solve(p, start, evaluate, journaled);
     genuine = read_file();
     CHECK(genuine.size() == header_bytes + reference.evaluations * record_bytes);
     return 0;
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     write_file(data, size);
-    cobyla::solve_options journaled = opts;
+    tamri::solve_options journaled = opts;
     journaled.journal = path;
     int calls = 0;
     auto counted = [&calls](const double *x, double &f, double *c, double *c_eq) {
@@ -129,10 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         evaluate(x, f, c, c_eq);
     };
 
-    cobyla::solution s;
+    tamri::solution s;
     try {
-        s = cobyla::solve(p, start, counted, journaled);
-    } catch (const cobyla::journal_error &) {
+        s = tamri::solve(p, start, counted, journaled);
+    } catch (const tamri::journal_error &) {
         CHECK(calls == 0);
         const std::string now = read_file();
         CHECK(now.size() == size && (size == 0 || std::memcmp(now.data(), data, size) == 0));
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     calls = 0;
-    const cobyla::solution again = cobyla::solve(p, start, counted, journaled);
+    const tamri::solution again = tamri::solve(p, start, counted, journaled);
     CHECK(calls == 0);
     CHECK(again.computed == 0);
     CHECK(same(again, s));

@@ -1,4 +1,4 @@
-// libFuzzer target for the problem layer (cobyla::solve):
+// libFuzzer target for the problem layer (tamri::solve):
 // bounds crossed, infinite or NaN, empty and duplicate rows of A and
 // A_eq, equalities only, hostile values from the evaluation, stops and
 // exceptions from the callables, scaling.
@@ -91,7 +91,7 @@ bool same(double a, double b)
 }
 
 // The user's largest violation at x, written out from the definitions.
-double user_violation(const cobyla::problem &p, std::size_t n, const double *x, const double *c,
+double user_violation(const tamri::problem &p, std::size_t n, const double *x, const double *c,
                       const double *ceq)
 {
     std::vector<double> v;
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::byte_reader in(data, size);
     const int n = in.byte() % 9;
     const unsigned flags = in.byte();
-    cobyla::problem p;
+    tamri::problem p;
     if (flags & 1)
         for (int i = 0; i < n; ++i)
             p.lower.push_back(pick(in));
@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     p.nonlinear = in.byte() % 5 - 1;
     p.nonlinear_eq = in.byte() % 5 - 1;
 
-    cobyla::solve_options opts;
+    tamri::solve_options opts;
     opts.max_evals = in.byte() % 200 - 1;
     static const double tols[] = {1e-6, 0.0, 1e-3, 1.0, -1.0, NAN, INFINITY};
     opts.tol_con = pick_from(in, tols, 7);
@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     bool refused = false;
     try {
-        cobyla::check_problem(p, start, opts);
+        tamri::check_problem(p, start, opts);
     } catch (const std::invalid_argument &) {
         refused = true;
     }
@@ -217,23 +217,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         seen.push_back(e);
         return false;
     };
-    auto progress = [&](const cobyla::progress_report &r) {
+    auto progress = [&](const tamri::progress_report &r) {
         CHECK(r.evaluations == ++reports);
         CHECK(r.n == n);
         // The method's state: a radius it can work with, between the
         // settings' radii, and a step kind.
         CHECK(r.rho <= opts.rho_initial);
-        CHECK(r.rho >= std::fmin(opts.rho_initial, std::fmax(opts.rho_final, cobyla::min_radius)));
+        CHECK(r.rho >= std::fmin(opts.rho_initial, std::fmax(opts.rho_final, tamri::min_radius)));
         CHECK(r.parmu >= 0.0);
-        CHECK(r.kind == cobyla::STEP_INITIAL || r.kind == cobyla::STEP_TRUST_REGION ||
-              r.kind == cobyla::STEP_GEOMETRY);
-        CHECK((r.kind == cobyla::STEP_INITIAL) == (r.evaluations <= n + 1));
+        CHECK(r.kind == tamri::STEP_INITIAL || r.kind == tamri::STEP_TRUST_REGION ||
+              r.kind == tamri::STEP_GEOMETRY);
+        CHECK((r.kind == tamri::STEP_INITIAL) == (r.evaluations <= n + 1));
         return false;
     };
 
-    cobyla::solution s;
+    tamri::solution s;
     try {
-        s = cobyla::solve(p, start, evaluate, progress, opts);
+        s = tamri::solve(p, start, evaluate, progress, opts);
     } catch (const std::invalid_argument &) {
         CHECK(refused);
         CHECK(calls == 0);
@@ -247,15 +247,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     CHECK(!refused);
     CHECK(s.evaluations == calls);
-    const int limit = opts.max_evals == 0 ? cobyla::default_max_evals(n) : opts.max_evals;
+    const int limit = opts.max_evals == 0 ? tamri::default_max_evals(n) : opts.max_evals;
     CHECK(s.evaluations >= 1 && s.evaluations <= limit);
     CHECK(s.exitflag >= -3 && s.exitflag <= 2);
-    CHECK(std::strcmp(s.message, cobyla::exit_message(s.exitflag)) == 0 ||
-          (s.exitflag == cobyla::EXIT_NONFINITE &&
-           std::strcmp(s.message, cobyla::no_finite_point_message()) == 0));
-    CHECK((s.exitflag == cobyla::EXIT_STOPPED) == (stop_call != 0));
+    CHECK(std::strcmp(s.message, tamri::exit_message(s.exitflag)) == 0 ||
+          (s.exitflag == tamri::EXIT_NONFINITE &&
+           std::strcmp(s.message, tamri::no_finite_point_message()) == 0));
+    CHECK((s.exitflag == tamri::EXIT_STOPPED) == (stop_call != 0));
     CHECK(static_cast<int>(s.x.size()) == n);
-    if (s.exitflag == cobyla::EXIT_CONVERGED || s.exitflag == cobyla::EXIT_ROUNDING_FEASIBLE) {
+    if (s.exitflag == tamri::EXIT_CONVERGED || s.exitflag == tamri::EXIT_ROUNDING_FEASIBLE) {
         CHECK(s.feasible && s.violation <= opts.tol_con && std::isfinite(s.f));
     }
     CHECK(s.feasible == (s.violation <= opts.tol_con));
@@ -317,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // Scaling by powers of two: the start is evaluated exactly (its
     // projection on the bounds when they are honored).
-    start = cobyla::first_point(p, opts, start);
+    start = tamri::first_point(p, opts, start);
     bool plain = true;
     for (double v : start)
         plain = plain && (v == 0.0 || (std::fabs(v) >= 1e-150 && std::fabs(v) <= 1e150));

@@ -363,7 +363,7 @@ endfunction
 
 // A trust-region radius: no smaller one than 1e-150 can be reached (the
 // method's arithmetic overflows first; 0 is never reached at all), as
-// cobyla::solve says.
+// tamri::solve says.
 function v = tamrimin_radius(v, name, fname)
     v = tamrimin_real(v, name, fname, 1e-150, "a finite real >= 1e-150 (no smaller trust-region radius can be reached)");
 endfunction

@@ -129,7 +129,7 @@ else
 fi
 
 echo
-echo "== 5. evaluations of badly scaled problems, unscaled and scaled (cobyla::solve)"
+echo "== 5. evaluations of badly scaled problems, unscaled and scaled (tamri::solve)"
 if [ -x "$build/bench/bench_scaling" ]; then
   "$build/bench/bench_scaling" | tee "$out/scaling.txt"
 else
@@ -137,7 +137,7 @@ else
   status=1
 fi
 
-# The journal of cobyla::solve: its cost per evaluation on the build's disk
+# The journal of tamri::solve: its cost per evaluation on the build's disk
 # (mostly the flush that makes each record durable) and in memory (its own
 # work), beside the interpreter's call of a cheap function (section 3).
 echo

@@ -67,7 +67,7 @@ bool progress_output::active() const
            !request_.plot_fcns.empty();
 }
 
-bool progress_output::after(const cobyla::progress_report &r)
+bool progress_output::after(const tamri::progress_report &r)
 {
     radius_ = r.rho;
     if (request_.display == display_level::iter)

@@ -22,8 +22,8 @@ struct run_request {
     scilab_function nonlcon;
     int rows = 0, cols = 0;      // x0's shape, which every point keeps
     std::vector<double> x0;
-    cobyla::problem problem;     // nonlinear counts: from the first evaluation
-    cobyla::solve_options opts;
+    tamri::problem problem;     // nonlinear counts: from the first evaluation
+    tamri::solve_options opts;
     display_level display = display_level::off;
     bool radius_given = false;   // InitTrustRegionRadius set, not its default
     std::vector<types::Callable *> output_fcns;

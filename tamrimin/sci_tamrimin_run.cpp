@@ -1,6 +1,6 @@
 // The builtin tamrimin_run: the evaluation loop of tamrimin. It reads
 // the checked arguments and runs the loop that every interpreter's
-// tamrimin shares (frontend/command_run.h) over cobyla::solve, which
+// tamrimin shares (frontend/command_run.h) over tamri::solve, which
 // turns the problem into the method's constraints and gives the verdict.
 // Every failure ends as a Scilab error raised when the builtin returns; no
 // exception crosses into the interpreter except an abort of the user's
@@ -36,7 +36,7 @@ types::Function::ReturnValue raise(const std::string &message)
 // evaluations from the journal, evaluations computed, evaluations with
 // non-finite values, iterations], the verdict's
 // sentence. All or none reach out.
-void give_outputs(const run_request &request, const cobyla::solution &s, int count,
+void give_outputs(const run_request &request, const tamri::solution &s, int count,
                   types::typed_list &out)
 {
     types::typed_list made;
@@ -68,7 +68,7 @@ void give_outputs(const run_request &request, const cobyla::solution &s, int cou
 
 // The run itself; throws run_failure, std::invalid_argument (a problem
 // the layer refuses), std::domain_error (FunValCheck) or std::bad_alloc.
-cobyla::solution run(run_request &request)
+tamri::solution run(run_request &request)
 {
     // Everything that can be checked before an evaluation is.
     const std::string refusal = tamri_command::first_steps_refusal(
@@ -78,9 +78,9 @@ cobyla::solution run(run_request &request)
         throw run_failure{refusal};
     user_functions functions(request);
     progress_output progress(request);
-    const cobyla::solution s = tamri_command::run_command(
+    const tamri::solution s = tamri_command::run_command(
         request.problem, request.x0, request.opts, request.nonlcon.callable != nullptr, functions,
-        [&](const cobyla::progress_report &r) { return progress.after(r); }, progress.active());
+        [&](const tamri::progress_report &r) { return progress.after(r); }, progress.active());
     progress.done(s.x.data(), s.f, s.violation, s.evaluations);
     return s;
 }
@@ -96,25 +96,25 @@ types::Function::ReturnValue sci_tamrimin_run(types::typed_list &in, int count,
         std::string error;
         if (!read_request(in, request, error))
             return raise(error);
-        const cobyla::solution s = run(request);
+        const tamri::solution s = run(request);
         give_outputs(request, s, count < 1 ? 1 : count, out);
         return types::Function::OK;
     } catch (const run_failure &e) {
         aborted = e.aborted;
         if (!aborted)
             return raise(e.message);
-    } catch (const cobyla::journal_error &e) {
+    } catch (const tamri::journal_error &e) {
         return raise("options.Journal \"" + e.path() + "\": " + e.reason() + ".");
     } catch (const std::system_error &e) {
         // The journal could not be read or written.
         std::string what = e.what();
-        const std::string prefix = "cobyla::solve: journal ";
+        const std::string prefix = "tamri::solve: journal ";
         if (what.compare(0, prefix.size(), prefix) == 0)
             what = "options.Journal " + what.substr(prefix.size());
         return raise(what + ".");
     } catch (const std::invalid_argument &e) {
         return raise(e.what());
-    } catch (const cobyla::nonfinite_value_error &e) {
+    } catch (const tamri::nonfinite_value_error &e) {
         return raise(tamri_command::nonfinite_value_refusal(e));
     } catch (const std::domain_error &e) {
         return raise(std::string(e.what()) + " (FunValCheck is \"on\").");

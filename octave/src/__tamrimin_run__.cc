@@ -1,6 +1,6 @@
 // The oct-file behind tamrimin.m: the evaluation loop. It reads the
 // checked arguments and runs the loop that every interpreter's tamrimin
-// shares (command_run.h) over cobyla::solve, which turns the problem into
+// shares (command_run.h) over tamri::solve, which turns the problem into
 // the method's constraints and gives the verdict. A failure of ours ends in an
 // Octave error naming tamrimin; an error in the user's function and an
 // interrupt (Ctrl-C) pass through as Octave raised them, once the solver
@@ -41,7 +41,7 @@ struct run_progress {
 // The run itself. Throws run_failure, std::invalid_argument (a problem
 // the layer refuses), std::domain_error (FunValCheck), std::bad_alloc,
 // and whatever Octave raised in a user's function.
-cobyla::solution run(octave::interpreter &interp, run_request &request, run_progress &seen)
+tamri::solution run(octave::interpreter &interp, run_request &request, run_progress &seen)
 {
     const std::string refusal = tamri_command::first_steps_refusal(
         request.problem, request.opts, request.x0, request.radius_given, {"X0", "LB", "UB", ""});
@@ -49,9 +49,9 @@ cobyla::solution run(octave::interpreter &interp, run_request &request, run_prog
         throw run_failure{refusal};
     user_functions functions(interp, request);
     progress_output progress(interp, request);
-    const cobyla::solution s = tamri_command::run_command(
+    const tamri::solution s = tamri_command::run_command(
         request.problem, request.x0, request.opts, request.nonlcon.is_defined(), functions,
-        [&](const cobyla::progress_report &r) {
+        [&](const tamri::progress_report &r) {
             seen.evaluations = r.evaluations;
             seen.best_f = r.best_f;
             seen.best_violation = r.best_violation;
@@ -62,7 +62,7 @@ cobyla::solution run(octave::interpreter &interp, run_request &request, run_prog
     return s;
 }
 
-octave_value_list outputs(const run_request &request, const cobyla::solution &s)
+octave_value_list outputs(const run_request &request, const tamri::solution &s)
 {
     RowVector counts(6);
     counts(0) = s.evaluations;
@@ -114,18 +114,18 @@ DEFMETHOD_DLD(__tamrimin_run__, interp, args, ,
         throw;
     } catch (const run_failure &e) {
         fail(e.message);
-    } catch (const cobyla::journal_error &e) {
+    } catch (const tamri::journal_error &e) {
         fail("options.Journal \"" + e.path() + "\": " + e.reason() + ".");
     } catch (const std::system_error &e) {
         // The journal could not be read or written.
         std::string what = e.what();
-        const std::string prefix = "cobyla::solve: journal ";
+        const std::string prefix = "tamri::solve: journal ";
         if (what.compare(0, prefix.size(), prefix) == 0)
             what = "options.Journal " + what.substr(prefix.size());
         fail(what + ".");
     } catch (const std::invalid_argument &e) {
         fail(e.what());
-    } catch (const cobyla::nonfinite_value_error &e) {
+    } catch (const tamri::nonfinite_value_error &e) {
         fail(tamri_command::nonfinite_value_refusal(e));
     } catch (const std::domain_error &e) {
         fail(std::string(e.what()) + " (FunValCheck is \"on\").");

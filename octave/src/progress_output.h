@@ -25,7 +25,7 @@ public:
     // After evaluation report.evaluations; true when an output or plot
     // function asked to stop. Throws run_failure for a stop value that is
     // not one.
-    bool after(const cobyla::progress_report &report);
+    bool after(const tamri::progress_report &report);
 
     // Once the run has ended at x with its objective and violation.
     void done(const double *x, double f, double violation, int evaluations);

@@ -20,8 +20,8 @@ struct run_request {
     int nonlcon_outputs = 2;     // 1 for a function that returns c only
     dim_vector shape;            // x0's, which every point keeps
     std::vector<double> x0;
-    cobyla::problem problem;     // nonlinear counts: from the first evaluation
-    cobyla::solve_options opts;
+    tamri::problem problem;     // nonlinear counts: from the first evaluation
+    tamri::solve_options opts;
     display_level display = display_level::off;
     bool radius_given = false;   // InitTrustRegionRadius set, not its default
     std::vector<octave_value> output_fcns;

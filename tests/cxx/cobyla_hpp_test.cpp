@@ -24,17 +24,17 @@ void disc_product(const double *x, double &f, double *con)
 
 TEST(CobylaHpp, DefaultOptions)
 {
-    const cobyla::options opts;
+    const tamri::options opts;
     EXPECT_EQ(opts.rho_initial, 0.5);
     EXPECT_EQ(opts.rho_final, 1e-6);
     EXPECT_EQ(opts.verbosity, 0);
     EXPECT_EQ(opts.max_evals, 0);  // the default for n
-    const cobyla::solve_options solve_opts;
+    const tamri::solve_options solve_opts;
     EXPECT_EQ(solve_opts.rho_initial, opts.rho_initial);
     EXPECT_EQ(solve_opts.rho_final, opts.rho_final);
     EXPECT_EQ(solve_opts.max_evals, opts.max_evals);
-    EXPECT_EQ(cobyla::default_max_evals(2), 2000);
-    EXPECT_EQ(cobyla::default_max_evals(2000), 40020);
+    EXPECT_EQ(tamri::default_max_evals(2), 2000);
+    EXPECT_EQ(tamri::default_max_evals(2000), 40020);
 }
 
 TEST(CobylaHpp, ResultTexts)
@@ -44,38 +44,38 @@ TEST(CobylaHpp, ResultTexts)
         const char *text;
     };
     const row rows[] = {
-        {cobyla::COBYLA_RHO_TOO_SMALL,
+        {tamri::COBYLA_RHO_TOO_SMALL,
          "Invalid rho_initial: too small to move every start coordinate"},
-        {cobyla::COBYLA_NULL_ARGUMENT,
+        {tamri::COBYLA_NULL_ARGUMENT,
          "Null pointer argument: x, max_evals and eval_fn are required"},
-        {cobyla::COBYLA_BAD_START, "Invalid start point: every coordinate must be finite"},
-        {cobyla::COBYLA_BAD_RHO_FINAL, "Invalid rho_final: must be finite and >= 0"},
-        {cobyla::COBYLA_BAD_RHO_INITIAL, "Invalid rho_initial: must be finite and > 0"},
-        {cobyla::COBYLA_BAD_DIMENSIONS, "N<0 or M<0"},
-        {cobyla::COBYLA_OUT_OF_MEMORY, "Memory allocation failed"},
-        {cobyla::COBYLA_NORMAL_RETURN, "Normal return from cobyla"},
-        {cobyla::COBYLA_EVAL_LIMIT, "Maximum number of function evaluations reached"},
-        {cobyla::COBYLA_ROUNDING_DAMAGE, "Rounding errors are becoming damaging"},
-        {cobyla::COBYLA_USER_STOP, "User requested end of minimization"},
-        {cobyla::COBYLA_NONFINITE_VALUES, "Non-finite values entered the iteration"},
-        {cobyla::COBYLA_NONFINITE_RESULT,
+        {tamri::COBYLA_BAD_START, "Invalid start point: every coordinate must be finite"},
+        {tamri::COBYLA_BAD_RHO_FINAL, "Invalid rho_final: must be finite and >= 0"},
+        {tamri::COBYLA_BAD_RHO_INITIAL, "Invalid rho_initial: must be finite and > 0"},
+        {tamri::COBYLA_BAD_DIMENSIONS, "N<0 or M<0"},
+        {tamri::COBYLA_OUT_OF_MEMORY, "Memory allocation failed"},
+        {tamri::COBYLA_NORMAL_RETURN, "Normal return from cobyla"},
+        {tamri::COBYLA_EVAL_LIMIT, "Maximum number of function evaluations reached"},
+        {tamri::COBYLA_ROUNDING_DAMAGE, "Rounding errors are becoming damaging"},
+        {tamri::COBYLA_USER_STOP, "User requested end of minimization"},
+        {tamri::COBYLA_NONFINITE_VALUES, "Non-finite values entered the iteration"},
+        {tamri::COBYLA_NONFINITE_RESULT,
          "The returned point's objective or violation is not finite"},
-        {cobyla::COBYLA_BAD_N, "Invalid n: at least one variable is required"},
-        {cobyla::COBYLA_BAD_M, "Invalid m: must be >= 0"},
-        {cobyla::COBYLA_NULL_X, "Null pointer argument: x is required"},
-        {cobyla::COBYLA_NULL_EVAL_FN, "Null pointer argument: eval_fn is required"},
-        {cobyla::COBYLA_NULL_SETTINGS, "Null pointer argument: settings is required"},
-        {cobyla::COBYLA_RHO_INITIAL_BELOW_MIN,
+        {tamri::COBYLA_BAD_N, "Invalid n: at least one variable is required"},
+        {tamri::COBYLA_BAD_M, "Invalid m: must be >= 0"},
+        {tamri::COBYLA_NULL_X, "Null pointer argument: x is required"},
+        {tamri::COBYLA_NULL_EVAL_FN, "Null pointer argument: eval_fn is required"},
+        {tamri::COBYLA_NULL_SETTINGS, "Null pointer argument: settings is required"},
+        {tamri::COBYLA_RHO_INITIAL_BELOW_MIN,
          "Invalid rho_initial: must be at least TAMRI_MIN_RADIUS (1e-150)"},
-        {cobyla::COBYLA_BAD_MAX_EVALS,
+        {tamri::COBYLA_BAD_MAX_EVALS,
          "Invalid max_evals: must be >= 1, or 0 for the default limit"},
         {6, "Unknown result code"},
         {-15, "Unknown result code"},
     };
     for (const row &r : rows) {
-        EXPECT_STREQ(cobyla::result_text(r.code), r.text) << "code " << r.code;
+        EXPECT_STREQ(tamri::result_text(r.code), r.text) << "code " << r.code;
         // One table for both languages.
-        EXPECT_EQ(cobyla::result_text(r.code), cobyla::c_api::cobyla_result_text(r.code));
+        EXPECT_EQ(tamri::result_text(r.code), ::cobyla_result_text(r.code));
     }
 }
 
@@ -116,22 +116,22 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
             ++calls;
             f = 0.0;
         };
-        cobyla::options opts;
+        tamri::options opts;
         opts.rho_initial = r.rho_initial;
         opts.rho_final = r.rho_final;
         opts.max_evals = r.max_evals;
         try {
-            cobyla::minimize(r.start, count, 0, opts);
+            tamri::minimize(r.start, count, 0, opts);
             ADD_FAILURE() << "minimize() ran";
         } catch (const std::invalid_argument &e) {
             EXPECT_STREQ(e.what(), r.message);
         }
-        cobyla::solve_options solve_opts;
+        tamri::solve_options solve_opts;
         solve_opts.rho_initial = r.rho_initial;
         solve_opts.rho_final = r.rho_final;
         solve_opts.max_evals = r.max_evals;
         try {
-            cobyla::solve(cobyla::problem(), r.start,
+            tamri::solve(tamri::problem(), r.start,
                           [&count](const double *x, double &f, double *c, double *) {
                               count(x, f, c);
                           },
@@ -141,33 +141,33 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
             EXPECT_STREQ(e.what(), r.message);
         }
         EXPECT_EQ(calls, 0);
-        EXPECT_THROW(cobyla::check_options(opts, r.start), std::invalid_argument);
+        EXPECT_THROW(tamri::check_options(opts, r.start), std::invalid_argument);
     }
     // A negative count of constraints is refused by both.
-    cobyla::problem negative;
+    tamri::problem negative;
     negative.nonlinear = -1;
-    EXPECT_THROW(cobyla::minimize({1, 1}, disc_product, -1), std::invalid_argument);
-    EXPECT_THROW(cobyla::solve(negative, {1, 1},
+    EXPECT_THROW(tamri::minimize({1, 1}, disc_product, -1), std::invalid_argument);
+    EXPECT_THROW(tamri::solve(negative, {1, 1},
                                [](const double *, double &f, double *, double *) { f = 0; }),
                  std::invalid_argument);
     // The edges of the rules are accepted.
-    cobyla::options edges;
-    edges.rho_initial = cobyla::min_radius;
+    tamri::options edges;
+    edges.rho_initial = tamri::min_radius;
     edges.rho_final = -0.0;
     edges.max_evals = 1;
-    EXPECT_NO_THROW(cobyla::check_options(edges, {0.0, -0.0}));
+    EXPECT_NO_THROW(tamri::check_options(edges, {0.0, -0.0}));
     edges.rho_initial = 1e300;
     edges.max_evals = 0;
-    EXPECT_NO_THROW(cobyla::check_options(edges, {1.7976931348623157e308, -1e308, 0.0}));
+    EXPECT_NO_THROW(tamri::check_options(edges, {1.7976931348623157e308, -1e308, 0.0}));
 }
 
 // A run whose values overflow ends with its own code at a finite point.
 TEST(CobylaHpp, OverflowEndsWithItsOwnCode)
 {
-    cobyla::options opts;
+    tamri::options opts;
     opts.rho_initial = 1e300;
-    const cobyla::result r = cobyla::minimize({1.0, 1.0}, disc_product, 1, opts);
-    EXPECT_EQ(r.code, cobyla::COBYLA_NONFINITE_VALUES);
+    const tamri::result r = tamri::minimize({1.0, 1.0}, disc_product, 1, opts);
+    EXPECT_EQ(r.code, tamri::COBYLA_NONFINITE_VALUES);
     EXPECT_STREQ(r.text, "Non-finite values entered the iteration");
     EXPECT_TRUE(std::isfinite(r.x[0]) && std::isfinite(r.x[1]));
 }
@@ -182,21 +182,21 @@ TEST(CobylaHpp, ResultOfShortRuns)
         int constraints;
         int max_evals;
         int stop_at;  // evaluation whose callable asks to stop (0: never)
-        cobyla::cobyla_result code;
+        tamri::cobyla_result code;
         int evaluations;
     };
     const row rows[] = {
-        {"limit 1", {0.3, 0.2}, 1, 1, 0, cobyla::COBYLA_EVAL_LIMIT, 1},
-        {"limit 3", {0.3, 0.2}, 1, 3, 0, cobyla::COBYLA_EVAL_LIMIT, 3},
-        {"stop at first", {0.3, 0.2}, 1, 100, 1, cobyla::COBYLA_USER_STOP, 1},
-        {"stop at third", {0.3, 0.2}, 1, 100, 3, cobyla::COBYLA_USER_STOP, 3},
+        {"limit 1", {0.3, 0.2}, 1, 1, 0, tamri::COBYLA_EVAL_LIMIT, 1},
+        {"limit 3", {0.3, 0.2}, 1, 3, 0, tamri::COBYLA_EVAL_LIMIT, 3},
+        {"stop at first", {0.3, 0.2}, 1, 100, 1, tamri::COBYLA_USER_STOP, 1},
+        {"stop at third", {0.3, 0.2}, 1, 100, 3, tamri::COBYLA_USER_STOP, 3},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
-        cobyla::options opts;
+        tamri::options opts;
         opts.max_evals = r.max_evals;
         int calls = 0;
-        const cobyla::result res = cobyla::minimize(
+        const tamri::result res = tamri::minimize(
             r.start,
             [&](const double *x, double &f, double *con) {
                 disc_product(x, f, con);
@@ -204,7 +204,7 @@ TEST(CobylaHpp, ResultOfShortRuns)
             },
             r.constraints, opts);
         EXPECT_EQ(res.code, r.code);
-        EXPECT_STREQ(res.text, cobyla::result_text(r.code));
+        EXPECT_STREQ(res.text, tamri::result_text(r.code));
         EXPECT_EQ(res.evaluations, r.evaluations);
         EXPECT_EQ(calls, r.evaluations);
         // From this start each first step raises x1*x2, so the start
@@ -217,7 +217,7 @@ TEST(CobylaHpp, ResultOfShortRuns)
 // the C interface gives the same point, count, code and messages.
 TEST(CobylaHpp, SameRunAsTheCInterface)
 {
-    cobyla::options opts;
+    tamri::options opts;
     opts.rho_initial = 0.3;
     opts.rho_final = 1e-4;
     opts.verbosity = 2;
@@ -226,7 +226,7 @@ TEST(CobylaHpp, SameRunAsTheCInterface)
     opts.messages = [&cxx_console](const char *text) { cxx_console += text; };
     const std::vector<double> start = {0.7, 0.4};
 
-    const cobyla::result res = cobyla::minimize(start, disc_product, 1, opts);
+    const tamri::result res = tamri::minimize(start, disc_product, 1, opts);
 
     std::vector<double> x = start;
     int evals = opts.max_evals;
@@ -235,7 +235,7 @@ TEST(CobylaHpp, SameRunAsTheCInterface)
         return 0;
     };
     testing::internal::CaptureStdout();
-    const int code = cobyla::c_api::cobyla(2, 1, x.data(), opts.rho_initial, opts.rho_final,
+    const int code = ::cobyla(2, 1, x.data(), opts.rho_initial, opts.rho_final,
                                            opts.verbosity, &evals, c_eval, nullptr);
     std::fflush(stdout);
     const std::string c_console = testing::internal::GetCapturedStdout();
@@ -250,7 +250,7 @@ TEST(CobylaHpp, SameRunAsTheCInterface)
 TEST(CobylaHpp, DefaultVerbosityPrintsNothing)
 {
     testing::internal::CaptureStdout();
-    cobyla::minimize({0.7, 0.4}, disc_product, 1);
+    tamri::minimize({0.7, 0.4}, disc_product, 1);
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
@@ -272,7 +272,7 @@ TEST(CobylaHpp, ExceptionStopsTheRunAndIsRethrown)
             disc_product(x, f, con);
         };
         try {
-            cobyla::minimize({0.3, 0.2}, failing, 1);
+            tamri::minimize({0.3, 0.2}, failing, 1);
             ADD_FAILURE() << "no exception";
         } catch (const simulation_failed &e) {
             EXPECT_EQ(e.at_call, throw_at);
@@ -289,7 +289,7 @@ TEST(CobylaHpp, StandardExceptionKeepsItsMessage)
         throw std::range_error("model diverged");
     };
     try {
-        cobyla::minimize({1.0, 2.0, 3.0}, failing, 0);
+        tamri::minimize({1.0, 2.0, 3.0}, failing, 0);
         ADD_FAILURE() << "no exception";
     } catch (const std::range_error &e) {
         EXPECT_STREQ(e.what(), "model diverged");
@@ -314,9 +314,9 @@ TEST(CobylaHpp, NoAllocationPerEvaluation)
         f = weights[0] * x[0] * x[1];
         con[0] = weights[31] - x[0] * x[0] - x[1] * x[1];
     };
-    cobyla::options opts;
+    tamri::options opts;
     opts.max_evals = 50;
-    const cobyla::result res = cobyla::minimize({0.7, 0.4}, weighted, 1, opts);
+    const tamri::result res = tamri::minimize({0.7, 0.4}, weighted, 1, opts);
     ASSERT_GE(res.evaluations, 3);
     EXPECT_EQ(at_last_call, at_first_call);
 }
@@ -328,24 +328,24 @@ TEST(CobylaHpp, EndsAreReportedAsTheyAre)
 {
     // A final radius of 0: the optimum of the disc problem, a normal
     // return (not "non-finite values").
-    cobyla::options zero;
+    tamri::options zero;
     zero.rho_final = 0.0;
-    const cobyla::result disc = cobyla::minimize({1.0, 1.0}, disc_product, 1, zero);
-    EXPECT_EQ(disc.code, cobyla::COBYLA_NORMAL_RETURN) << disc.text;
+    const tamri::result disc = tamri::minimize({1.0, 1.0}, disc_product, 1, zero);
+    EXPECT_EQ(disc.code, tamri::COBYLA_NORMAL_RETURN) << disc.text;
     EXPECT_NEAR(disc.f, -0.5, 1e-12);
     EXPECT_LE(disc.violation, 1e-12);
     EXPECT_NEAR(std::fabs(disc.x[0]), std::sqrt(0.5), 1e-8);
 
     // f is NaN beyond x1 = 1.2: the method ends at a point with a NaN
     // objective, which is no normal return.
-    const cobyla::result region = cobyla::minimize(
+    const tamri::result region = tamri::minimize(
         {1.0, 1.0},
         [](const double *x, double &f, double *g) {
             f = x[0] > 1.2 ? std::nan("") : (x[0] - 3.0) * (x[0] - 3.0) + x[1] * x[1];
             g[0] = 4.0 - x[1];
         },
         1);
-    EXPECT_EQ(region.code, cobyla::COBYLA_NONFINITE_RESULT);
+    EXPECT_EQ(region.code, tamri::COBYLA_NONFINITE_RESULT);
     EXPECT_STREQ(region.text, "The returned point's objective or violation is not finite");
     EXPECT_TRUE(std::isnan(region.f));
 }
@@ -356,7 +356,7 @@ TEST(CobylaHpp, DefaultLimitCompletesTheFirstSimplex)
 {
     const int n = 2000;
     int calls = 0;
-    const cobyla::result r = cobyla::minimize(
+    const tamri::result r = tamri::minimize(
         std::vector<double>(n, 0.0),
         [&calls](const double *x, double &f, double *) {
             double sum = 0.0;
@@ -366,7 +366,7 @@ TEST(CobylaHpp, DefaultLimitCompletesTheFirstSimplex)
             return ++calls == n + 1;
         },
         0);
-    EXPECT_EQ(r.code, cobyla::COBYLA_USER_STOP);
+    EXPECT_EQ(r.code, tamri::COBYLA_USER_STOP);
     EXPECT_EQ(r.evaluations, n + 1);
 }
 
@@ -374,19 +374,19 @@ TEST(CobylaHpp, DefaultLimitCompletesTheFirstSimplex)
 // sink that throws loses its text but not the run.
 TEST(CobylaHpp, MessagesSink)
 {
-    cobyla::options opts;
+    tamri::options opts;
     opts.verbosity = 1;
     std::vector<std::string> pieces;
     opts.messages = [&pieces](const char *text) { pieces.emplace_back(text); };
-    const cobyla::result r = cobyla::minimize({0.7, 0.4}, disc_product, 1, opts);
-    ASSERT_EQ(r.code, cobyla::COBYLA_NORMAL_RETURN);
+    const tamri::result r = tamri::minimize({0.7, 0.4}, disc_product, 1, opts);
+    ASSERT_EQ(r.code, tamri::COBYLA_NORMAL_RETURN);
     ASSERT_GE(pieces.size(), 4u);
     EXPECT_EQ(pieces[0], "cobyla: normal return.\n");
     EXPECT_EQ(pieces[1].rfind("cobyla: NFVALS = ", 0), 0u);
     EXPECT_EQ(pieces[2], "cobyla: X =");
 
     opts.messages = [](const char *) { throw std::runtime_error("console gone"); };
-    const cobyla::result again = cobyla::minimize({0.7, 0.4}, disc_product, 1, opts);
+    const tamri::result again = tamri::minimize({0.7, 0.4}, disc_product, 1, opts);
     EXPECT_EQ(again.code, r.code);
     EXPECT_EQ(again.x, r.x);
 }

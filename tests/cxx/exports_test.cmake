@@ -1,6 +1,6 @@
 # A shared library of ours exports cobyla() and otherwise only names with
 # the project's prefixes (tamri_, cobyla_) or in its C++ namespace
-# cobyla:: (with that namespace's type information), so that nothing it
+# tamri:: (with that namespace's type information), so that nothing it
 # holds can answer for a name of its host's or of another library.
 # It also carries a SONAME with the major version (libNAME.so.MAJOR), so
 # that a program built against it never loads an incompatible one.
@@ -16,7 +16,7 @@ endif()
 # One line "address type name" per defined symbol, weak ones included (an
 # instantiated template that escaped would show as W).
 string(REGEX MATCHALL "[0-9a-f]+ [A-Za-z] [^\n]+" exported "${out}")
-set(allowed "^(cobyla|tamri_.*|cobyla_.*|cobyla::.*|(typeinfo|typeinfo name|vtable) for cobyla::.*)$")
+set(allowed "^(cobyla|tamri_.*|cobyla_.*|tamri::.*|(typeinfo|typeinfo name|vtable) for tamri::.*)$")
 set(wrong "")
 set(has_entry FALSE)
 foreach(line IN LISTS exported)

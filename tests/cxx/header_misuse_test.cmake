@@ -6,9 +6,7 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 # name | standard | the lines of the translation unit (" + " between) | the message expected
 set(cases
   "cxx14|-std=c++14|#include <tamri/cobyla.hpp>|needs C++17 or later"
-  "cxx11|-std=c++11|#include <tamri/cobyla.hpp>|needs C++17 or later"
-  "c_header_first|-std=c++17|#include <tamri/cobyla.h> + #include <tamri/cobyla.hpp>|tamri/cobyla.h is already included"
-  "cxx_header_first|-std=c++17|#include <tamri/cobyla.hpp> + #include <tamri/cobyla.h>|tamri/cobyla.hpp is already included")
+  "cxx11|-std=c++11|#include <tamri/cobyla.hpp>|needs C++17 or later")
 set(wrong "")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
@@ -30,10 +28,23 @@ foreach(case IN LISTS cases)
     string(APPEND wrong "${name}: no \"${expected}\" in\n${err}\n")
   endif()
 endforeach()
-# Either header alone, and the C header twice, still compile.
+# Either header alone, each twice, and both in either order in a unit that
+# calls the C entry and the C++ one side by side, compile.
 file(WRITE ${WORK_DIR}/alone.cpp "#include <tamri/cobyla.hpp>\n#include <tamri/cobyla.hpp>\nint main() { return 0; }\n")
 file(WRITE ${WORK_DIR}/c_alone.cpp "#include <tamri/cobyla.h>\n#include <tamri/cobyla.h>\nint main() { return 0; }\n")
-foreach(source alone.cpp c_alone.cpp)
+set(both_body "static int eval(int, int, double *x, double *f, double *, void *) { *f = x[0] * x[0]; return 0; }
+int main() {
+    double x[1] = {1.0};
+    int evals = 100;
+    int code = cobyla(1, 0, x, 0.5, 1e-6, 0, &evals, eval, nullptr);
+    tamri::solution s = tamri::solve(tamri::problem{}, {1.0},
+        [](const double *y, double &f, double *, double *) { f = y[0] * y[0]; });
+    return code == COBYLA_NORMAL_RETURN && s.exitflag > 0 ? 0 : 1;
+}
+")
+file(WRITE ${WORK_DIR}/c_first.cpp "#include <tamri/cobyla.h>\n#include <tamri/cobyla.hpp>\n${both_body}")
+file(WRITE ${WORK_DIR}/cxx_first.cpp "#include <tamri/cobyla.hpp>\n#include <tamri/cobyla.h>\n${both_body}")
+foreach(source alone.cpp c_alone.cpp c_first.cpp cxx_first.cpp)
   execute_process(COMMAND ${CXX} -std=c++17 -fsyntax-only -I${INCLUDE_DIR} ${WORK_DIR}/${source}
     RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)

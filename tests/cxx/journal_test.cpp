@@ -1,12 +1,12 @@
-// The evaluation journal of cobyla::solve: a run
+// The evaluation journal of tamri::solve: a run
 // interrupted in any way and resumed with the same journal computes only
 // the evaluations the journal lacks and ends bit-identical to the run that
 // was never interrupted; journals of another problem, corrupt ones and
 // ones in use are refused before any evaluation; a damaged last record is
 // dropped; a failed evaluation is computed again.
 #include "tamri/cobyla.hpp"
-#include "journal_file.h"
-#include "journal_format.h"
+#include "journal/journal_file.h"
+#include "journal/journal_format.h"
 
 #include <cmath>
 #include <cstdint>
@@ -33,7 +33,7 @@
 
 namespace {
 
-namespace jf = cobyla::detail::journal_format;
+namespace jf = tamri::detail::journal_format;
 const double inf = std::numeric_limits<double>::infinity();
 
 // Hock-Schittkowski 71 with a loose linear row: bounds, A x <= b, c and
@@ -45,9 +45,9 @@ void hs71(const double *x, double &f, double *c, double *c_eq)
     c_eq[0] = x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3] - 40.0;
 }
 
-cobyla::problem hs71_problem()
+tamri::problem hs71_problem()
 {
-    cobyla::problem p;
+    tamri::problem p;
     p.lower = {1.0, 1.0, 1.0, 1.0};
     p.upper = {5.0, 5.0, 5.0, 5.0};
     p.a = {1.0, 1.0, 1.0, 1.0};
@@ -63,7 +63,7 @@ const std::vector<double> hs71_start = {1.0, 5.0, 5.0, 1.0};
 constexpr std::size_t values_record = 8 + 8 * 4 + 8 * 3 + 8;
 constexpr std::size_t failure_record = 8 + 8 * 4 + 8;
 
-void expect_same_run(const cobyla::solution &a, const cobyla::solution &b)
+void expect_same_run(const tamri::solution &a, const tamri::solution &b)
 {
     ASSERT_EQ(a.x.size(), b.x.size());
     EXPECT_EQ(std::memcmp(a.x.data(), b.x.data(), a.x.size() * sizeof(double)), 0);
@@ -95,9 +95,9 @@ class Journal : public ::testing::Test {
 protected:
     std::string dir;
     std::string path;
-    cobyla::problem p = hs71_problem();
-    cobyla::solve_options opts;
-    cobyla::solution reference;  // the run without a journal
+    tamri::problem p = hs71_problem();
+    tamri::solve_options opts;
+    tamri::solution reference;  // the run without a journal
     std::vector<std::vector<double>> calls;
 
     void SetUp() override
@@ -114,8 +114,8 @@ protected:
         path = dir + "/run.journal";
         opts.rho_final = 1e-8;
         opts.max_evals = 5000;
-        reference = cobyla::solve(p, hs71_start, hs71, opts);
-        ASSERT_EQ(reference.exitflag, cobyla::EXIT_CONVERGED);
+        reference = tamri::solve(p, hs71_start, hs71, opts);
+        ASSERT_EQ(reference.exitflag, tamri::EXIT_CONVERGED);
         ASSERT_GT(reference.evaluations, 60);
     }
 
@@ -129,10 +129,10 @@ protected:
     // A run with the journal that records the points it computes; throws
     // at computed evaluation `throw_at`, asks to stop at `stop_at`
     // (counted over this run's calls, 0: never).
-    cobyla::solution run(const cobyla::solve_options &o, int throw_at = 0, int stop_at = 0)
+    tamri::solution run(const tamri::solve_options &o, int throw_at = 0, int stop_at = 0)
     {
         calls.clear();
-        return cobyla::solve(p, hs71_start,
+        return tamri::solve(p, hs71_start,
                              [&](const double *x, double &f, double *c, double *c_eq) {
                                  calls.emplace_back(x, x + 4);
                                  if (static_cast<int>(calls.size()) == throw_at)
@@ -143,9 +143,9 @@ protected:
                              o);
     }
 
-    cobyla::solve_options with_journal() const
+    tamri::solve_options with_journal() const
     {
-        cobyla::solve_options o = opts;
+        tamri::solve_options o = opts;
         o.journal = path;
         return o;
     }
@@ -154,7 +154,7 @@ protected:
     // `computed` evaluations.
     void expect_resume_computes(int computed)
     {
-        const cobyla::solution s = run(with_journal());
+        const tamri::solution s = run(with_journal());
         expect_same_run(s, reference);
         EXPECT_EQ(s.computed, computed);
         EXPECT_EQ(s.from_journal, reference.evaluations - computed);
@@ -162,7 +162,7 @@ protected:
     }
 
     // The message of the std::invalid_argument that a run with o throws.
-    std::string refusal(const cobyla::solve_options &o)
+    std::string refusal(const tamri::solve_options &o)
     {
         try {
             run(o);
@@ -189,13 +189,13 @@ TEST_F(Journal, RecordsAndReplaysAWholeRun)
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    const cobyla::solution plain = run(opts);
+    const tamri::solution plain = run(opts);
     EXPECT_TRUE(files().empty());
     EXPECT_EQ(plain.computed, plain.evaluations);
     EXPECT_EQ(plain.from_journal, 0);
     ASSERT_EQ(chdir(cwd), 0);
 
-    const cobyla::solution first = run(with_journal());
+    const tamri::solution first = run(with_journal());
     expect_same_run(first, reference);
     EXPECT_EQ(first.computed, reference.evaluations);
     EXPECT_EQ(first.from_journal, 0);
@@ -225,27 +225,27 @@ TEST_F(Journal, ResumesExactlyAfterAnInterruption)
         SCOPED_TRACE(std::string(w.how) + " at " + std::to_string(w.k));
         std::remove(path.c_str());
         const std::string how = w.how;
-        cobyla::solve_options o = with_journal();
+        tamri::solve_options o = with_journal();
         int served;  // evaluations the resume takes from the journal
         if (how == "throw") {
             EXPECT_THROW(run(o, w.k), std::runtime_error);
             served = w.k - 1;
         } else if (how == "stop") {
-            const cobyla::solution s = run(o, 0, w.k);
-            EXPECT_EQ(s.exitflag, cobyla::EXIT_STOPPED);
+            const tamri::solution s = run(o, 0, w.k);
+            EXPECT_EQ(s.exitflag, tamri::EXIT_STOPPED);
             served = w.k - 1;
         } else if (how == "progress") {
-            const cobyla::solution s =
-                cobyla::solve(p, hs71_start, hs71,
-                              [&](const cobyla::progress_report &q) { return q.evaluations == w.k; },
+            const tamri::solution s =
+                tamri::solve(p, hs71_start, hs71,
+                              [&](const tamri::progress_report &q) { return q.evaluations == w.k; },
                               o);
-            EXPECT_EQ(s.exitflag, cobyla::EXIT_STOPPED);
+            EXPECT_EQ(s.exitflag, tamri::EXIT_STOPPED);
             EXPECT_EQ(s.computed, w.k);
             served = w.k;
         } else {
             o.max_evals = w.k;  // not part of the problem: the resume continues this run
-            const cobyla::solution s = run(o);
-            EXPECT_EQ(s.exitflag, cobyla::EXIT_EVAL_LIMIT);
+            const tamri::solution s = run(o);
+            EXPECT_EQ(s.exitflag, tamri::EXIT_EVAL_LIMIT);
             served = w.k;
         }
         const std::string bytes = read_file(path);
@@ -278,7 +278,7 @@ TEST_F(Journal, ResumesExactlyAfterSigkill)
         ASSERT_GE(child, 0);
         if (child == 0) {
             int made = 0;
-            cobyla::solve(p, hs71_start,
+            tamri::solve(p, hs71_start,
                           [&](const double *x, double &f, double *c, double *c_eq) {
                               if (++made == k)
                                   raise(SIGKILL);
@@ -306,7 +306,7 @@ TEST_F(Journal, ResumesExactlyAfterSigkill)
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended before it was killed";
         EXPECT_EQ(WTERMSIG(status), SIGKILL);
 
-        const cobyla::solution s = run(with_journal());
+        const tamri::solution s = run(with_journal());
         expect_same_run(s, reference);
         EXPECT_EQ(s.computed + s.from_journal, total);
         EXPECT_EQ(static_cast<int>(calls.size()), s.computed);
@@ -327,72 +327,72 @@ TEST_F(Journal, ResumesExactlyAfterSigkill)
 // same scale factors, are the same problem.
 TEST_F(Journal, AnotherProblemIsRefused)
 {
-    cobyla::solve_options o = with_journal();
+    tamri::solve_options o = with_journal();
     o.max_evals = 30;
     run(o);
     const std::string bytes = read_file(path);
 
     struct row {
         const char *what;  // in the message
-        void (*change)(cobyla::problem &, std::vector<double> &, cobyla::solve_options &);
+        void (*change)(tamri::problem &, std::vector<double> &, tamri::solve_options &);
     };
     const row rows[] = {
         {"the start point (entry 2) is 5 there, 4.5 here",
-         [](cobyla::problem &, std::vector<double> &x, cobyla::solve_options &) { x[1] = 4.5; }},
+         [](tamri::problem &, std::vector<double> &x, tamri::solve_options &) { x[1] = 4.5; }},
         {"n is 4 there, 5 here",
-         [](cobyla::problem &q, std::vector<double> &x, cobyla::solve_options &) {
+         [](tamri::problem &q, std::vector<double> &x, tamri::solve_options &) {
              x.push_back(0.0);
              q.lower.push_back(0.0);
              q.upper.push_back(1.0);
              q.a.push_back(0.0);
          }},
         {"rho_initial is 0.5 there, 0.25 here",
-         [](cobyla::problem &, std::vector<double> &, cobyla::solve_options &s) {
+         [](tamri::problem &, std::vector<double> &, tamri::solve_options &s) {
              s.rho_initial = 0.25;
          }},
         {"rho_final is",
-         [](cobyla::problem &, std::vector<double> &, cobyla::solve_options &s) {
+         [](tamri::problem &, std::vector<double> &, tamri::solve_options &s) {
              s.rho_final = 1e-6;
          }},
         {"the scale factor (entry 1) is 1 there, 2 here",
-         [](cobyla::problem &, std::vector<double> &, cobyla::solve_options &s) {
+         [](tamri::problem &, std::vector<double> &, tamri::solve_options &s) {
              s.typical_x = {2.0, 1.0, 1.0, 1.0};
          }},
         {"the scale factor (entry 1) is 1 there, 4 here",
-         [](cobyla::problem &, std::vector<double> &, cobyla::solve_options &s) {
+         [](tamri::problem &, std::vector<double> &, tamri::solve_options &s) {
              s.scale_by_bounds = true;
          }},
         {"lower (entry 3) is 1 there, -inf here",
-         [](cobyla::problem &q, std::vector<double> &, cobyla::solve_options &) {
+         [](tamri::problem &q, std::vector<double> &, tamri::solve_options &) {
              q.lower[2] = -inf;
          }},
         {"upper (entry 4) is 5 there, 6 here",
-         [](cobyla::problem &q, std::vector<double> &, cobyla::solve_options &) {
+         [](tamri::problem &q, std::vector<double> &, tamri::solve_options &) {
              q.upper[3] = 6.0;
          }},
         {"nonlinear is 1 there, 2 here",
-         [](cobyla::problem &q, std::vector<double> &, cobyla::solve_options &) {
+         [](tamri::problem &q, std::vector<double> &, tamri::solve_options &) {
              q.nonlinear = 2;
          }},
         {"rows of a is 1 there, 0 here",
-         [](cobyla::problem &q, std::vector<double> &, cobyla::solve_options &) {
+         [](tamri::problem &q, std::vector<double> &, tamri::solve_options &) {
              q.a.clear();
              q.b.clear();
          }},
         {"b is 20 there, 21 here",
-         [](cobyla::problem &q, std::vector<double> &, cobyla::solve_options &) {
+         [](tamri::problem &q, std::vector<double> &, tamri::solve_options &) {
              q.b[0] = 21.0;
          }},
     };
     for (const row &w : rows) {
         SCOPED_TRACE(w.what);
-        cobyla::problem q = p;
+        tamri::problem q = p;
         std::vector<double> x = hs71_start;
-        cobyla::solve_options s = o;
+        tamri::solve_options s = o;
         w.change(q, x, s);
         int made = 0;
         try {
-            cobyla::solve(q, x, [&](const double *, double &f, double *, double *) {
+            tamri::solve(q, x, [&](const double *, double &f, double *, double *) {
                 ++made;
                 f = 0.0;
             }, s);
@@ -411,28 +411,28 @@ TEST_F(Journal, AnotherProblemIsRefused)
     o.max_evals = 5000;
     o.tol_con = 1e-3;
     o.check_values = true;
-    const cobyla::solution s = run(o);
+    const tamri::solution s = run(o);
     EXPECT_EQ(s.from_journal, 30);
     EXPECT_EQ(s.evaluations, reference.evaluations);
     // No lower bounds, written as infinite ones or left empty: one problem.
-    cobyla::problem no_lower = hs71_problem();
+    tamri::problem no_lower = hs71_problem();
     no_lower.lower = {-inf, -inf, -inf, -inf};
-    cobyla::problem empty_lower = hs71_problem();
+    tamri::problem empty_lower = hs71_problem();
     empty_lower.lower.clear();
     std::remove(path.c_str());
-    cobyla::solve(no_lower, hs71_start, hs71, with_journal());
-    const cobyla::solution t = cobyla::solve(empty_lower, hs71_start, hs71, with_journal());
+    tamri::solve(no_lower, hs71_start, hs71, with_journal());
+    const tamri::solution t = tamri::solve(empty_lower, hs71_start, hs71, with_journal());
     EXPECT_EQ(t.computed, 0);
-    cobyla::solve_options near_one = with_journal();
+    tamri::solve_options near_one = with_journal();
     near_one.typical_x = {1.2, 0.9, 1.0, 1.0};  // scale factors of 1 all the same
-    EXPECT_EQ(cobyla::solve(empty_lower, hs71_start, hs71, near_one).computed, 0);
+    EXPECT_EQ(tamri::solve(empty_lower, hs71_start, hs71, near_one).computed, 0);
 }
 
 // A last record cut short or damaged is dropped and computed again;
 // damage followed by more data is refused as corruption.
 TEST_F(Journal, DamagedLastRecordIsDropped)
 {
-    cobyla::solve_options o = with_journal();
+    tamri::solve_options o = with_journal();
     o.max_evals = 20;
     run(o);
     const std::string pristine = read_file(path);
@@ -498,21 +498,21 @@ TEST_F(Journal, RecordsOfAnotherTraceAreReplaced)
 // created, a journal in use, a path that cannot be opened.
 TEST_F(Journal, FilesThatAreNotAUsableJournal)
 {
-    EXPECT_FALSE(cobyla::journal_problem_size(path).known);
+    EXPECT_FALSE(tamri::journal_problem_size(path).known);
     write_file(path, "x1,x2,f\n1,2,3\n");
     EXPECT_NE(refusal(with_journal()).find(path + ": it is not an evaluation journal"),
               std::string::npos);
     EXPECT_TRUE(calls.empty());
     try {
-        cobyla::journal_problem_size(path);
+        tamri::journal_problem_size(path);
         ADD_FAILURE() << "not refused";
-    } catch (const cobyla::journal_error &e) {
+    } catch (const tamri::journal_error &e) {
         EXPECT_EQ(e.path(), path);
         EXPECT_EQ(e.reason(), "it is not an evaluation journal");
     }
 
     std::remove(path.c_str());
-    cobyla::solve_options three = with_journal();
+    tamri::solve_options three = with_journal();
     three.max_evals = 3;
     run(three);
     std::string bytes = read_file(path);
@@ -525,14 +525,14 @@ TEST_F(Journal, FilesThatAreNotAUsableJournal)
         SCOPED_TRACE(cut);
         std::remove(path.c_str());
         run(three);
-        const cobyla::journal_size whole = cobyla::journal_problem_size(path);
+        const tamri::journal_size whole = tamri::journal_problem_size(path);
         EXPECT_TRUE(whole.known);
         EXPECT_EQ(whole.n, 4);
         EXPECT_EQ(whole.nonlinear, 1);
         EXPECT_EQ(whole.nonlinear_eq, 1);
         write_file(path, read_file(path).substr(0, cut));
         // The counts are there from byte 36 on.
-        EXPECT_EQ(cobyla::journal_problem_size(path).known, cut >= 36);
+        EXPECT_EQ(tamri::journal_problem_size(path).known, cut >= 36);
         expect_resume_computes(reference.evaluations);
     }
 
@@ -548,9 +548,9 @@ TEST_F(Journal, FilesThatAreNotAUsableJournal)
         EXPECT_NE(refusal(with_journal()).find(path + ": its header is damaged"), std::string::npos);
         if (at < 36) {
             try {
-                cobyla::journal_problem_size(path);
+                tamri::journal_problem_size(path);
                 ADD_FAILURE() << "not refused";
-            } catch (const cobyla::journal_error &e) {
+            } catch (const tamri::journal_error &e) {
                 EXPECT_EQ(e.reason(), "its header is damaged");
             }
         }
@@ -559,22 +559,22 @@ TEST_F(Journal, FilesThatAreNotAUsableJournal)
     EXPECT_TRUE(calls.empty());
 
     // Another run holds the journal's lock.
-    cobyla::journal_file::handle *held = nullptr;
-    ASSERT_FALSE(cobyla::journal_file::open_read_write(path, held));
+    tamri::journal_file::handle *held = nullptr;
+    ASSERT_FALSE(tamri::journal_file::open_read_write(path, held));
     bool in_use = true;
-    ASSERT_FALSE(cobyla::journal_file::lock(held, in_use));
+    ASSERT_FALSE(tamri::journal_file::lock(held, in_use));
     ASSERT_FALSE(in_use);
     EXPECT_NE(refusal(with_journal()).find("it is in use by another run"), std::string::npos);
-    cobyla::journal_file::close(held);
+    tamri::journal_file::close(held);
     EXPECT_TRUE(calls.empty());
 
-    cobyla::solve_options o = with_journal();
+    tamri::solve_options o = with_journal();
     o.journal = dir + "/no such directory/run.journal";
     EXPECT_THROW(run(o), std::system_error);
-    EXPECT_THROW(cobyla::journal_problem_size(o.journal), std::system_error);
+    EXPECT_THROW(tamri::journal_problem_size(o.journal), std::system_error);
     o.journal = dir;  // a directory
     EXPECT_THROW(run(o), std::system_error);
-    EXPECT_THROW(cobyla::journal_problem_size(o.journal), std::system_error);
+    EXPECT_THROW(tamri::journal_problem_size(o.journal), std::system_error);
     EXPECT_TRUE(calls.empty());
 }
 
@@ -582,7 +582,7 @@ TEST_F(Journal, FilesThatAreNotAUsableJournal)
 // computes that point again.
 TEST_F(Journal, RefusedValuesAreComputedAgain)
 {
-    cobyla::solve_options o = with_journal();
+    tamri::solve_options o = with_journal();
     o.check_values = true;
     int made = 0;
     auto nan_at_7 = [&](const double *x, double &f, double *c, double *c_eq) {
@@ -590,7 +590,7 @@ TEST_F(Journal, RefusedValuesAreComputedAgain)
         if (++made == 7)
             c_eq[0] = std::numeric_limits<double>::quiet_NaN();
     };
-    EXPECT_THROW(cobyla::solve(p, hs71_start, nan_at_7, o), std::domain_error);
+    EXPECT_THROW(tamri::solve(p, hs71_start, nan_at_7, o), std::domain_error);
     const std::string bytes = read_file(path);
     EXPECT_EQ(bytes.size(), header_size(bytes) + 6 * values_record + failure_record);
     expect_resume_computes(reference.evaluations - 6);

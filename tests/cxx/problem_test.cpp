@@ -1,10 +1,10 @@
-// The problem layer (cobyla::solve): published problems
+// The problem layer (tamri::solve): published problems
 // with bounds, linear and nonlinear constraints reach their optima; the
 // verdict says whether the point is feasible, with its objective and its
 // violation as evaluated; the checks refuse bad problems before any
 // evaluation; the transformation to cobyla()'s constraints is exact.
 #include "tamri/cobyla.hpp"
-#include "problem_layer.h"
+#include "problem/problem_layer.h"
 
 #include <climits>
 #include <cmath>
@@ -24,7 +24,7 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 
 struct published {
     const char *name;
-    cobyla::problem p;
+    tamri::problem p;
     std::vector<double> start;
     void (*fn)(const double *x, double &f, double *c, double *c_eq);
     std::vector<double> optimum;
@@ -115,19 +115,19 @@ TEST(Problem, PublishedProblemsReachTheirOptima)
 {
     for (const published &r : published_problems()) {
         SCOPED_TRACE(r.name);
-        cobyla::solve_options opts;
+        tamri::solve_options opts;
         opts.max_evals = 5000;
         opts.rho_final = 1e-8;
         int calls = 0;
-        const cobyla::solution s = cobyla::solve(
+        const tamri::solution s = tamri::solve(
             r.p, r.start,
             [&](const double *x, double &f, double *c, double *c_eq) {
                 ++calls;
                 r.fn(x, f, c, c_eq);
             },
             opts);
-        EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED) << s.message;
-        EXPECT_EQ(s.code, cobyla::COBYLA_NORMAL_RETURN);
+        EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
+        EXPECT_EQ(s.code, tamri::COBYLA_NORMAL_RETURN);
         EXPECT_TRUE(s.feasible);
         EXPECT_LE(s.violation, opts.tol_con);
         EXPECT_EQ(s.evaluations, calls);  // one call per point, none extra
@@ -135,7 +135,7 @@ TEST(Problem, PublishedProblemsReachTheirOptima)
         for (std::size_t i = 0; i < s.x.size(); ++i)
             EXPECT_NEAR(s.x[i], r.optimum[i], 1e-5) << "x" << i + 1;
         EXPECT_NEAR(s.f, r.f_optimum, 1e-6);
-        EXPECT_STREQ(s.message, cobyla::exit_message(cobyla::EXIT_CONVERGED));
+        EXPECT_STREQ(s.message, tamri::exit_message(tamri::EXIT_CONVERGED));
     }
 }
 
@@ -145,13 +145,13 @@ TEST(Problem, PublishedProblemsReachTheirOptima)
 // the least violation is 0.5 at x = 0.5.
 TEST(Problem, InfeasibleProblemSaysSo)
 {
-    cobyla::problem p;
+    tamri::problem p;
     p.lower = {1.0};
     p.a = {1.0};
     p.b = {0.0};
-    const cobyla::solution s =
-        cobyla::solve(p, {3.0}, [](const double *x, double &f, double *, double *) { f = x[0]; });
-    EXPECT_EQ(s.exitflag, cobyla::EXIT_INFEASIBLE);
+    const tamri::solution s =
+        tamri::solve(p, {3.0}, [](const double *x, double &f, double *, double *) { f = x[0]; });
+    EXPECT_EQ(s.exitflag, tamri::EXIT_INFEASIBLE);
     EXPECT_FALSE(s.feasible);
     EXPECT_NEAR(s.violation, 0.5, 1e-6);
     EXPECT_NEAR(s.x[0], 0.5, 1e-6);
@@ -168,12 +168,12 @@ TEST(Problem, ValuesAtTheResultAreThoseEvaluated)
         double f;
     };
     std::vector<seen> evaluated;
-    cobyla::solve_options opts;
+    tamri::solve_options opts;
     for (int limit : {1, 7, 30, 5000}) {
         SCOPED_TRACE(limit);
         opts.max_evals = limit;
         evaluated.clear();
-        const cobyla::solution s = cobyla::solve(
+        const tamri::solution s = tamri::solve(
             r.p, r.start,
             [&](const double *x, double &f, double *c, double *c_eq) {
                 r.fn(x, f, c, c_eq);
@@ -191,7 +191,7 @@ TEST(Problem, ValuesAtTheResultAreThoseEvaluated)
         }
         EXPECT_TRUE(found);
         if (limit < 5000) {
-            EXPECT_EQ(s.exitflag, cobyla::EXIT_EVAL_LIMIT);
+            EXPECT_EQ(s.exitflag, tamri::EXIT_EVAL_LIMIT);
             EXPECT_EQ(s.evaluations, limit);
         }
         if (limit == 1) {
@@ -222,18 +222,18 @@ TEST(Problem, StopRequests)
         SCOPED_TRACE(w.name);
         int calls = 0;
         int reports = 0;
-        const cobyla::solution s = cobyla::solve(
+        const tamri::solution s = tamri::solve(
             r.p, r.start,
             [&](const double *x, double &f, double *c, double *c_eq) {
                 r.fn(x, f, c, c_eq);
                 return ++calls == w.eval_stop;
             },
-            [&](const cobyla::progress_report &report) {
+            [&](const tamri::progress_report &report) {
                 EXPECT_EQ(report.evaluations, ++reports);
                 return report.evaluations == w.progress_stop;
             });
-        EXPECT_EQ(s.exitflag, cobyla::EXIT_STOPPED);
-        EXPECT_EQ(s.code, cobyla::COBYLA_USER_STOP);
+        EXPECT_EQ(s.exitflag, tamri::EXIT_STOPPED);
+        EXPECT_EQ(s.code, tamri::COBYLA_USER_STOP);
         EXPECT_EQ(s.evaluations, w.evaluations);
         EXPECT_EQ(std::isnan(s.f), !w.values);
         if (w.progress_stop == 1 || w.eval_stop == 1) {
@@ -252,14 +252,14 @@ TEST(Problem, StopReturnsThePointShown)
             SCOPED_TRACE(at);
             std::vector<double> shown;
             double shown_f = 0.0, shown_violation = 0.0;
-            const cobyla::solution s = cobyla::solve(
-                r.p, r.start, r.fn, [&](const cobyla::progress_report &q) {
+            const tamri::solution s = tamri::solve(
+                r.p, r.start, r.fn, [&](const tamri::progress_report &q) {
                     shown.assign(q.best_x, q.best_x + q.n);
                     shown_f = q.best_f;
                     shown_violation = q.best_violation;
                     return q.evaluations == at;
                 });
-            if (s.exitflag != cobyla::EXIT_STOPPED)
+            if (s.exitflag != tamri::EXIT_STOPPED)
                 continue;  // the run ended before
             EXPECT_EQ(s.x, shown);
             EXPECT_EQ(s.f, shown_f);
@@ -280,7 +280,7 @@ TEST(Problem, TheReturnedPointIsEvaluatedAndItsVerdictTrue)
         SCOPED_TRACE(r.name);
         for (double tol : {1e-12, 1e-6, 1e-3}) {
             SCOPED_TRACE(tol);
-            cobyla::solve_options opts;
+            tamri::solve_options opts;
             opts.tol_con = tol;
             struct seen {
                 std::vector<double> x;
@@ -290,9 +290,9 @@ TEST(Problem, TheReturnedPointIsEvaluatedAndItsVerdictTrue)
             std::vector<double> best_x;
             double best_f = HUGE_VAL, best_v = HUGE_VAL;
             bool any_feasible = false;
-            const cobyla::solution s = cobyla::solve(
+            const tamri::solution s = tamri::solve(
                 r.p, r.start, r.fn,
-                [&](const cobyla::progress_report &q) {
+                [&](const tamri::progress_report &q) {
                     evaluated.push_back({std::vector<double>(q.x, q.x + q.n), q.f, q.violation});
                     const bool feasible = q.violation <= tol;
                     const bool better =
@@ -318,9 +318,9 @@ TEST(Problem, TheReturnedPointIsEvaluatedAndItsVerdictTrue)
                 EXPECT_LE(s.violation, tol);
                 EXPECT_GE(s.f, best_f);
             }
-            if (s.code == cobyla::COBYLA_NORMAL_RETURN) {
-                EXPECT_EQ(s.exitflag, any_feasible ? cobyla::EXIT_CONVERGED
-                                                   : cobyla::EXIT_INFEASIBLE);
+            if (s.code == tamri::COBYLA_NORMAL_RETURN) {
+                EXPECT_EQ(s.exitflag, any_feasible ? tamri::EXIT_CONVERGED
+                                                   : tamri::EXIT_INFEASIBLE);
             }
         }
     }
@@ -345,15 +345,15 @@ TEST(Problem, HonoredBoundsAreNeverCrossedByAnEvaluation)
     };
     for (const row &w : rows) {
         SCOPED_TRACE(w.name);
-        cobyla::problem p;
+        tamri::problem p;
         p.lower = w.lower;
         p.upper = w.upper;
-        cobyla::solve_options opts;
+        tamri::solve_options opts;
         opts.rho_initial = w.rho;
         opts.honor_bounds = true;
         int outside = 0, calls = 0;
         // f = (x1 + 1)^2 + (x2 - 0.5)^2: the optimum on the box is (0, 0.5).
-        const cobyla::solution s = cobyla::solve(
+        const tamri::solution s = tamri::solve(
             p, {0.5, 1.0}, [&](const double *x, double &f, double *, double *) {
                 ++calls;
                 for (int i = 0; i < 2; ++i) {
@@ -366,14 +366,14 @@ TEST(Problem, HonoredBoundsAreNeverCrossedByAnEvaluation)
             },
             opts);
         EXPECT_EQ(outside, 0);
-        EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED) << s.message;
+        EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
         EXPECT_EQ(s.violation, 0.0);
         EXPECT_NEAR(s.x[0], 0.0, 1e-6);
         EXPECT_NEAR(s.x[1], 0.5, 1e-5);
         // Without it the same runs evaluate outside.
         opts.honor_bounds = false;
         outside = 0;
-        cobyla::solve(p, {0.5, 1.0},
+        tamri::solve(p, {0.5, 1.0},
                       [&](const double *x, double &f, double *, double *) {
                           if (x[0] < 0.0)
                               ++outside;
@@ -389,7 +389,7 @@ TEST(Problem, HonoredBoundsAreNeverCrossedByAnEvaluation)
 // constraint of size 1e6 beside a unit one (the pressure vessel's kind).
 TEST(Problem, ScaledValuesKeepTheRawVerdict)
 {
-    cobyla::problem p;
+    tamri::problem p;
     p.nonlinear = 2;
     // min x1 + x2 with x1 * x2 * 1e6 >= 4e6 and x1 <= 4 (c: 1e6 scale).
     auto fn = [](const double *x, double &f, double *c, double *) {
@@ -399,16 +399,16 @@ TEST(Problem, ScaledValuesKeepTheRawVerdict)
     };
     for (bool scaled : {false, true}) {
         SCOPED_TRACE(scaled);
-        cobyla::solve_options opts;
+        tamri::solve_options opts;
         opts.scale_values = scaled;
         opts.max_evals = 5000;
-        const cobyla::solution s = cobyla::solve(p, {3.0, 3.0}, fn, opts);
+        const tamri::solution s = tamri::solve(p, {3.0, 3.0}, fn, opts);
         double f, c[2];
         fn(s.x.data(), f, c, nullptr);
         EXPECT_EQ(s.violation, std::fmax(0.0, std::fmax(c[0], c[1])));
         EXPECT_EQ(s.feasible, s.violation <= opts.tol_con);
         if (scaled) {
-            EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED) << s.message;
+            EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
             EXPECT_NEAR(s.f, 4.0, 1e-5);
         }
     }
@@ -419,10 +419,10 @@ TEST(Problem, ScaledValuesKeepTheRawVerdict)
 TEST(Problem, ProgressReports)
 {
     const published r = published_problems()[0];  // HS21, infeasible start
-    std::vector<cobyla::progress_report> reports;
+    std::vector<tamri::progress_report> reports;
     std::vector<std::vector<double>> points;
-    const cobyla::solution s = cobyla::solve(
-        r.p, r.start, r.fn, [&](const cobyla::progress_report &report) {
+    const tamri::solution s = tamri::solve(
+        r.p, r.start, r.fn, [&](const tamri::progress_report &report) {
             reports.push_back(report);
             points.emplace_back(report.x, report.x + report.n);
         });
@@ -433,7 +433,7 @@ TEST(Problem, ProgressReports)
     double best_f = reports[0].f, best_v = reports[0].violation;
     std::vector<double> best_x = points[0];
     for (std::size_t k = 0; k < reports.size(); ++k) {
-        const cobyla::progress_report &q = reports[k];
+        const tamri::progress_report &q = reports[k];
         EXPECT_EQ(q.n, 2);
         if (k > 0) {
             const double dx = points[k][0] - best_x[0], dy = points[k][1] - best_x[1];
@@ -460,28 +460,28 @@ TEST(Problem, ProgressReports)
 TEST(Problem, ProgressReportsCarryTheMethodsState)
 {
     const published r = published_problems()[0];  // HS21
-    cobyla::solve_options opts;
+    tamri::solve_options opts;
     opts.rho_initial = 0.5;
     opts.rho_final = 1e-6;
-    std::vector<cobyla::progress_report> reports;
-    const cobyla::solution s = cobyla::solve(
+    std::vector<tamri::progress_report> reports;
+    const tamri::solution s = tamri::solve(
         r.p, r.start, r.fn,
-        [&](const cobyla::progress_report &report) { reports.push_back(report); }, opts);
+        [&](const tamri::progress_report &report) { reports.push_back(report); }, opts);
     ASSERT_EQ(static_cast<int>(reports.size()), s.evaluations);
     const int n = 2;
     int trust_region = 0, geometry = 0;
     double rho = opts.rho_initial;
     for (std::size_t k = 0; k < reports.size(); ++k) {
-        const cobyla::progress_report &q = reports[k];
+        const tamri::progress_report &q = reports[k];
         SCOPED_TRACE(k + 1);
         const bool initial = static_cast<int>(k) < n + 1;
-        EXPECT_EQ(q.kind == cobyla::STEP_INITIAL, initial);
+        EXPECT_EQ(q.kind == tamri::STEP_INITIAL, initial);
         EXPECT_EQ(q.iteration == 0, initial);
         if (k > 0) {
             EXPECT_GE(q.iteration, reports[k - 1].iteration);
         }
-        trust_region += q.kind == cobyla::STEP_TRUST_REGION;
-        geometry += q.kind == cobyla::STEP_GEOMETRY;
+        trust_region += q.kind == tamri::STEP_TRUST_REGION;
+        geometry += q.kind == tamri::STEP_GEOMETRY;
         // Each new radius is a halving of the last (or rho_final).
         while (q.rho < rho) {
             rho = 0.5 * rho <= 1.5 * opts.rho_final ? opts.rho_final : 0.5 * rho;
@@ -502,23 +502,23 @@ TEST(Problem, ProgressReportsCarryTheMethodsState)
 TEST(Problem, ZeroFinalRadiusConverges)
 {
     const published r = published_problems()[0];  // HS21
-    cobyla::solve_options opts;
+    tamri::solve_options opts;
     opts.rho_final = 0.0;
     double last_rho = -1.0;
-    const cobyla::solution s = cobyla::solve(
-        r.p, r.start, r.fn, [&](const cobyla::progress_report &q) { last_rho = q.rho; },
+    const tamri::solution s = tamri::solve(
+        r.p, r.start, r.fn, [&](const tamri::progress_report &q) { last_rho = q.rho; },
         opts);
-    EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED) << s.message;
-    EXPECT_EQ(s.code, cobyla::COBYLA_NORMAL_RETURN);
+    EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
+    EXPECT_EQ(s.code, tamri::COBYLA_NORMAL_RETURN);
     EXPECT_NEAR(s.f, -99.96, 1e-6);
-    EXPECT_EQ(last_rho, cobyla::min_radius);
+    EXPECT_EQ(last_rho, tamri::min_radius);
 }
 
 TEST(Problem, ExceptionsComeOut)
 {
     const published r = published_problems()[0];
     int calls = 0;
-    EXPECT_THROW(cobyla::solve(r.p, r.start,
+    EXPECT_THROW(tamri::solve(r.p, r.start,
                                [&](const double *x, double &f, double *, double *) {
                                    if (++calls == 3)
                                        throw std::runtime_error("simulation failed");
@@ -526,8 +526,8 @@ TEST(Problem, ExceptionsComeOut)
                                }),
                  std::runtime_error);
     EXPECT_EQ(calls, 3);
-    EXPECT_THROW(cobyla::solve(r.p, r.start, r.fn,
-                               [](const cobyla::progress_report &q) {
+    EXPECT_THROW(tamri::solve(r.p, r.start, r.fn,
+                               [](const tamri::progress_report &q) {
                                    if (q.evaluations == 2)
                                        throw 7;
                                }),
@@ -538,16 +538,16 @@ TEST(Problem, ExceptionsComeOut)
 // it a NaN constraint reads as violated.
 TEST(Problem, NonFiniteValues)
 {
-    cobyla::problem p;
+    tamri::problem p;
     p.nonlinear = 1;
     p.nonlinear_eq = 1;
     struct row {
         const char *name;
         double f, c, c_eq;
         const char *message;
-        cobyla::nonfinite_value_error::value_kind kind;
+        tamri::nonfinite_value_error::value_kind kind;
     };
-    using kind = cobyla::nonfinite_value_error::value_kind;
+    using kind = tamri::nonfinite_value_error::value_kind;
     const row rows[] = {
         {"objective NaN", nan, 0.0, 0.0, "evaluation 3: the objective is NaN", kind::objective},
         {"c +Inf", 1.0, inf, 0.0, "evaluation 3: c[0] is +Inf", kind::inequality},
@@ -555,11 +555,11 @@ TEST(Problem, NonFiniteValues)
     };
     for (const row &w : rows) {
         SCOPED_TRACE(w.name);
-        cobyla::solve_options opts;
+        tamri::solve_options opts;
         opts.check_values = true;
         int calls = 0;
         try {
-            cobyla::solve(
+            tamri::solve(
                 p, {1.0, 2.0},
                 [&](const double *x, double &f, double *c, double *c_eq) {
                     const bool bad = ++calls == 3;
@@ -569,7 +569,7 @@ TEST(Problem, NonFiniteValues)
                 },
                 opts);
             ADD_FAILURE() << "no exception";
-        } catch (const cobyla::nonfinite_value_error &e) {
+        } catch (const tamri::nonfinite_value_error &e) {
             EXPECT_EQ(std::string(e.what()), w.message);
             EXPECT_EQ(e.evaluation(), 3);
             EXPECT_EQ(e.kind(), w.kind);
@@ -587,24 +587,24 @@ TEST(Problem, NonFiniteValues)
         const char *name;
         double bad;          // the value where x1 > 0.2
         std::vector<double> start;
-        cobyla::exit_flag flag;
+        tamri::exit_flag flag;
         bool finite_point;   // some evaluated point has finite values
     };
     const ending endings[] = {
-        {"NaN beside the start", nan, {0.0, 0.0}, cobyla::EXIT_CONVERGED, true},
-        {"-Inf beside the start", -inf, {0.0, 0.0}, cobyla::EXIT_CONVERGED, true},
-        {"+Inf beside the start", inf, {0.0, 0.0}, cobyla::EXIT_CONVERGED, true},
-        {"NaN everywhere", nan, {1.0, 1.0}, cobyla::EXIT_NONFINITE, false},
+        {"NaN beside the start", nan, {0.0, 0.0}, tamri::EXIT_CONVERGED, true},
+        {"-Inf beside the start", -inf, {0.0, 0.0}, tamri::EXIT_CONVERGED, true},
+        {"+Inf beside the start", inf, {0.0, 0.0}, tamri::EXIT_CONVERGED, true},
+        {"NaN everywhere", nan, {1.0, 1.0}, tamri::EXIT_NONFINITE, false},
     };
     for (const ending &w : endings) {
         SCOPED_TRACE(w.name);
-        cobyla::problem none;
+        tamri::problem none;
         struct seen {
             std::vector<double> x;
             double f;
         };
         std::vector<seen> evaluated;
-        const cobyla::solution s = cobyla::solve(
+        const tamri::solution s = tamri::solve(
             none, w.start, [&](const double *x, double &f, double *, double *) {
                 f = x[0] > 0.2 ? w.bad : x[0] * x[0] + x[1] * x[1];
                 evaluated.push_back({std::vector<double>(x, x + 2), f});
@@ -618,7 +618,7 @@ TEST(Problem, NonFiniteValues)
         EXPECT_GT(s.nonfinite, 0);
         if (!w.finite_point) {
             EXPECT_TRUE(std::isnan(s.f));
-            EXPECT_STREQ(s.message, cobyla::no_finite_point_message());
+            EXPECT_STREQ(s.message, tamri::no_finite_point_message());
             continue;
         }
         EXPECT_TRUE(std::isfinite(s.f) && std::isfinite(s.violation));
@@ -632,19 +632,19 @@ TEST(Problem, NonFiniteValues)
             found = found || (e.x == s.x && e.f == s.f);
         }
         EXPECT_TRUE(found);
-        if (w.flag == cobyla::EXIT_NONFINITE) {
+        if (w.flag == tamri::EXIT_NONFINITE) {
             EXPECT_EQ(s.f, best);
-            EXPECT_STREQ(s.message, cobyla::exit_message(cobyla::EXIT_NONFINITE));
+            EXPECT_STREQ(s.message, tamri::exit_message(tamri::EXIT_NONFINITE));
             EXPECT_EQ(std::string(s.message).find("overflow)"), std::string::npos);
         }
     }
 
     // c left unset: NaN, so every point is violated.
-    const cobyla::solution s = cobyla::solve(
+    const tamri::solution s = tamri::solve(
         p, {1.0, 2.0}, [](const double *x, double &f, double *, double *) { f = x[0]; },
-        [](const cobyla::progress_report &q) { EXPECT_TRUE(std::isnan(q.violation)); });
-    EXPECT_NE(s.exitflag, cobyla::EXIT_CONVERGED);
-    EXPECT_NE(s.exitflag, cobyla::EXIT_ROUNDING_FEASIBLE);
+        [](const tamri::progress_report &q) { EXPECT_TRUE(std::isnan(q.violation)); });
+    EXPECT_NE(s.exitflag, tamri::EXIT_CONVERGED);
+    EXPECT_NE(s.exitflag, tamri::EXIT_ROUNDING_FEASIBLE);
     EXPECT_FALSE(s.feasible);
 }
 
@@ -668,10 +668,10 @@ TEST(Problem, NonFiniteRegionDoesNotTrapTheRun)
     };
     for (const row &w : rows) {
         SCOPED_TRACE(w.name);
-        cobyla::problem p;
+        tamri::problem p;
         p.nonlinear = 1;
         int bad = 0;
-        const cobyla::solution s = cobyla::solve(
+        const tamri::solution s = tamri::solve(
             p, {0.0, 0.0}, [&](const double *x, double &f, double *c, double *) {
                 f = (x[0] + 1.0) * (x[0] + 1.0) + (x[1] - 0.5) * (x[1] - 0.5);
                 c[0] = x[0] - 10.0;
@@ -683,7 +683,7 @@ TEST(Problem, NonFiniteRegionDoesNotTrapTheRun)
                         c[0] = w.c_bad;
                 }
             });
-        EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED) << s.message;
+        EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
         EXPECT_NEAR(s.x[0], -1.0, 1e-5);
         EXPECT_NEAR(s.x[1], 0.5, 1e-5);
         EXPECT_GT(bad, 0);
@@ -696,36 +696,36 @@ TEST(Problem, ExitFlags)
     struct row {
         int code;
         double f, violation;
-        cobyla::exit_flag flag;
+        tamri::exit_flag flag;
     };
     const double tol = 1e-6;
     const row rows[] = {
-        {cobyla::COBYLA_NORMAL_RETURN, 1.0, 0.0, cobyla::EXIT_CONVERGED},
-        {cobyla::COBYLA_NORMAL_RETURN, 1.0, tol, cobyla::EXIT_CONVERGED},
-        {cobyla::COBYLA_NORMAL_RETURN, 1.0, 2 * tol, cobyla::EXIT_INFEASIBLE},
-        {cobyla::COBYLA_NORMAL_RETURN, nan, 0.0, cobyla::EXIT_NONFINITE},
-        {cobyla::COBYLA_NORMAL_RETURN, 1.0, nan, cobyla::EXIT_NONFINITE},
-        {cobyla::COBYLA_NORMAL_RETURN, -inf, 0.0, cobyla::EXIT_NONFINITE},
-        {cobyla::COBYLA_ROUNDING_DAMAGE, 1.0, 0.0, cobyla::EXIT_ROUNDING_FEASIBLE},
-        {cobyla::COBYLA_ROUNDING_DAMAGE, 1.0, 1.0, cobyla::EXIT_INFEASIBLE},
-        {cobyla::COBYLA_EVAL_LIMIT, 1.0, 0.0, cobyla::EXIT_EVAL_LIMIT},
-        {cobyla::COBYLA_EVAL_LIMIT, 1.0, 5.0, cobyla::EXIT_EVAL_LIMIT},
-        {cobyla::COBYLA_USER_STOP, 1.0, 0.0, cobyla::EXIT_STOPPED},
-        {cobyla::COBYLA_NONFINITE_VALUES, 1.0, 0.0, cobyla::EXIT_NONFINITE},
-        {cobyla::COBYLA_NONFINITE_RESULT, nan, 0.0, cobyla::EXIT_NONFINITE},
+        {tamri::COBYLA_NORMAL_RETURN, 1.0, 0.0, tamri::EXIT_CONVERGED},
+        {tamri::COBYLA_NORMAL_RETURN, 1.0, tol, tamri::EXIT_CONVERGED},
+        {tamri::COBYLA_NORMAL_RETURN, 1.0, 2 * tol, tamri::EXIT_INFEASIBLE},
+        {tamri::COBYLA_NORMAL_RETURN, nan, 0.0, tamri::EXIT_NONFINITE},
+        {tamri::COBYLA_NORMAL_RETURN, 1.0, nan, tamri::EXIT_NONFINITE},
+        {tamri::COBYLA_NORMAL_RETURN, -inf, 0.0, tamri::EXIT_NONFINITE},
+        {tamri::COBYLA_ROUNDING_DAMAGE, 1.0, 0.0, tamri::EXIT_ROUNDING_FEASIBLE},
+        {tamri::COBYLA_ROUNDING_DAMAGE, 1.0, 1.0, tamri::EXIT_INFEASIBLE},
+        {tamri::COBYLA_EVAL_LIMIT, 1.0, 0.0, tamri::EXIT_EVAL_LIMIT},
+        {tamri::COBYLA_EVAL_LIMIT, 1.0, 5.0, tamri::EXIT_EVAL_LIMIT},
+        {tamri::COBYLA_USER_STOP, 1.0, 0.0, tamri::EXIT_STOPPED},
+        {tamri::COBYLA_NONFINITE_VALUES, 1.0, 0.0, tamri::EXIT_NONFINITE},
+        {tamri::COBYLA_NONFINITE_RESULT, nan, 0.0, tamri::EXIT_NONFINITE},
         // Refused settings and failures are never a success.
-        {cobyla::COBYLA_BAD_DIMENSIONS, 1.0, 0.0, cobyla::EXIT_STOPPED},
-        {cobyla::COBYLA_OUT_OF_MEMORY, 1.0, 0.0, cobyla::EXIT_STOPPED},
-        {cobyla::COBYLA_BAD_RHO_INITIAL, 1.0, 0.0, cobyla::EXIT_STOPPED},
-        {cobyla::COBYLA_BAD_RHO_FINAL, 1.0, 0.0, cobyla::EXIT_STOPPED},
-        {cobyla::COBYLA_BAD_START, 1.0, 0.0, cobyla::EXIT_STOPPED},
-        {99, 1.0, 0.0, cobyla::EXIT_STOPPED},
+        {tamri::COBYLA_BAD_DIMENSIONS, 1.0, 0.0, tamri::EXIT_STOPPED},
+        {tamri::COBYLA_OUT_OF_MEMORY, 1.0, 0.0, tamri::EXIT_STOPPED},
+        {tamri::COBYLA_BAD_RHO_INITIAL, 1.0, 0.0, tamri::EXIT_STOPPED},
+        {tamri::COBYLA_BAD_RHO_FINAL, 1.0, 0.0, tamri::EXIT_STOPPED},
+        {tamri::COBYLA_BAD_START, 1.0, 0.0, tamri::EXIT_STOPPED},
+        {99, 1.0, 0.0, tamri::EXIT_STOPPED},
     };
     for (const row &w : rows)
-        EXPECT_EQ(cobyla::exit_flag_for(w.code, w.f, w.violation, tol), w.flag)
+        EXPECT_EQ(tamri::exit_flag_for(w.code, w.f, w.violation, tol), w.flag)
             << "code " << w.code << " f " << w.f << " violation " << w.violation;
     for (int flag = -3; flag <= 2; ++flag)
-        EXPECT_STRNE(cobyla::exit_message(flag), "Unknown exit flag.");
+        EXPECT_STRNE(tamri::exit_message(flag), "Unknown exit flag.");
 }
 
 // ---- The checks --------------------------------------------------------
@@ -734,9 +734,9 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
 {
     struct row {
         const char *name;
-        cobyla::problem p;
+        tamri::problem p;
         std::vector<double> start;
-        cobyla::solve_options opts;
+        tamri::solve_options opts;
         const char *message;
     };
     std::vector<row> rows;
@@ -746,41 +746,41 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
         change(r.p, r.opts);
         rows.push_back(r);
     };
-    using P = cobyla::problem;
-    using O = cobyla::solve_options;
+    using P = tamri::problem;
+    using O = tamri::solve_options;
     add("no variables", [](P &, O &) {}, "cobyla: the start point has no coordinates",
         {});
     add("lower size", [](P &p, O &) { p.lower = {0.0}; },
-        "cobyla::solve: lower has 1 entries, not n = 2");
+        "tamri::solve: lower has 1 entries, not n = 2");
     add("upper size", [](P &p, O &) { p.upper = {0.0, 1.0, 2.0}; },
-        "cobyla::solve: upper has 3 entries, not n = 2");
+        "tamri::solve: upper has 3 entries, not n = 2");
     add("lower NaN", [](P &p, O &) { p.lower = {0.0, nan}; },
-        "cobyla::solve: lower[1] must not be NaN or +Inf (got nan)");
+        "tamri::solve: lower[1] must not be NaN or +Inf (got nan)");
     add("lower +Inf", [](P &p, O &) { p.lower = {inf, 0.0}; },
-        "cobyla::solve: lower[0] must not be NaN or +Inf (got inf)");
+        "tamri::solve: lower[0] must not be NaN or +Inf (got inf)");
     add("upper -Inf", [](P &p, O &) { p.upper = {-inf, 0.0}; },
-        "cobyla::solve: upper[0] must not be NaN or -Inf (got -inf)");
+        "tamri::solve: upper[0] must not be NaN or -Inf (got -inf)");
     add("crossed", [](P &p, O &) { p.lower = {0.0, 3.0}; p.upper = {1.0, 2.0}; },
-        "cobyla::solve: lower[1] must not exceed upper[1] (got 3 > 2)");
+        "tamri::solve: lower[1] must not exceed upper[1] (got 3 > 2)");
     add("A size", [](P &p, O &) { p.a = {1.0, 2.0, 3.0}; p.b = {1.0}; },
-        "cobyla::solve: a must hold b.size() rows of n = 2 coefficients");
+        "tamri::solve: a must hold b.size() rows of n = 2 coefficients");
     add("A without b", [](P &p, O &) { p.a = {1.0, 2.0}; },
-        "cobyla::solve: a must hold b.size() rows of n = 2 coefficients");
+        "tamri::solve: a must hold b.size() rows of n = 2 coefficients");
     add("Aeq size", [](P &p, O &) { p.b_eq = {1.0}; },
-        "cobyla::solve: a_eq must hold b_eq.size() rows of n = 2 coefficients");
+        "tamri::solve: a_eq must hold b_eq.size() rows of n = 2 coefficients");
     add("A NaN", [](P &p, O &) { p.a = {1.0, nan}; p.b = {1.0}; },
-        "cobyla::solve: a[1] must be finite (got nan)");
+        "tamri::solve: a[1] must be finite (got nan)");
     add("b Inf", [](P &p, O &) { p.a = {1.0, 1.0}; p.b = {inf}; },
-        "cobyla::solve: b[0] must be finite (got inf)");
+        "tamri::solve: b[0] must be finite (got inf)");
     add("beq NaN", [](P &p, O &) { p.a_eq = {1.0, 1.0}; p.b_eq = {nan}; },
-        "cobyla::solve: b_eq[0] must be finite (got nan)");
+        "tamri::solve: b_eq[0] must be finite (got nan)");
     add("negative count", [](P &p, O &) { p.nonlinear = -2; },
-        "cobyla::solve: nonlinear must be >= 0 (got -2)");
+        "tamri::solve: nonlinear must be >= 0 (got -2)");
     add("negative count eq", [](P &p, O &) { p.nonlinear_eq = -1; },
-        "cobyla::solve: nonlinear_eq must be >= 0 (got -1)");
+        "tamri::solve: nonlinear_eq must be >= 0 (got -1)");
     add("too many", [](P &p, O &) { p.nonlinear = INT_MAX; p.nonlinear_eq = 1; },
-        "cobyla::solve: too many constraints");
-    // cobyla::check_options's own messages: they name the setting.
+        "tamri::solve: too many constraints");
+    // tamri::check_options's own messages: they name the setting.
     add("rho_initial", [](P &, O &o) { o.rho_initial = 0.0; }, "~rho_initial");
     add("rho_final", [](P &, O &o) { o.rho_final = nan; }, "~rho_final");
     // A first radius below min_radius: the method's arithmetic would
@@ -791,19 +791,19 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
     add("max_evals", [](P &, O &o) { o.max_evals = -1; },
         "cobyla: max_evals must be >= 1, or 0 for the default limit (got -1)");
     add("tol_con", [](P &, O &o) { o.tol_con = -1.0; },
-        "cobyla::solve: tol_con must be finite and >= 0 (got -1)");
+        "tamri::solve: tol_con must be finite and >= 0 (got -1)");
     add("typical_x size", [](P &, O &o) { o.typical_x = {1.0}; },
-        "cobyla::solve: typical_x must have n = 2 entries (got 1)");
+        "tamri::solve: typical_x must have n = 2 entries (got 1)");
     add("typical_x zero", [](P &, O &o) { o.typical_x = {1.0, 0.0}; },
-        "cobyla::solve: typical_x[1] must be finite and nonzero (got 0)");
+        "tamri::solve: typical_x[1] must be finite and nonzero (got 0)");
     add("scaled start overflows", [](P &, O &o) { o.typical_x = {1.0, 1e-300}; },
-        "cobyla::solve: start[1] divided by its scale factor must be finite (got 1e+300 / 7.45834e-155)",
+        "tamri::solve: start[1] divided by its scale factor must be finite (got 1e+300 / 7.45834e-155)",
         {1.0, 1e300});
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
         int calls = 0;
         try {
-            cobyla::solve(
+            tamri::solve(
                 r.p, r.start, [&](const double *, double &f, double *, double *) {
                     ++calls;
                     f = 0.0;
@@ -825,7 +825,7 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
 
 TEST(Problem, ConstraintValuesAndViolation)
 {
-    cobyla::problem p;
+    tamri::problem p;
     p.lower = {0.0, -inf, 1.0};
     p.upper = {inf, 2.0, 1.0};  // x3 fixed at 1
     p.a = {1.0, 1.0, 1.0, 0.5, -1.0, 0.0};
@@ -834,7 +834,7 @@ TEST(Problem, ConstraintValuesAndViolation)
     p.b_eq = {2.0};
     p.nonlinear = 1;
     p.nonlinear_eq = 1;
-    const cobyla::constraint_layout layout = cobyla::describe(p, 3);
+    const tamri::constraint_layout layout = tamri::describe(p, 3);
     EXPECT_EQ(layout.lower, (std::vector<int>{0, 2}));
     EXPECT_EQ(layout.upper, (std::vector<int>{1, 2}));
     EXPECT_EQ(layout.m, 2 + 2 + 2 + 2 + 1 + 2);
@@ -843,7 +843,7 @@ TEST(Problem, ConstraintValuesAndViolation)
     const double c[1] = {-0.75};
     const double c_eq[1] = {0.125};
     std::vector<double> con(static_cast<std::size_t>(layout.m));
-    cobyla::constraint_values(p, layout, x, c, c_eq, con.data());
+    tamri::constraint_values(p, layout, x, c, c_eq, con.data());
     const std::vector<double> expected = {
         0.5 - 0.0,  1.25 - 1.0,               // lower bounds of x1, x3
         2.0 - 3.0,  1.0 - 1.25,               // upper bounds of x2, x3
@@ -854,10 +854,10 @@ TEST(Problem, ConstraintValuesAndViolation)
     };
     EXPECT_EQ(con, expected);
     // The user's worst: x3 - ub3 = 0.25, A1 x - b1 = 1.75, |Aeq x - beq| = 2.25.
-    EXPECT_EQ(cobyla::largest_violation(con.data(), layout.m), 2.25);
-    EXPECT_EQ(cobyla::largest_violation(con.data(), 0), 0.0);
+    EXPECT_EQ(tamri::largest_violation(con.data(), layout.m), 2.25);
+    EXPECT_EQ(tamri::largest_violation(con.data(), 0), 0.0);
     con[4] = nan;
-    EXPECT_TRUE(std::isnan(cobyla::largest_violation(con.data(), layout.m)));
+    EXPECT_TRUE(std::isnan(tamri::largest_violation(con.data(), layout.m)));
 }
 
 // ---- Scaling -------------------------------------------------------------
@@ -867,24 +867,24 @@ TEST(Problem, ConstraintValuesAndViolation)
 TEST(Problem, TypicalXScalesExactly)
 {
     // min (x1/1000 - 1)^2 + (1000 x2 - 2)^2 with x1/1000 + 1000 x2 <= 2.
-    cobyla::problem p;
+    tamri::problem p;
     p.a = {1e-3, 1e3};
     p.b = {2.0};
     auto fn = [](const double *x, double &f, double *, double *) {
         f = (x[0] / 1000 - 1) * (x[0] / 1000 - 1) + (1000 * x[1] - 2) * (1000 * x[1] - 2);
     };
-    cobyla::solve_options opts;
+    tamri::solve_options opts;
     opts.typical_x = {1000.0, -1e-3};
     opts.rho_final = 1e-8;
     std::vector<double> first;
     const std::vector<double> start = {300.3, 0.0007};
-    const cobyla::solution s = cobyla::solve(
-        p, start, fn, [&](const cobyla::progress_report &q) {
+    const tamri::solution s = tamri::solve(
+        p, start, fn, [&](const tamri::progress_report &q) {
             if (q.evaluations == 1)
                 first.assign(q.x, q.x + 2);
         }, opts);
     EXPECT_EQ(first, start);
-    EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED);
+    EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED);
     EXPECT_NEAR(s.x[0], 500.0, 1e-3);
     EXPECT_NEAR(s.x[1], 1.5e-3, 1e-9);
     double f = 0.0;
@@ -897,7 +897,7 @@ TEST(Problem, TypicalXScalesExactly)
 TEST(Problem, ScalingCutsEvaluations)
 {
     // HS21 with x1 = 1000 y1, x2 = y2 / 1000.
-    cobyla::problem p;
+    tamri::problem p;
     p.lower = {2e3, -5e-2};
     p.upper = {5e4, 5e-2};
     p.a = {-10 / 1e3, 1 / 1e-3};
@@ -916,12 +916,12 @@ TEST(Problem, ScalingCutsEvaluations)
     int unscaled = 0;
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
-        cobyla::solve_options opts;
+        tamri::solve_options opts;
         opts.max_evals = 100000;
         opts.typical_x = r.typical_x;
         opts.scale_by_bounds = r.by_bounds;
-        const cobyla::solution s = cobyla::solve(p, {-1e3, -1e-3}, fn, opts);
-        EXPECT_EQ(s.exitflag, cobyla::EXIT_CONVERGED);
+        const tamri::solution s = tamri::solve(p, {-1e3, -1e-3}, fn, opts);
+        EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED);
         EXPECT_NEAR(s.f, -99.96, 1e-6);
         if (r.typical_x.empty() && !r.by_bounds)
             unscaled = s.evaluations;

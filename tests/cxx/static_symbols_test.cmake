@@ -1,6 +1,6 @@
 # The static library defines, as global names, cobyla() and otherwise only
 # names with the project's prefixes (tamri_, cobyla_) or in its C++
-# namespaces (cobyla::, tamri::): a program linked with it may define any
+# namespaces (tamri::, tamri::): a program linked with it may define any
 # other name without taking the place of one of the library's (the linker
 # would pick the program's silently, and the solver would call into it).
 # Weak definitions of the C++ runtime's templates and of its personality

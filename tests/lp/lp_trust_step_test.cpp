@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "lp_trust_step.h"
+#include "method/lp_trust_step.h"
 
 // The library's internals under test.
 using namespace tamri;

@@ -2,7 +2,7 @@
 // runs on the plain kernels, whatever the processor offers.
 #include <cstdlib>
 
-#include "kernels.h"
+#include "method/kernels.h"
 
 // The library's internals under test.
 using namespace tamri;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "lp_trust_step.h"
+#include "method/lp_trust_step.h"
 #include "random_problems.h"
 #include "reference_cobyla.h"
 

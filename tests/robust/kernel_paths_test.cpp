@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kernels.h"
+#include "method/kernels.h"
 #include "problems.h"
 
 // The library's internals under test.

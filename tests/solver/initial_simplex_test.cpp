@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "iterate.h"
+#include "method/iterate.h"
 
 // The library's internals under test.
 using namespace tamri;

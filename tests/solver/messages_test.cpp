@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "report.h"
+#include "method/report.h"
 
 // The library's internals under test.
 using namespace tamri;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console.h"
-#include "state.h"
+#include "method/state.h"
 
 // The library's internals under test.
 using namespace tamri;

@@ -31,11 +31,6 @@
  * (at the end of this file) is the entry for bindings and front ends.
  * The header is C99 (for the inline cobyla_result_text) and C++.
  */
-/* tamri/cobyla.hpp holds these declarations in its namespace cobyla::c_api;
- * the global function cobyla() cannot sit beside that namespace. */
-#if defined(TAMRI_COBYLA_HPP) && defined(TAMRI_COBYLA_H)
-#error "tamri/cobyla.hpp is already included: in C++ include only tamri/cobyla.hpp, whose namespace cobyla cannot coexist with the global function cobyla()"
-#endif
 #ifndef TAMRI_COBYLA_H
 #define TAMRI_COBYLA_H
 

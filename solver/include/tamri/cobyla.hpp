@@ -20,9 +20,9 @@
  * std::invalid_argument text; solve() adds an exit flag that reads the
  * code together with the point's feasibility (see exit_flag).
  *
- *   cobyla::minimize  the C entry's own form: g_k(x) >= 0 is feasible.
+ *   tamri::minimize  the C entry's own form: g_k(x) >= 0 is feasible.
  *
- *       cobyla::result r = cobyla::minimize(
+ *       tamri::result r = tamri::minimize(
  *           {1.0, 1.0},
  *           [](const double *x, double &f, double *g) {
  *               f = x[0] * x[1];
@@ -31,21 +31,21 @@
  *           1);
  *       // r.x, r.f, r.violation, r.code and r.text, r.evaluations
  *
- *   cobyla::solve     problems in the usual form: bounds, A x <= b,
+ *   tamri::solve     problems in the usual form: bounds, A x <= b,
  *                     A_eq x = b_eq, and c(x) <= 0, c_eq(x) = 0 from the
  *                     callable (so c(x) <= 0 is feasible here).
  *
- *       cobyla::problem p;
+ *       tamri::problem p;
  *       p.lower = {0.0, 0.0};                 // x >= 0
  *       p.a = {1.0, 1.0};  p.b = {1.0};       // x1 + x2 <= 1
  *       p.nonlinear = 1;                      // one entry of c
- *       cobyla::solution s = cobyla::solve(
+ *       tamri::solution s = tamri::solve(
  *           p, {0.5, 0.5},
  *           [](const double *x, double &f, double *c, double *c_eq) {
  *               f = -x[0] * x[1];
  *               c[0] = x[0] * x[0] - 0.25;    // x1^2 <= 0.25
  *           });
- *       // s.exitflag == cobyla::EXIT_CONVERGED: s.x is feasible within
+ *       // s.exitflag == tamri::EXIT_CONVERGED: s.x is feasible within
  *       // tol_con, s.f its objective, s.violation its largest violation
  *
  * The callables may return void, or a value convertible to bool that is
@@ -55,19 +55,15 @@
  * evaluation and comes out of minimize() or solve() once the method has
  * freed its workspace; no exception passes through the C entry.
  *
- * In C++ include this header, not tamri/cobyla.h as well: the namespace
- * cobyla cannot sit beside the global function cobyla(), so the C
- * declarations live in cobyla::c_api here.
+ * This header includes tamri/cobyla.h: the C entry stays global, the C++
+ * interface is namespace tamri, and the two headers may be included in
+ * either order.
  */
 #ifndef TAMRI_COBYLA_HPP
 #define TAMRI_COBYLA_HPP
 
 #if !defined(__cplusplus) || (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 201703L
 #error "tamri/cobyla.hpp needs C++17 or later: compile with -std=c++17 (/std:c++17), or link the CMake target tamrisol::tamrisol, which asks for it"
-#endif
-
-#ifdef TAMRI_COBYLA_H
-#error "tamri/cobyla.h is already included: in C++ include only tamri/cobyla.hpp, whose namespace cobyla cannot coexist with the global function cobyla()"
 #endif
 
 #include <functional>
@@ -78,37 +74,44 @@
 #include <utility>
 #include <vector>
 
-namespace cobyla {
-namespace c_api {
 #include "cobyla.h"
-}  // namespace c_api
 
-using c_api::cobyla_result;
-using c_api::COBYLA_BAD_DIMENSIONS;
-using c_api::COBYLA_OUT_OF_MEMORY;
-using c_api::COBYLA_NORMAL_RETURN;
-using c_api::COBYLA_EVAL_LIMIT;
-using c_api::COBYLA_ROUNDING_DAMAGE;
-using c_api::COBYLA_USER_STOP;
-using c_api::COBYLA_NONFINITE_VALUES;
-using c_api::COBYLA_BAD_RHO_INITIAL;
-using c_api::COBYLA_BAD_RHO_FINAL;
-using c_api::COBYLA_BAD_START;
-using c_api::COBYLA_NULL_ARGUMENT;
-using c_api::COBYLA_RHO_TOO_SMALL;
-using c_api::COBYLA_NONFINITE_RESULT;
-using c_api::COBYLA_BAD_N;
-using c_api::COBYLA_BAD_M;
-using c_api::COBYLA_NULL_X;
-using c_api::COBYLA_NULL_EVAL_FN;
-using c_api::COBYLA_NULL_SETTINGS;
-using c_api::COBYLA_RHO_INITIAL_BELOW_MIN;
-using c_api::COBYLA_BAD_MAX_EVALS;
+/* The C++ surface lives in an inline namespace named after the layout of
+ * its types: a program built against another layout fails to link instead
+ * of reading a struct wrongly. Users write tamri::solve and never name it. */
+#define TAMRI_ABI_NAMESPACE v0_2
+#define TAMRI_NAMESPACE_BEGIN namespace tamri { inline namespace TAMRI_ABI_NAMESPACE {
+#define TAMRI_NAMESPACE_END } }
+
+TAMRI_NAMESPACE_BEGIN
+
+/* The C entry's codes, under the C++ interface's names as well. */
+using ::cobyla_result;
+using ::COBYLA_BAD_DIMENSIONS;
+using ::COBYLA_OUT_OF_MEMORY;
+using ::COBYLA_NORMAL_RETURN;
+using ::COBYLA_EVAL_LIMIT;
+using ::COBYLA_ROUNDING_DAMAGE;
+using ::COBYLA_USER_STOP;
+using ::COBYLA_NONFINITE_VALUES;
+using ::COBYLA_BAD_RHO_INITIAL;
+using ::COBYLA_BAD_RHO_FINAL;
+using ::COBYLA_BAD_START;
+using ::COBYLA_NULL_ARGUMENT;
+using ::COBYLA_RHO_TOO_SMALL;
+using ::COBYLA_NONFINITE_RESULT;
+using ::COBYLA_BAD_N;
+using ::COBYLA_BAD_M;
+using ::COBYLA_NULL_X;
+using ::COBYLA_NULL_EVAL_FN;
+using ::COBYLA_NULL_SETTINGS;
+using ::COBYLA_RHO_INITIAL_BELOW_MIN;
+using ::COBYLA_BAD_MAX_EVALS;
 
 /* The descriptive text of a result code (tamri/cobyla.h lists them). */
 inline const char *result_text(int code) noexcept
 {
-    return c_api::cobyla_result_text(code);
+    return ::cobyla_result_text(code);
 }
 
 /* ---- minimize: c_k(x) >= 0 feasible --------------------------------- */
@@ -124,7 +127,7 @@ constexpr double min_radius = TAMRI_MIN_RADIUS;
  * completes and the method has room to move after it. */
 inline int default_max_evals(int n) noexcept
 {
-    return c_api::tamri_default_max_evals(n);
+    return ::tamri_default_max_evals(n);
 }
 
 /* Settings of minimize(); solve_options holds the same radii and limit.
@@ -259,9 +262,9 @@ enum exit_flag {
 
 /* Which step of the method ordered an evaluation (tamri_step_kind). */
 enum step_kind {
-    STEP_INITIAL = c_api::TAMRI_STEP_INITIAL,            // the first n + 1 points
-    STEP_TRUST_REGION = c_api::TAMRI_STEP_TRUST_REGION,  // a step towards the optimum
-    STEP_GEOMETRY = c_api::TAMRI_STEP_GEOMETRY           // a repair of the simplex
+    STEP_INITIAL = ::TAMRI_STEP_INITIAL,            // the first n + 1 points
+    STEP_TRUST_REGION = ::TAMRI_STEP_TRUST_REGION,  // a step towards the optimum
+    STEP_GEOMETRY = ::TAMRI_STEP_GEOMETRY           // a repair of the simplex
 };
 
 /* What the progress callable sees after each completed evaluation. The
@@ -526,6 +529,6 @@ solution solve(const problem &p, std::vector<double> start, Evaluate &&evaluate,
                          detail::progress_ref(), opts);
 }
 
-}  // namespace cobyla
+TAMRI_NAMESPACE_END
 
 #endif

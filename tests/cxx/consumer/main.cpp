@@ -1,7 +1,7 @@
 // Uses an installed tamrisol: minimises x1*x2 on the unit disc through
 // tamri/cobyla.hpp, with the solver's final report on stdout, checks that
 // an exception from the callable comes back out, and solves a problem with
-// bounds and a linear equality through cobyla::solve, once with a journal.
+// bounds and a linear equality through tamri::solve, once with a journal.
 // Exits 0 when all is well.
 #include <tamri/cobyla.hpp>
 
@@ -21,9 +21,9 @@ void write_to_stdout(const char *, void *) {}
 int main()
 {
     int calls = 0;
-    cobyla::options opts;
+    tamri::options opts;
     opts.verbosity = 1;
-    const cobyla::result r = cobyla::minimize(
+    const tamri::result r = tamri::minimize(
         {1.0, 1.0},
         [&calls](const double *x, double &f, double *con) {
             ++calls;
@@ -37,7 +37,7 @@ int main()
         return 1;
 
     try {
-        cobyla::minimize({0.0}, [](const double *, double &, double *) { throw 42; }, 0);
+        tamri::minimize({0.0}, [](const double *, double &, double *) { throw 42; }, 0);
         std::printf("consumer: the exception was lost\n");
         return 1;
     } catch (int e) {
@@ -46,29 +46,29 @@ int main()
     }
     // min (x1 - 2)^2 + (x2 - 2)^2 with x1 + x2 = 1 and 0 <= x <= 0.75:
     // optimum at (0.5, 0.5).
-    cobyla::problem p;
+    tamri::problem p;
     p.lower = {0.0, 0.0};
     p.upper = {0.75, 0.75};
     p.a_eq = {1.0, 1.0};
     p.b_eq = {1.0};
-    const cobyla::solution s = cobyla::solve(
+    const tamri::solution s = tamri::solve(
         p, {0.0, 0.0}, [](const double *x, double &f, double *, double *) {
             f = (x[0] - 2) * (x[0] - 2) + (x[1] - 2) * (x[1] - 2);
         });
     std::printf("consumer: solve: exitflag %d, %d evaluations, x = (%.6f, %.6f), f = %.6f\n",
                 s.exitflag, s.evaluations, s.x[0], s.x[1], s.f);
-    if (s.exitflag != cobyla::EXIT_CONVERGED || !s.feasible || s.x[0] < 0.4999 || s.x[0] > 0.5001)
+    if (s.exitflag != tamri::EXIT_CONVERGED || !s.feasible || s.x[0] < 0.4999 || s.x[0] > 0.5001)
         return 1;
     // The same problem through a journal in the working directory: the
     // second run serves every evaluation from it.
-    cobyla::solve_options journaled;
+    tamri::solve_options journaled;
     journaled.journal = "consumer.journal";
     std::remove(journaled.journal.c_str());
     auto objective = [](const double *x, double &f, double *, double *) {
         f = (x[0] - 2) * (x[0] - 2) + (x[1] - 2) * (x[1] - 2);
     };
-    const cobyla::solution first = cobyla::solve(p, {0.0, 0.0}, objective, journaled);
-    const cobyla::solution again = cobyla::solve(p, {0.0, 0.0}, objective, journaled);
+    const tamri::solution first = tamri::solve(p, {0.0, 0.0}, objective, journaled);
+    const tamri::solution again = tamri::solve(p, {0.0, 0.0}, objective, journaled);
     std::remove(journaled.journal.c_str());
     if (first.computed != s.evaluations || again.from_journal != s.evaluations ||
         again.computed != 0 || again.x != s.x)

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-namespace cobyla {
+namespace tamri {
 namespace journal_file {
 
 struct handle {
@@ -194,4 +194,4 @@ std::error_code can_create(const std::string &path)
 }
 
 }  // namespace journal_file
-}  // namespace cobyla
+}  // namespace tamri

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace cobyla {
+namespace tamri {
 namespace journal_file {
 
 struct handle {
@@ -148,4 +148,4 @@ std::error_code can_create(const std::string &path)
 }
 
 }  // namespace journal_file
-}  // namespace cobyla
+}  // namespace tamri

@@ -1,4 +1,4 @@
-// The evaluation journal of cobyla::solve(): runs that survive a crash
+// The evaluation journal of tamri::solve(): runs that survive a crash
 // and resume exactly (tamri/cobyla.hpp says what a user sees).
 //
 // Each record is written with one write and made durable before the
@@ -19,10 +19,10 @@
 #include <vector>
 #include <system_error>
 
-namespace cobyla {
+TAMRI_NAMESPACE_BEGIN
 
 journal_error::journal_error(const std::string &path, const std::string &reason)
-    : std::invalid_argument("cobyla::solve: journal " + path + ": " + reason), path_(path),
+    : std::invalid_argument("tamri::solve: journal " + path + ": " + reason), path_(path),
       reason_(reason)
 {
 }
@@ -197,7 +197,7 @@ private:
     void check(std::error_code error, const char *what) const
     {
         if (error)
-            throw std::system_error(error, "cobyla::solve: journal " + path_ + ": " + what);
+            throw std::system_error(error, "tamri::solve: journal " + path_ + ": " + what);
     }
 
     std::vector<unsigned char> read_all()
@@ -336,7 +336,7 @@ journal_size journal_problem_size(const std::string &path)
     journal_size out;
     auto check = [&path](std::error_code error, const char *what) {
         if (error)
-            throw std::system_error(error, "cobyla::solve: journal " + path + ": " + what);
+            throw std::system_error(error, "tamri::solve: journal " + path + ": " + what);
     };
     journal_file::handle *file = nullptr;
     const std::error_code opened = journal_file::open_read_only(path, file);
@@ -396,4 +396,4 @@ journal_size journal_problem_size(const std::string &path)
     return out;
 }
 
-}  // namespace cobyla
+TAMRI_NAMESPACE_END

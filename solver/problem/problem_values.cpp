@@ -1,10 +1,10 @@
-// What a run of cobyla::solve() is measured by: the constraint values
+// What a run of tamri::solve() is measured by: the constraint values
 // the method sees, the largest violation, and how a run's end is told.
 #include "problem_layer.h"
 
 #include <cmath>
 
-namespace cobyla {
+TAMRI_NAMESPACE_BEGIN
 
 void constraint_values(const problem &p, const constraint_layout &layout, const double *x,
                        const double *c, const double *c_eq, double *con) noexcept
@@ -97,4 +97,4 @@ const char *no_finite_point_message() noexcept
     return "The function returned values that are not finite (NaN or Inf) at every point evaluated: no point with finite values was found.";
 }
 
-}  // namespace cobyla
+TAMRI_NAMESPACE_END

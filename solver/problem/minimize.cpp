@@ -1,4 +1,4 @@
-// cobyla::minimize(): the C entry behind the C++ callable, and the checks
+// tamri::minimize(): the C entry behind the C++ callable, and the checks
 // of its settings that every C++ entry shares.
 #include "problem_layer.h"
 
@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-namespace cobyla {
+TAMRI_NAMESPACE_BEGIN
 namespace {
 
 // A setting's value as the refusals show it.
@@ -40,10 +40,10 @@ void send_message(const char *text, void *messages) noexcept
     }
 }
 
-c_api::tamri_settings method_settings(const options &opts)
+::tamri_settings method_settings(const options &opts)
 {
-    c_api::tamri_settings s;
-    c_api::tamri_default_settings(&s);
+    ::tamri_settings s;
+    ::tamri_default_settings(&s);
     s.rho_initial = opts.rho_initial;
     s.rho_final = opts.rho_final;
     s.max_evals = opts.max_evals;
@@ -96,9 +96,9 @@ void check_options(const options &opts, const std::vector<double> &start)
     if (start.size() > static_cast<std::size_t>(INT_MAX))
         detail::refuse_setting("too many variables");
     // The rules are the C entry's; here they get their names and values.
-    const c_api::tamri_settings settings = detail::method_settings(opts);
+    const ::tamri_settings settings = detail::method_settings(opts);
     const int n = static_cast<int>(start.size());
-    switch (c_api::tamri_check_settings(n, 0, start.data(), &settings)) {
+    switch (::tamri_check_settings(n, 0, start.data(), &settings)) {
     case COBYLA_NORMAL_RETURN:
         return;
     case COBYLA_BAD_RHO_INITIAL:
@@ -147,9 +147,9 @@ result minimize(std::vector<double> start, evaluate_ref evaluate, int constraint
     const int n = static_cast<int>(start.size());
 
     run_context run{evaluate, nullptr};
-    const c_api::tamri_settings settings = method_settings(opts);
-    c_api::tamri_outcome outcome;
-    const int code = c_api::tamri_minimize(n, constraints, start.data(), &evaluate_point, &run,
+    const ::tamri_settings settings = method_settings(opts);
+    ::tamri_outcome outcome;
+    const int code = ::tamri_minimize(n, constraints, start.data(), &evaluate_point, &run,
                                            &settings, &outcome);
     if (run.error)
         std::rethrow_exception(run.error);
@@ -167,4 +167,4 @@ result minimize(std::vector<double> start, evaluate_ref evaluate, int constraint
 }
 
 }  // namespace detail
-}  // namespace cobyla
+TAMRI_NAMESPACE_END

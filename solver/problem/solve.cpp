@@ -1,4 +1,4 @@
-// cobyla::solve(): a problem in the usual form run through the C entry.
+// tamri::solve(): a problem in the usual form run through the C entry.
 // Each evaluation is recorded (the point in the user's coordinates, its
 // objective and violation), so that the values at the returned point are
 // read back without another call: the record nearest the method's point,
@@ -13,7 +13,7 @@
 #include <new>
 #include <string>
 
-namespace cobyla {
+TAMRI_NAMESPACE_BEGIN
 
 namespace {
 
@@ -196,7 +196,7 @@ struct problem_run {
 
     /* The report of the latest evaluation, with the method's state: true
      * to stop. */
-    bool report(const c_api::tamri_progress &state) const
+    bool report(const ::tamri_progress &state) const
     {
         const int n = layout->n;
         const double *latest = record(static_cast<std::size_t>(completed) - 1);
@@ -268,17 +268,17 @@ int problem_point(int, int, double *u, double *f, double *con, void *user_data) 
 
 }  // namespace
 }  // namespace detail
-}  // namespace cobyla
+TAMRI_NAMESPACE_END
 
 // The solver calls the progress callback through a pointer to
 // int(const ::tamri_progress *, void *): the callback must have exactly
 // that type (a call through another type is undefined, and the
 // sanitizers say so), while this file knows the struct only as
-// cobyla::c_api::tamri_progress, the same declaration in a namespace. The
+// ::tamri_progress, the same declaration in a namespace. The
 // global tag is named here and the pointer converted back.
 struct tamri_progress;
 
-namespace cobyla {
+TAMRI_NAMESPACE_BEGIN
 namespace detail {
 namespace {
 
@@ -286,7 +286,7 @@ int problem_progress(const ::tamri_progress *state, void *user_data) noexcept
 {
     auto &run = *static_cast<problem_run *>(user_data);
     try {
-        return run.report(*reinterpret_cast<const c_api::tamri_progress *>(state)) ? 1 : 0;
+        return run.report(*reinterpret_cast<const ::tamri_progress *>(state)) ? 1 : 0;
     } catch (...) {
         run.error = std::current_exception();
         return 1;
@@ -323,10 +323,10 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     method.rho_initial = opts.rho_initial;
     method.rho_final = opts.rho_final;
     method.max_evals = opts.max_evals;
-    const c_api::tamri_settings settings = [&] {
-        c_api::tamri_settings s = method_settings(method);
+    const ::tamri_settings settings = [&] {
+        ::tamri_settings s = method_settings(method);
         if (progress) {
-            s.progress_fn = reinterpret_cast<c_api::tamri_progress_fn>(&problem_progress);
+            s.progress_fn = reinterpret_cast<::tamri_progress_fn>(&problem_progress);
             s.progress_data = &run;
         }
         return s;
@@ -340,8 +340,8 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         std::max<std::size_t>(1, (std::size_t(1) << 20) / run.width());
     run.records.reserve(std::min(static_cast<std::size_t>(limit), first_rows) * run.width());
 
-    c_api::tamri_outcome outcome;
-    const int code = c_api::tamri_minimize(layout.n, layout.m, u.data(), &problem_point, &run,
+    ::tamri_outcome outcome;
+    const int code = ::tamri_minimize(layout.n, layout.m, u.data(), &problem_point, &run,
                                            &settings, &outcome);
     if (run.error)
         std::rethrow_exception(run.error);
@@ -402,4 +402,4 @@ solution solve(const problem &p, std::vector<double> start, problem_evaluate_ref
 }
 
 }  // namespace detail
-}  // namespace cobyla
+TAMRI_NAMESPACE_END

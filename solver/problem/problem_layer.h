@@ -1,4 +1,4 @@
-// The pieces of cobyla::solve() that its tests, the journal and the
+// The pieces of tamri::solve() that its tests, the journal and the
 // fuzzers reach directly. Not installed.
 #ifndef TAMRI_PROBLEM_LAYER_H
 #define TAMRI_PROBLEM_LAYER_H
@@ -9,7 +9,7 @@
 
 #include "tamri/cobyla.hpp"
 
-namespace cobyla {
+TAMRI_NAMESPACE_BEGIN
 
 /* Where each constraint of a problem goes among cobyla()'s m constraints
  * c_k(x) >= 0, in this order: x_i - lower_i for each finite lower bound,
@@ -63,7 +63,7 @@ std::string setting_text(double v);
 
 /* The C entry's settings for opts (messages through opts.messages). The
  * result points into opts: it lives no longer. */
-c_api::tamri_settings method_settings(const options &opts);
+::tamri_settings method_settings(const options &opts);
 
 /* The exception for a refusal code of the C entry that the checks before
  * it did not catch: std::bad_alloc for memory, else
@@ -104,6 +104,6 @@ solution solve_with_journal(const problem &p, std::vector<double> start,
                             const solve_options &opts);
 
 }  // namespace detail
-}  // namespace cobyla
+TAMRI_NAMESPACE_END
 
 #endif

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-namespace cobyla {
+namespace tamri {
 namespace journal_file {
 
 struct handle;  // an open file
@@ -51,6 +51,6 @@ void sync_directory(const std::string &path) noexcept;
 std::error_code can_create(const std::string &path);
 
 }  // namespace journal_file
-}  // namespace cobyla
+}  // namespace tamri
 
 #endif

@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
-#include "problem_layer.h"
+#include "problem/problem_layer.h"
 
-namespace cobyla {
+TAMRI_NAMESPACE_BEGIN
 namespace detail {
 namespace journal_format {
 
@@ -265,6 +265,6 @@ inline std::string header_difference(const header &expected, const unsigned char
 
 }  // namespace journal_format
 }  // namespace detail
-}  // namespace cobyla
+TAMRI_NAMESPACE_END
 
 #endif

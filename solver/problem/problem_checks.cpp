@@ -1,4 +1,4 @@
-// The checks of cobyla::solve(): the problem's shape and values, the
+// The checks of tamri::solve(): the problem's shape and values, the
 // settings, and the scaled start as the method sees it.
 #include "problem_layer.h"
 
@@ -6,12 +6,12 @@
 #include <cmath>
 #include <string>
 
-namespace cobyla {
+TAMRI_NAMESPACE_BEGIN
 
 constraint_layout describe(const problem &p, std::size_t n)
 {
     auto fail = [](const std::string &what) {
-        throw std::invalid_argument("cobyla::solve: " + what);
+        throw std::invalid_argument("tamri::solve: " + what);
     };
     // As minimize() says them (check_options()).
     if (n < 1)
@@ -146,16 +146,16 @@ constraint_layout checked_layout(const problem &p, std::vector<double> &start,
     if (opts.honor_bounds)
         project_on_bounds(p, start.size(), start.data(), start.data());
     if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
-        throw std::invalid_argument("cobyla::solve: tol_con must be finite and >= 0 (got " +
+        throw std::invalid_argument("tamri::solve: tol_con must be finite and >= 0 (got " +
                                     setting_text(opts.tol_con) + ")");
     if (!opts.typical_x.empty()) {
         if (opts.typical_x.size() != start.size())
-            throw std::invalid_argument("cobyla::solve: typical_x must have n = " +
+            throw std::invalid_argument("tamri::solve: typical_x must have n = " +
                                         std::to_string(start.size()) + " entries (got " +
                                         std::to_string(opts.typical_x.size()) + ")");
         for (std::size_t i = 0; i < opts.typical_x.size(); ++i)
             if (!std::isfinite(opts.typical_x[i]) || opts.typical_x[i] == 0.0)
-                throw std::invalid_argument("cobyla::solve: typical_x[" + std::to_string(i) +
+                throw std::invalid_argument("tamri::solve: typical_x[" + std::to_string(i) +
                                             "] must be finite and nonzero (got " +
                                             setting_text(opts.typical_x[i]) + ")");
     }
@@ -170,7 +170,7 @@ constraint_layout checked_layout(const problem &p, std::vector<double> &start,
         for (std::size_t i = 0; i < start.size(); ++i) {
             u[i] = start[i] / scale[i];
             if (std::isfinite(start[i]) && !std::isfinite(u[i]))
-                throw std::invalid_argument("cobyla::solve: start[" + std::to_string(i) +
+                throw std::invalid_argument("tamri::solve: start[" + std::to_string(i) +
                                             "] divided by its scale factor must be finite (got " +
                                             setting_text(start[i]) + " / " +
                                             setting_text(scale[i]) + ")");
@@ -188,9 +188,9 @@ void check_problem(const problem &p, const std::vector<double> &start, const sol
     detail::checked_layout(p, first, opts);
 }
 
-}  // namespace cobyla
+TAMRI_NAMESPACE_END
 
-namespace cobyla {
+TAMRI_NAMESPACE_BEGIN
 
 std::vector<double> first_point(const problem &p, const solve_options &opts,
                                 std::vector<double> start)
@@ -209,4 +209,4 @@ std::vector<double> variable_scales(const problem &p, const solve_options &opts,
     return detail::scale_factors(p, opts, start);
 }
 
-}  // namespace cobyla
+TAMRI_NAMESPACE_END
