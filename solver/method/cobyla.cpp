@@ -67,7 +67,7 @@ int checked_run(int n, int m, double *x, double rho_initial, double rho_final, i
         return COBYLA_RHO_TOO_SMALL;
     }
 
-    const run_hooks hooks{sink, nullptr, nullptr, false, nullptr};
+    const run_hooks hooks{sink, nullptr, nullptr, false, nullptr, nullptr};
     const int result = run_in_workspace(n, m, x, rho_initial, rho_final, verbosity, max_evals,
                                         eval_fn, user_data, doubles, hooks);
     if (result == COBYLA_OUT_OF_MEMORY && verbosity >= 1)

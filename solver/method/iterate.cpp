@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "final_models.h"
 #include "report.h"
 #include "state.h"
 
@@ -104,6 +105,8 @@ int exit_sequence(solver_state &s, int *max_evals, const run_hooks *hooks)
         out.rho = s.rho;
         out.parmu = s.parmu;
     }
+    if (hooks != nullptr && hooks->models != nullptr)
+        keep_final_models(s, *hooks->models);
     return s.result;
 }
 

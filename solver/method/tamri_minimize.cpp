@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tamri/cobyla.h"
+#include "final_models.h"
 #include "messages.h"
 #include "workspace.h"
 
@@ -92,9 +93,9 @@ extern "C" COBYLA_API int tamri_default_max_evals(int n)
     return limit > INT_MAX ? INT_MAX : static_cast<int>(limit);
 }
 
-extern "C" COBYLA_API int tamri_minimize(int n, int m, double *x, cobyla_eval_fn eval_fn,
-                                         void *eval_data, const tamri_settings *settings,
-                                         tamri_outcome *outcome)
+int tamri::minimize_keeping_models(int n, int m, double *x, cobyla_eval_fn eval_fn,
+                                   void *eval_data, const tamri_settings *settings,
+                                   tamri_outcome *outcome, final_models *models)
 {
     if (settings == nullptr) {
         tamri_settings silent;
@@ -114,13 +115,22 @@ extern "C" COBYLA_API int tamri_minimize(int n, int m, double *x, cobyla_eval_fn
     int evaluations = s.max_evals == 0 ? tamri_default_max_evals(n) : s.max_evals;
     tamri_outcome ignored;
     const run_hooks hooks{sink_or_stdout(s.message_fn, s.message_data), s.progress_fn,
-                          s.progress_data, true, outcome != nullptr ? outcome : &ignored};
+                          s.progress_data, true, outcome != nullptr ? outcome : &ignored,
+                          models};
     const int result =
         run_in_workspace(n, m, x, s.rho_initial, rho_final, s.verbosity, &evaluations, eval_fn,
                          eval_data, workspace_doubles(n, m), hooks);
     if (result == COBYLA_OUT_OF_MEMORY)
         return refuse(s, result, outcome);
     return result;
+}
+
+extern "C" COBYLA_API int tamri_minimize(int n, int m, double *x, cobyla_eval_fn eval_fn,
+                                         void *eval_data, const tamri_settings *settings,
+                                         tamri_outcome *outcome)
+{
+    return tamri::minimize_keeping_models(n, m, x, eval_fn, eval_data, settings, outcome,
+                                          nullptr);
 }
 
 extern "C" COBYLA_API const char *tamri_result_text(int code)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "method/final_models.h"
 #include "tamri/cobyla.hpp"
 
 TAMRI_NAMESPACE_BEGIN
@@ -92,6 +93,24 @@ std::vector<double> scale_factors(const problem &p, const solve_options &opts,
 
 /* Whether any factor is not 1 (the method then works on u = x / s). */
 bool scaled(const std::vector<double> &scale) noexcept;
+
+/* How the method's values relate to the user's in a run: x = scale.x u
+ * (empty: 1), the objective the method sees is f / scale.f, constraint
+ * k's con_k / scale.con[k] (empty: 1). */
+struct multiplier_scales {
+    std::vector<double> x;
+    double f = 1.0;
+    std::vector<double> con;
+};
+
+/* The multipliers' estimates at x (the user's coordinates) from the
+ * method's last simplex and values, its last radius rho (in its
+ * variables) and tol_con; with honor_bounds the vertices are taken at
+ * their projections on the bounds, where they were evaluated. See
+ * solution::lambda. All NaN when models is not filled. */
+multipliers estimate_multipliers(const problem &p, const constraint_layout &layout,
+                                 const final_models &models, const multiplier_scales &scales,
+                                 bool honor_bounds, const double *x, double rho, double tol_con);
 
 /* solve() without a journal (opts.journal is ignored). */
 solution solve_plain(const problem &p, std::vector<double> start, problem_evaluate_ref evaluate,

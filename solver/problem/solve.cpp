@@ -340,9 +340,15 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         std::max<std::size_t>(1, (std::size_t(1) << 20) / run.width());
     run.records.reserve(std::min(static_cast<std::size_t>(limit), first_rows) * run.width());
 
+    // Room for the method's last simplex, for the multipliers' estimates.
+    const std::size_t rows = static_cast<std::size_t>(layout.m) + 1;
+    std::vector<double> model_store((n + rows) * (n + 1));
+    final_models models;
+    models.vertices = model_store.data();
+    models.values = models.vertices + n * (n + 1);
     ::tamri_outcome outcome;
-    const int code = ::tamri_minimize(layout.n, layout.m, u.data(), &problem_point, &run,
-                                           &settings, &outcome);
+    const int code = minimize_keeping_models(layout.n, layout.m, u.data(), &problem_point, &run,
+                                             &settings, &outcome, &models);
     if (run.error)
         std::rethrow_exception(run.error);
     if (code < 0)
@@ -390,6 +396,13 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     out.nonfinite = run.nonfinite;
     out.iterations = outcome.iterations;
     out.feasible = out.violation <= opts.tol_con;
+
+    multiplier_scales scales;
+    scales.x = run.scale;
+    scales.f = run.f_scale;
+    scales.con = run.con_scale;
+    out.lambda = estimate_multipliers(p, layout, models, scales, opts.honor_bounds,
+                                      out.x.data(), outcome.rho, opts.tol_con);
     return out;
 }
 

@@ -295,6 +295,24 @@ struct progress_report {
     double step = 0.0;
 };
 
+/* Estimates of the Lagrange multipliers at a solution, one per
+ * constraint, in the usual convention of constrained minimisers: with
+ * them the gradient of
+ *   f + lower.(lower - x) + upper.(x - upper) + ineqlin.(A x - b)
+ *     + eqlin.(A_eq x - b_eq) + ineqnonlin.c + eqnonlin.c_eq
+ * vanishes at x. Those of bounds and inequalities are >= 0, and 0 where
+ * the constraint is inactive (or absent: a bound of +-inf); those of
+ * equalities have either sign. Each is how fast the optimal f would fall
+ * if its constraint were relaxed by a unit. */
+struct multipliers {
+    std::vector<double> lower;       // n, for x >= lower
+    std::vector<double> upper;       // n, for x <= upper
+    std::vector<double> ineqlin;     // b.size(), for A x <= b
+    std::vector<double> eqlin;       // b_eq.size(), for A_eq x = b_eq
+    std::vector<double> ineqnonlin;  // nonlinear, for c(x) <= 0
+    std::vector<double> eqnonlin;    // nonlinear_eq, for c_eq(x) = 0
+};
+
 /* Outcome of solve(). */
 struct solution {
     /* An evaluated point, with its own values, and the verdict
@@ -328,6 +346,18 @@ struct solution {
     /* The method's iterations: builds of its linear models (as
      * progress_report::iteration, at the end). */
     int iterations = 0;
+
+    /* Estimates of the Lagrange multipliers at x, from what the method
+     * knows at its end: the gradients of its linear models of f and of c
+     * and c_eq on its last simplex (exact ones for the bounds and linear
+     * constraints), and the constraints near their limits there, among
+     * which the multipliers that best make the Lagrangian's gradient
+     * vanish (inequalities' >= 0) are chosen by non-negative least
+     * squares. As accurate as the models are: to about rho_final in a
+     * converged run. All NaN when the run ended before its models were
+     * whole (in its first n + 1 evaluations, or while a vertex that moved
+     * awaited its values). */
+    multipliers lambda;
 };
 
 /* One sentence for each exit flag. */
