@@ -15,6 +15,7 @@
 
 #include "command_run.h"
 #include "first_steps.h"
+#include "hidden_caller_scope.h"
 #include "tamrimin_builtin.h"
 #include "progress_output.h"
 #include "run_request.h"
@@ -76,6 +77,7 @@ tamri::solution run(run_request &request)
         {"x0", "lb", "ub", "Wrong value for input argument #10: "});
     if (!refusal.empty())
         throw run_failure{refusal};
+    const hidden_caller_scope hidden;
     user_functions functions(request);
     progress_output progress(request);
     const tamri::solution s = tamri_command::run_command(

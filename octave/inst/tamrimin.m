@@ -558,6 +558,30 @@ endfunction
 %! assert (exitflag, 0);
 %! assert (output.funcCount, 7);
 
+%!function y = fun (x)
+%!  y = x(1) + x(2);
+%!endfunction
+%!function [c, ceq] = sum_at_most_one (x)
+%!  c = fun (x) - 1;
+%!  ceq = [];
+%!endfunction
+%!function y = fun_plus_one (x)
+%!  y = fun (x) + 1;
+%!endfunction
+
+%!test
+%! ## The user's functions never see tamrimin's variables (its argument fun
+%! ## among them): in Octave every function has a scope of its own. The
+%! ## constraint calls the function fun, not tamrimin's argument.
+%! [x, ~, exitflag, output] = tamrimin (@(x) (x(1) - 3)^2 + (x(2) - 3)^2, [0; 0], ...
+%!     [], [], [], [], [], [], @sum_at_most_one);
+%! assert (x, [0.5; 0.5], 1e-5);
+%! assert (exitflag, 1);
+%! assert (output.constrviolation <= 1e-6);
+%! ## A function given as fun that calls fun: no recursion.
+%! x = tamrimin (@fun_plus_one, [1; 2], [], [], [], [], [0; 0], [3; 3]);
+%! assert (x, [0; 0], 1e-5);
+
 %!function stop = watch_states (x, values, state)
 %!  global tamrimin_states
 %!  tamrimin_states{end+1} = state;

@@ -18,7 +18,7 @@ struct run_hooks {
     // violation is not finite ends with COBYLA_NONFINITE_RESULT instead.
     bool refuse_nonfinite_result;
     tamri_outcome *outcome;  // filled at the end unless null
-    final_models *models = nullptr;  // the last simplex's models, unless null
+    final_models *models = nullptr;  // the last simplex and its values, unless null
 };
 
 // Runs one minimisation on the arrays that cobyla() cut from its
