@@ -36,7 +36,9 @@ types::Function::ReturnValue raise(const std::string &message)
 // The outputs: x shaped like x0, fval, exitflag, [evaluations, violation,
 // evaluations from the journal, evaluations computed, evaluations with
 // non-finite values, iterations], the verdict's
-// sentence. All or none reach out.
+// sentence, and the multipliers' estimates as a list of six columns
+// (lower, upper, ineqlin, eqlin, ineqnonlin, eqnonlin). All or none
+// reach out.
 void give_outputs(const run_request &request, const tamri::solution &s, int count,
                   types::typed_list &out)
 {
@@ -59,6 +61,20 @@ void give_outputs(const run_request &request, const tamri::solution &s, int coun
         }
         if (count >= 5)
             made.push_back(new types::String(scilab_host::widen(tamri_command::run_message(s)).c_str()));
+        if (count >= 6) {
+            types::List *lambda = new types::List();
+            made.push_back(lambda);
+            for (const std::vector<double> *part :
+                 {&s.lambda.lower, &s.lambda.upper, &s.lambda.ineqlin, &s.lambda.eqlin,
+                  &s.lambda.ineqnonlin, &s.lambda.eqnonlin}) {
+                const int rows = static_cast<int>(part->size());
+                types::Double *column = rows == 0 ? types::Double::Empty()
+                                                  : new types::Double(rows, 1);
+                for (int i = 0; i < rows; ++i)
+                    column->set(i, (*part)[static_cast<std::size_t>(i)]);
+                lambda->append(column);
+            }
+        }
     } catch (...) {
         for (types::InternalType *v : made)
             v->killMe();
@@ -90,8 +106,8 @@ tamri::solution run(run_request &request)
 types::Function::ReturnValue sci_tamrimin_run(types::typed_list &in, int count,
                                                 types::typed_list &out)
 {
-    if (count > 5)
-        return raise("at most 5 outputs expected");
+    if (count > 6)
+        return raise("at most 6 outputs expected");
     bool aborted = false;
     try {
         run_request request;
