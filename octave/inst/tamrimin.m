@@ -186,7 +186,7 @@
 ## PKG_ADD: ## Octave's optimset then knows the options of tamrimin by name.
 ## PKG_ADD: __all_opts__ ("tamrimin");
 
-function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options)
+function [x, fval, exitflag, output, lambda] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options)
 
   if (nargin == 1 && ischar (fun) && strcmp (fun, "defaults"))
     x = struct ("Display", "notify", "FunValCheck", "off",
@@ -194,19 +194,31 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
                 "PlotFcns", [], "TolX", 1e-6, "InitTrustRegionRadius", 0.5,
                 "TolCon", 1e-6, "TypicalX", [], "ScaleProblem", "obj-and-constr",
                 "AlwaysHonorConstraints", "none", "Journal", "");
+    ## Every other name tamrimin accepts, so that optimset knows them all.
+    [~, newer, ~, unused] = option_names ();
+    for name = [newer, unused]
+      x.(name{1}) = [];
+    endfor
     return;
   endif
-  if (nargin < 2 || nargin > 10)
+  ## fmincon's problem structure: the same run as the long call.
+  if (nargin == 1 && isstruct (fun))
+    [fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options] = problem_fields (fun);
+    nargin_given = 10;
+  else
+    nargin_given = nargin;
+  endif
+  if (nargin_given < 2 || nargin_given > 10)
     print_usage ();
   endif
-  if (nargin < 3), A = []; endif
-  if (nargin < 4), b = []; endif
-  if (nargin < 5), Aeq = []; endif
-  if (nargin < 6), beq = []; endif
-  if (nargin < 7), lb = []; endif
-  if (nargin < 8), ub = []; endif
-  if (nargin < 9), nonlcon = []; endif
-  if (nargin < 10), options = []; endif
+  if (nargin_given < 3), A = []; endif
+  if (nargin_given < 4), b = []; endif
+  if (nargin_given < 5), Aeq = []; endif
+  if (nargin_given < 6), beq = []; endif
+  if (nargin_given < 7), lb = []; endif
+  if (nargin_given < 8), ub = []; endif
+  if (nargin_given < 9), nonlcon = []; endif
+  if (nargin_given < 10), options = []; endif
 
   fun = user_function (fun, "FUN", false);
   if (! (isnumeric (x0) && isreal (x0) && ! issparse (x0)))
@@ -236,9 +248,14 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
   ## Whether the first steps can move X0 at all is checked by the oct-file,
   ## which knows each variable's scale.
 
+  if (opt.display == 3 && ! isempty (opt.ignored))
+    printf ("tamrimin: options this method does not use, ignored: %s.\n",
+            strjoin (opt.ignored, ", "));
+  endif
+
   settings = [opt.rho_initial, opt.rho_final, opt.max_evals, opt.tol_con, ...
               opt.check, opt.display, opt.scaling, opt.radius_set, opt.honor_bounds];
-  [x, fval, exitflag, counts, message] = __tamrimin_run__ (fun, x0, lb, ub, A, b, ...
+  [x, fval, exitflag, counts, message, lambda] = __tamrimin_run__ (fun, x0, lb, ub, A, b, ...
       Aeq, beq, nonlcon, nonlcon_outputs, settings, opt.typical_x, opt.output_fcns, ...
       opt.plot_fcns, opt.journal);
 
@@ -366,7 +383,8 @@ function opt = read_options (options, n)
   opt = struct ("display", 1, "check", 0, "max_evals", 1000 * n,
                 "rho_final", 1e-6, "rho_initial", 0.5, "radius_set", false,
                 "tol_con", 1e-6, "typical_x", [], "scaling", 2, "honor_bounds", 0,
-                "journal", "", "output_fcns", {{}}, "plot_fcns", {{}});
+                "journal", "", "output_fcns", {{}}, "plot_fcns", {{}},
+                "ignored", {{}});
   if (isnumeric (options) && isempty (options))
     opt.max_evals = min (opt.max_evals, 2^31 - 1);
     return;
@@ -374,9 +392,9 @@ function opt = read_options (options, n)
   if (! isstruct (options) || ! isscalar (options))
     bad_input ("OPTIONS must be a struct from optimset, or []");
   endif
-  known = {"Display", "FunValCheck", "MaxFunEvals", "MaxIter", "OutputFcn", ...
-           "PlotFcns", "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", ...
-           "TypicalX", "ScaleProblem", "AlwaysHonorConstraints", "Journal"};
+  [honoured, newer, older, unused] = option_names ();
+  known = [honoured, newer, unused];
+  given = {};
   names = fieldnames (options);
   for i = 1:numel (names)
     v = options.(names{i});
@@ -390,13 +408,43 @@ function opt = read_options (options, n)
                   strjoin (known, ", "));
     endif
     name = known{k};
-    switch (name)
+    if (any (strcmp (name, unused)))
+      opt.ignored{end+1} = name;
+      continue;
+    endif
+    ## The newer spelling of a name stands for the older one; both set is
+    ## a contradiction, not a choice.
+    key = name;
+    j = find (strcmp (name, newer), 1);
+    if (! isempty (j))
+      key = older{j};
+    endif
+    if (any (strcmp (key, given)))
+      bad_option ("%s and options.%s are the same option, set twice", key,
+                  newer{strcmp (key, older)});
+    endif
+    given{end+1} = key;
+    switch (key)
       case "Display"
-        opt.display = keyword (v, name, {"off", "notify", "final", "iter"}) - 1;
+        ## MATLAB's spellings: "none" is "off"; a "-detailed" form is its
+        ## plain one, which already says all there is.
+        words = {"off", "notify", "final", "iter"};
+        plain = v;
+        if (ischar (v) && isrow (v))
+          plain = regexprep (v, '-detailed$', "", "ignorecase");
+          if (strcmpi (plain, "none"))
+            plain = "off";
+          endif
+        endif
+        if (! (ischar (plain) && isrow (plain) && any (strcmpi (plain, words))))
+          bad_option ("%s must be \"off\", \"none\", \"notify\", \"final\" or \"iter\" (or \"notify-detailed\", \"final-detailed\", \"iter-detailed\")",
+                      name);
+        endif
+        opt.display = keyword (plain, name, words) - 1;
       case "FunValCheck"
         opt.check = keyword (v, name, {"off", "on"}) - 1;
       case "MaxFunEvals"
-        opt.max_evals = max_evals (v, n);
+        opt.max_evals = max_evals (v, n, name);
       case "TolX"
         opt.rho_final = radius (v, name);
       case "InitTrustRegionRadius"
@@ -404,7 +452,7 @@ function opt = read_options (options, n)
         opt.radius_set = true;
       case "TolCon"
         if (! (isnumeric (v) && isreal (v) && isscalar (v) && isfinite (v) && v >= 0))
-          bad_option ("TolCon must be a finite real >= 0");
+          bad_option ("%s must be a finite real >= 0", name);
         endif
         opt.tol_con = double (v);
       case "TypicalX"
@@ -414,8 +462,16 @@ function opt = read_options (options, n)
         endif
         opt.typical_x = double (v(:));
       case "ScaleProblem"
+        ## Newer releases take true or false too.
+        if (islogical (v) && isscalar (v))
+          v = ifelse_word (v, "obj-and-constr", "none");
+        endif
         opt.scaling = keyword (v, name, {"none", "bounds", "obj-and-constr"}) - 1;
       case "AlwaysHonorConstraints"
+        ## The newer HonorBounds is true or false.
+        if (islogical (v) && isscalar (v))
+          v = ifelse_word (v, "bounds", "none");
+        endif
         opt.honor_bounds = keyword (v, name, {"none", "bounds"}) - 1;
       case "Journal"
         if (! (ischar (v) && (isrow (v) || isempty (v))))
@@ -433,9 +489,6 @@ function opt = read_options (options, n)
         endfor
       case "PlotFcns"
         opt.plot_fcns = functions_of (v, name);
-      otherwise
-        ## MaxIter and TolFun, optimset's fields for fminsearch: this method
-        ## counts evaluations and ends on TolX.
     endswitch
   endfor
   ## The method counts evaluations in 32 bits: larger limits mean no limit.
@@ -453,8 +506,83 @@ function k = keyword (v, name, words)
   endif
 endfunction
 
+## The option names of fmincon as tamrimin reads them.  honoured: the ones
+## with a meaning here, in this method's (optimset's) spelling; newer{k} is
+## the newer interface's name for older{k}; unused: the names that mean
+## nothing to a method without derivatives, in either spelling (accepted
+## and ignored, named once by Display "iter").  ObjectiveLimit waits for a
+## target value in the library; MaxIter, TolFun and their newer names for
+## a limit on iterations and a test on f.
+function [honoured, newer, older, unused] = option_names ()
+  honoured = {"Display", "FunValCheck", "MaxFunEvals", "TolX", ...
+              "InitTrustRegionRadius", "TolCon", "TypicalX", "ScaleProblem", ...
+              "AlwaysHonorConstraints", "OutputFcn", "PlotFcns", "Journal"};
+  newer = {"MaxFunctionEvaluations", "StepTolerance", "ConstraintTolerance", ...
+           "HonorBounds", "PlotFcn"};
+  older = {"MaxFunEvals", "TolX", "TolCon", "AlwaysHonorConstraints", "PlotFcns"};
+  unused = {"MaxIter", "MaxIterations", "TolFun", "FunctionTolerance", ...
+            "OptimalityTolerance", "ObjectiveLimit", "Algorithm", "UseParallel", ...
+            "GradObj", "SpecifyObjectiveGradient", "GradConstr", ...
+            "SpecifyConstraintGradient", "DerivativeCheck", "CheckGradients", ...
+            "Diagnostics", "LargeScale", "FinDiffType", "FiniteDifferenceType", ...
+            "FinDiffRelStep", "FiniteDifferenceStepSize", "DiffMaxChange", ...
+            "DiffMinChange", "Hessian", "HessianApproximation", "HessFcn", ...
+            "HessianFcn", "HessMult", "HessianMultiplyFcn", "HessPattern", ...
+            "InitBarrierParam", "BarrierParamUpdate", "EnableFeasibilityMode", ...
+            "MaxPCGIter", "MaxProjCGIter", "MaxSQPIter", "PrecondBandWidth", ...
+            "RelLineSrchBnd", "RelLineSrchBndDuration", "SubproblemAlgorithm", ...
+            "TolConSQP", "TolPCG", "TolProjCG", "TolProjCGAbs", ...
+            "ProjectionCGTolerance", "ProjectionCGAbsTolerance"};
+endfunction
+
+function w = ifelse_word (v, yes, no)
+  if (v)
+    w = yes;
+  else
+    w = no;
+  endif
+endfunction
+
+## The arguments in fmincon's problem structure: objective and x0, the
+## others optional ([] when absent), solver "fmincon" (or "tamrimin") when
+## given.
+function [fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options] = problem_fields (p)
+  fields = {"objective", "x0", "Aineq", "bineq", "Aeq", "beq", "lb", "ub", ...
+            "nonlcon", "solver", "options"};
+  if (! isscalar (p))
+    bad_input ("PROBLEM must be a scalar struct");
+  endif
+  names = fieldnames (p);
+  for i = 1:numel (names)
+    if (! any (strcmp (names{i}, fields)))
+      bad_input ("PROBLEM.%s is not a field of a problem structure (known: %s)",
+                 names{i}, strjoin (fields, ", "));
+    endif
+  endfor
+  for f = {"objective", "x0"}
+    if (! isfield (p, f{1}))
+      bad_input ("PROBLEM.%s is missing", f{1});
+    endif
+  endfor
+  if (isfield (p, "solver")
+      && ! (ischar (p.solver) && any (strcmp (p.solver, {"fmincon", "tamrimin"}))))
+    bad_input ("PROBLEM.solver must be \"fmincon\" or \"tamrimin\"");
+  endif
+  got = cell (1, 8);
+  rest = {"Aineq", "bineq", "Aeq", "beq", "lb", "ub", "nonlcon", "options"};
+  for i = 1:8
+    got{i} = [];
+    if (isfield (p, rest{i}))
+      got{i} = p.(rest{i});
+    endif
+  endfor
+  fun = p.objective;
+  x0 = p.x0;
+  [A, b, Aeq, beq, lb, ub, nonlcon, options] = got{:};
+endfunction
+
 ## A positive integer, Inf, or fminsearch's "N*numberOfVariables".
-function m = max_evals (v, n)
+function m = max_evals (v, n, name)
   m = v;
   if (ischar (v))
     t = regexp (v, '^\s*(\d+)\s*\*\s*numberofvariables\s*$', "tokens", "once", "ignorecase");
@@ -466,7 +594,7 @@ function m = max_evals (v, n)
   endif
   if (! (isnumeric (m) && isreal (m) && isscalar (m)) || isnan (m) || m < 1
       || (m != fix (m) && ! isinf (m)))
-    bad_option ("MaxFunEvals must be a positive integer, Inf or \"N*numberOfVariables\"");
+    bad_option ("%s must be a positive integer, Inf or \"N*numberOfVariables\"", name);
   endif
   m = double (m);
 endfunction

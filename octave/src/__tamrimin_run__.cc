@@ -11,6 +11,8 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <octave/oct.h>
 #include <octave/interpreter.h>
@@ -71,12 +73,26 @@ octave_value_list outputs(const run_request &request, const tamri::solution &s)
     counts(3) = s.computed;
     counts(4) = s.nonfinite;
     counts(5) = s.iterations;
-    octave_value_list out(5);
+    // The multipliers' estimates, in fmincon's struct of columns.
+    octave_scalar_map lambda;
+    const std::pair<const char *, const std::vector<double> *> parts[] = {
+        {"lower", &s.lambda.lower},         {"upper", &s.lambda.upper},
+        {"ineqlin", &s.lambda.ineqlin},     {"eqlin", &s.lambda.eqlin},
+        {"ineqnonlin", &s.lambda.ineqnonlin}, {"eqnonlin", &s.lambda.eqnonlin}};
+    for (const auto &part : parts) {
+        const octave_idx_type rows = static_cast<octave_idx_type>(part.second->size());
+        ColumnVector column(rows);
+        for (octave_idx_type i = 0; i < rows; ++i)
+            column(i) = (*part.second)[static_cast<std::size_t>(i)];
+        lambda.assign(part.first, rows == 0 ? octave_value(Matrix(0, 1)) : octave_value(column));
+    }
+    octave_value_list out(6);
     out(0) = make_point(request, s.x.data());
     out(1) = s.f;
     out(2) = static_cast<double>(s.exitflag);
     out(3) = counts;
     out(4) = tamri_command::run_message(s);
+    out(5) = lambda;
     return out;
 }
 
@@ -84,7 +100,7 @@ octave_value_list outputs(const run_request &request, const tamri::solution &s)
 
 DEFMETHOD_DLD(__tamrimin_run__, interp, args, ,
               "-*- texinfo -*-\n"
-              "@deftypefn {} {[@var{x}, @var{fval}, @var{exitflag}, @var{counts}, @var{message}] =} "
+              "@deftypefn {} {[@var{x}, @var{fval}, @var{exitflag}, @var{counts}, @var{message}, @var{lambda}] =} "
               "__tamrimin_run__ (@dots{})\n"
               "The evaluation loop of @code{tamrimin}, which checks the arguments and calls it.\n"
               "@seealso{tamrimin}\n"
