@@ -328,8 +328,10 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal, ignored
             end
             // MATLAB's spellings: "none" is "off"; a "-detailed" form is its
             // plain one, which already says all there is.
-            plain = strsubst(v, "/-detailed$/", "", "r");
-            if plain == "none" then
+            plain = v;
+            if or(v == ["notify-detailed", "final-detailed", "iter-detailed"]) then
+                plain = strsubst(v, "-detailed", "");
+            elseif v == "none" then
                 plain = "off";
             end
             if ~or(plain == ["off", "notify", "final", "iter"]) then
@@ -378,8 +380,11 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal, ignored
             end
             scale = v;
         case "AlwaysHonorConstraints" then
-            // The newer HonorBounds is true or false.
-            if type(v) == 4 & size(v, "*") == 1 then
+            // The newer HonorBounds is %t or %f.
+            if name == "HonorBounds" then
+                if type(v) <> 4 | size(v, "*") <> 1 then
+                    tamrimin_bad_option(fname, name, "%t or %f");
+                end
                 if v then
                     v = "bounds";
                 else

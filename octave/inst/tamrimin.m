@@ -431,8 +431,9 @@ function opt = read_options (options, n)
         words = {"off", "notify", "final", "iter"};
         plain = v;
         if (ischar (v) && isrow (v))
-          plain = regexprep (v, '-detailed$', "", "ignorecase");
-          if (strcmpi (plain, "none"))
+          if (any (strcmpi (v, {"notify-detailed", "final-detailed", "iter-detailed"})))
+            plain = v(1:end-numel ("-detailed"));
+          elseif (strcmpi (v, "none"))
             plain = "off";
           endif
         endif
@@ -469,7 +470,10 @@ function opt = read_options (options, n)
         opt.scaling = keyword (v, name, {"none", "bounds", "obj-and-constr"}) - 1;
       case "AlwaysHonorConstraints"
         ## The newer HonorBounds is true or false.
-        if (islogical (v) && isscalar (v))
+        if (strcmp (name, "HonorBounds"))
+          if (! ((islogical (v) || isnumeric (v)) && isscalar (v)))
+            bad_option ("HonorBounds must be true or false");
+          endif
           v = ifelse_word (v, "bounds", "none");
         endif
         opt.honor_bounds = keyword (v, name, {"none", "bounds"}) - 1;
