@@ -9,6 +9,8 @@
 ## @deftypefnx {} {@var{x} =} tamrimin (@var{fun}, @var{x0}, @var{A}, @var{b}, @var{Aeq}, @var{beq}, @var{lb}, @var{ub}, @var{nonlcon})
 ## @deftypefnx {} {@var{x} =} tamrimin (@var{fun}, @var{x0}, @var{A}, @var{b}, @var{Aeq}, @var{beq}, @var{lb}, @var{ub}, @var{nonlcon}, @var{options})
 ## @deftypefnx {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}] =} tamrimin (@dots{})
+## @deftypefnx {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}, @var{lambda}] =} tamrimin (@dots{})
+## @deftypefnx {} {[@dots{}] =} tamrimin (@var{problem})
 ## @deftypefnx {} {@var{options} =} tamrimin ("defaults")
 ## Minimise @code{@var{fun} (@var{x})} subject to bounds, linear and nonlinear
 ## constraints, without derivatives.
@@ -63,6 +65,14 @@
 ##
 ## @item options
 ## a struct from @code{optimset}, or @code{[]}; see below.
+##
+## @item problem
+## fmincon's problem structure: the fields @code{objective} (@var{fun}),
+## @code{x0}, @code{Aineq} and @code{bineq} (@var{A} and @var{b}), @code{Aeq},
+## @code{beq}, @code{lb}, @code{ub}, @code{nonlcon} and @code{options}, and
+## optionally @code{solver} (@qcode{"fmincon"} or @qcode{"tamrimin"}): the same
+## run as the long call.  @code{objective} and @code{x0} are required; an
+## absent field is an absent argument; any other field is an error.
 ## @end table
 ##
 ## The outputs:
@@ -104,34 +114,57 @@
 ## @code{journalCount} and @code{computedCount} (evaluations served from the
 ## journal and computed), @code{nonfiniteCount} (evaluations with NaN or
 ## infinite values, which the method was given worse finite values for).
+##
+## @item lambda
+## estimates of the Lagrange multipliers at @var{x}, in fmincon's form: a
+## struct of column vectors @code{lower} and @code{upper} (n entries each),
+## @code{ineqlin} (one per row of @var{A}), @code{eqlin} (one per row of
+## @var{Aeq}), @code{ineqnonlin} (one per entry of c) and @code{eqnonlin} (one
+## per entry of ceq), with which the gradient of
+## @code{f + lower'*(lb - x) + upper'*(x - ub) + ineqlin'*(A*x - b) + eqlin'*(Aeq*x - beq) + ineqnonlin'*c + eqnonlin'*ceq}
+## vanishes at @var{x}.  Those of bounds and inequalities are >= 0, and 0
+## where the constraint is inactive or absent; those of equalities have either
+## sign.  Each is the price of its constraint: how fast the optimal f would
+## fall if its limit moved by a unit.  They are estimates from what the method
+## knows at its end, the slopes of its linear models on its last simplex (exact
+## ones for bounds and linear rows), about as accurate as @code{TolX} makes the
+## models; all NaN when the run ended before its first simplex was whole, and
+## with @code{AlwaysHonorConstraints} @qcode{"bounds"} NaN for an active bound
+## across which nothing was evaluated.
 ## @end table
 ##
 ## Options (@code{optimset}, names in any case; @code{optimset ("tamrimin")}
-## lists them with their defaults):
+## lists them with their defaults).  Every option name of fmincon is accepted,
+## in optimset's spelling and in the newer one (given in parentheses below):
+## those with a meaning here are honoured under either name (both names of one
+## option set at once are an error), those without one (the last item) are
+## accepted and ignored, and Display @qcode{"iter"} names them once.  Any other
+## name is an error that lists the known ones.
 ##
 ## @table @code
 ## @item Display
-## @qcode{"off"}, @qcode{"notify"} (default: a summary when the run did not
-## reach a feasible optimum), @qcode{"final"} (a summary), @qcode{"iter"} (a
-## table of the best point with the iteration and the trust-region radius,
-## a line at the start, at each new radius and every 100 evaluations, and
-## the summary).
-## @item MaxFunEvals
+## @qcode{"off"} (or @qcode{"none"}), @qcode{"notify"} (default: a summary when
+## the run did not reach a feasible optimum), @qcode{"final"} (a summary),
+## @qcode{"iter"} (a table of the best point with the iteration and the
+## trust-region radius, a line at the start, at each new radius and every 100
+## evaluations, and the summary); MATLAB's @qcode{"notify-detailed"},
+## @qcode{"final-detailed"} and @qcode{"iter-detailed"} are their plain forms.
+## @item MaxFunEvals (MaxFunctionEvaluations)
 ## a positive integer, @code{Inf}, or @qcode{"N*numberOfVariables"}; default
 ## @code{1000*n}.
-## @item TolX
+## @item TolX (StepTolerance)
 ## the final trust-region radius, the accuracy wanted in @var{x}, at least
 ## 1e-150; default 1e-6.
 ## @item InitTrustRegionRadius
 ## the first radius, about a tenth of the distance to the solution, at least
 ## 1e-150; default 0.5.
-## @item TolCon
+## @item TolCon (ConstraintTolerance)
 ## a point is feasible when its violation is at most this; default 1e-6.
 ## @item FunValCheck
 ## @qcode{"on"}: a NaN, Inf or complex value is an error naming the
 ## evaluation; @qcode{"off"} (default): the method steps around non-finite
 ## values and a complex value counts by its real part.
-## @item OutputFcn, PlotFcns
+## @item OutputFcn, PlotFcns (PlotFcn)
 ## a function handle or a cell array of them, called as
 ## @code{stop = f (x, optimValues, state)} with @var{state} @qcode{"init"},
 ## @qcode{"iter"} or @qcode{"done"}, @var{x} the best point so far and
@@ -146,9 +179,9 @@
 ## @qcode{"obj-and-constr"} (default): scale each variable with finite,
 ## distinct bounds by @code{ub - lb}, and the objective and each constraint
 ## by its size at the start; @qcode{"bounds"}: the variables only;
-## @qcode{"none"}.
-## @code{TolCon} applies to the raw values, in your units.
-## @item AlwaysHonorConstraints
+## @qcode{"none"}; true and false stand for @qcode{"obj-and-constr"} and
+## @qcode{"none"}.  @code{TolCon} applies to the raw values, in your units.
+## @item AlwaysHonorConstraints (HonorBounds, true or false)
 ## @qcode{"bounds"}: @var{fun} and @var{nonlcon} are never called outside
 ## [@var{lb}, @var{ub}] (a point beyond a bound is evaluated at its
 ## projection); @qcode{"none"} (default).
@@ -156,9 +189,21 @@
 ## the path of a file that keeps every evaluation, so that a run killed,
 ## crashed or interrupted with Ctrl-C resumes exactly where it stopped when
 ## the same call is made again.
-## @item MaxIter, TolFun
-## fields of every optimset struct, for fminsearch: accepted and not used
-## (the run ends on @code{TolX} and @code{MaxFunEvals}).
+## @item MaxIter, TolFun, ObjectiveLimit, Algorithm, UseParallel, @dots{}
+## accepted and not used: MaxIter (MaxIterations), TolFun (FunctionTolerance,
+## OptimalityTolerance), ObjectiveLimit, Algorithm, UseParallel, GradObj
+## (SpecifyObjectiveGradient), GradConstr (SpecifyConstraintGradient),
+## DerivativeCheck (CheckGradients), Diagnostics, LargeScale, FinDiffType
+## (FiniteDifferenceType), FinDiffRelStep (FiniteDifferenceStepSize),
+## DiffMaxChange, DiffMinChange, Hessian (HessianApproximation), HessFcn
+## (HessianFcn), HessMult (HessianMultiplyFcn), HessPattern, InitBarrierParam,
+## BarrierParamUpdate, EnableFeasibilityMode, MaxPCGIter, MaxProjCGIter,
+## MaxSQPIter, PrecondBandWidth, RelLineSrchBnd, RelLineSrchBndDuration,
+## SubproblemAlgorithm, TolConSQP, TolPCG, TolProjCG (ProjectionCGTolerance),
+## TolProjCGAbs (ProjectionCGAbsTolerance).  A method without derivatives has
+## no gradients, Hessians, finite differences or algorithm to choose, and the
+## run ends on @code{TolX} and @code{MaxFunEvals}, not on a count of
+## iterations, a test on f or a target value.
 ## @end table
 ##
 ## Ctrl-C interrupts a run and returns to the prompt, saying how far the run
