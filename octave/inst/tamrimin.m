@@ -134,7 +134,9 @@
 ## @end table
 ##
 ## Options (@code{optimset}, names in any case; @code{optimset ("tamrimin")}
-## lists them with their defaults).  Every option name of fmincon is accepted,
+## lists them with their defaults, but for the names that extend another, such
+## as TolConSQP beside TolCon, which would make optimset's completion of a
+## name's beginning ambiguous).  Every option name of fmincon is accepted,
 ## in optimset's spelling and in the newer one (given in parentheses below):
 ## those with a meaning here are honoured under either name (both names of one
 ## option set at once are an error), those without one (the last item) are
@@ -239,10 +241,18 @@ function [x, fval, exitflag, output, lambda] = tamrimin (fun, x0, A, b, Aeq, beq
                 "PlotFcns", [], "TolX", 1e-6, "InitTrustRegionRadius", 0.5,
                 "TolCon", 1e-6, "TypicalX", [], "ScaleProblem", "obj-and-constr",
                 "AlwaysHonorConstraints", "none", "Journal", "");
-    ## Every other name tamrimin accepts, so that optimset knows them all.
+    ## The other names tamrimin accepts, so that optimset knows them; but
+    ## not one that extends a name already known (optimset completes a
+    ## name's beginning, so TolConSQP beside TolCon would make
+    ## optimset ("TolCon", ...) ambiguous): those still complete to the
+    ## shorter one or reach tamrimin in a struct.
     [~, newer, ~, unused] = option_names ();
     for name = [newer, unused]
-      x.(name{1}) = [];
+      known = fieldnames (x);
+      extends = cellfun (@(k) strncmpi (name{1}, k, numel (k)), known);
+      if (! any (extends) && ! any (strncmpi (name{1}, known, numel (name{1}))))
+        x.(name{1}) = [];
+      endif
     endfor
     return;
   endif

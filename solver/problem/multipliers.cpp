@@ -134,6 +134,20 @@ std::vector<double> bounded_least_squares(std::size_t n, const std::vector<doubl
         target_norm += t * t;
     const double tol = 1e-12 * std::sqrt(target_norm);
 
+    // Most often every constraint near its limit is active: the
+    // unconstrained fit over all of them is then already the answer (it
+    // is the least one, and it is feasible).
+    passive.assign(p, true);
+    passive_solve();
+    bool feasible = true;
+    for (std::size_t k = 0; k < members.size() && feasible; ++k)
+        feasible = free_col[members[k]] || zp[k] >= 0.0;
+    if (feasible) {
+        for (std::size_t k = 0; k < members.size(); ++k)
+            z[members[k]] = zp[k];
+        return z;
+    }
+    passive = free_col;
     passive_solve();
     for (std::size_t k = 0; k < members.size(); ++k)
         z[members[k]] = zp[k];

@@ -88,11 +88,22 @@ check (isequal (run71 (struct ("ScaleProblem", false)), run71 (struct ("ScalePro
        "ScaleProblem false");
 check (isequal (run71 (struct ("ScaleProblem", true)),
                 run71 (struct ("ScaleProblem", "obj-and-constr"))), "ScaleProblem true");
-## optimset knows every name (no warning) and keeps the newer spelling.
+## optimset knows the names (no warning) and keeps the newer spelling;
+## the names it knows leave none ambiguous (optimset completes beginnings:
+## TolCon beside TolConSQP, MaxIter beside MaxIterations would be).
 lastwarn ("");
 o = optimset ("StepTolerance", 1e-9, "Algorithm", "sqp");
 check (isempty (lastwarn ()) && isequal (run71 (o), run71 (struct ("TolX", 1e-9))),
        "optimset with the newer names");
+o = optimset ("TolCon", 0.5, "MaxIter", 10, "PlotFcns", [], "TolProjCG", 1, "Hessian", "bfgs",
+              "RelLineSrchBnd", 1, "MaxFunEvals", 30);
+check (o.TolCon == 0.5 && o.MaxIter == 10 && isequal (run71 (o), run71 (struct ("TolCon", 0.5, "MaxFunEvals", 30))),
+       "optimset with names that others extend");
+defaults = fieldnames (tamrimin ("defaults"));
+for k = 1:numel (defaults)
+  check (sum (strncmpi (defaults{k}, defaults, numel (defaults{k}))) == 1,
+         ["no default extends " defaults{k}]);
+endfor
 
 ## ---- The names without a meaning here ------------------------------------
 ## Set all at once (as code copied from MATLAB does): the same run as
