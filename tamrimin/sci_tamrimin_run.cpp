@@ -83,7 +83,7 @@ tamri::solution run(run_request &request)
     const tamri::solution s = tamri_command::run_command(
         request.problem, request.x0, request.opts, request.nonlcon.callable != nullptr, functions,
         [&](const tamri::progress_report &r) { return progress.after(r); }, progress.active());
-    progress.done(s.x.data(), s.f, s.violation, s.evaluations);
+    progress.done(s.x.data(), s.f, s.violation, s.evaluations, s.iterations);
     return s;
 }
 

@@ -96,8 +96,7 @@
 ## @end table
 ##
 ## @item output
-## a struct with the fields @code{iterations} (the method's iterations:
-## builds of its linear models), @code{funcCount} (evaluations, each one call of
+## a struct with the fields @code{iterations} (the method's iterations: an iteration is a step of the method that may move the point (a trust-region or a geometry step, each evaluating one point), so there are never more iterations than evaluations; the first simplex of n + 1 evaluations is iteration 0), @code{funcCount} (evaluations, each one call of
 ## @var{fun} and one of @var{nonlcon}), @code{constrviolation} (the largest
 ## violation of the constraints at @var{x}, 0 when it satisfies them all),
 ## @code{message} (one sentence on how the run ended), @code{algorithm},
@@ -136,7 +135,7 @@
 ## @code{stop = f (x, optimValues, state)} with @var{state} @qcode{"init"},
 ## @qcode{"iter"} or @qcode{"done"}, @var{x} the best point so far and
 ## @var{optimValues} the fields @code{funccount}, @code{fval},
-## @code{iteration}, @code{constrviolation}, @code{stepsize} and
+## @code{iteration} (as @code{output.iterations} counts them), @code{constrviolation}, @code{stepsize} and
 ## @code{trustregionradius}; a true
 ## @var{stop} ends the run.  A plot function need not return anything.
 ## @item TypicalX
@@ -647,7 +646,11 @@ endfunction
 %! assert (counts(1), 1);
 %! assert (counts(end), 450);
 %! assert (all (diff (counts) > 0) && numel (counts) < 60);
-%! assert (o.iterations > 0 && o.iterations <= o.funcCount);
+%! ## An iteration per step after the first simplex of three points, the
+%! ## table's column included.
+%! assert (o.iterations, o.funcCount - 3);
+%! iters = cellfun (@(t) str2double (t{1}), rows);
+%! assert (iters, max (counts - 3, 0));
 %! assert (! isempty (strfind (out, "tamrimin: The limit on the number of evaluations was reached.")));
 
 %!error <Invalid call to tamrimin> tamrimin (@(x) x)

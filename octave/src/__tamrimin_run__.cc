@@ -58,7 +58,7 @@ tamri::solution run(octave::interpreter &interp, run_request &request, run_progr
             return progress.active() && progress.after(r);
         },
         true);
-    progress.done(s.x.data(), s.f, s.violation, s.evaluations);
+    progress.done(s.x.data(), s.f, s.violation, s.evaluations, s.iterations);
     return s;
 }
 

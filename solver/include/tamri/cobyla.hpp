@@ -278,8 +278,9 @@ struct progress_report {
     /* The method's state when it ordered this point: the trust-region
      * radius (from rho_initial down to rho_final: how far the run has
      * come; in u = x / s when scaled), the penalty on the violation, the
-     * iteration (builds of the linear models so far, 0 in the first
-     * simplex) and the kind of step. */
+     * iteration (the method's steps that may move the point so far, a
+     * trust-region or a geometry step each evaluating one point, this
+     * one's included; 0 in the first simplex) and the kind of step. */
     double rho = 0.0;
     double parmu = 0.0;
     int iteration = 0;
@@ -325,8 +326,9 @@ struct solution {
      * worse than any seen (the objective) or a clear violation (a
      * constraint), so that such a point never leads the run. */
     int nonfinite = 0;
-    /* The method's iterations: builds of its linear models (as
-     * progress_report::iteration, at the end). */
+    /* The method's iterations: its steps that may move the point, never
+     * more than the evaluations (as progress_report::iteration, at the
+     * end). */
     int iterations = 0;
 };
 
