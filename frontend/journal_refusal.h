@@ -22,8 +22,9 @@ struct command_words {
     const char *inf, *nan;
 };
 
-// v as the user would type it: the shortest text that reads back as v,
-// with no padding in the exponent (1e-9, 0.3, 1e20).
+// v as the user would type it: the fewest digits that read back as v,
+// without an exponent from 1e-5 to 1e16, and with no padding in one
+// (1e-9, 0.3, 50, 1e20).
 inline std::string typed_number(double v, const command_words &w)
 {
     if (std::isnan(v))
@@ -31,11 +32,16 @@ inline std::string typed_number(double v, const command_words &w)
     if (std::isinf(v))
         return std::string(v < 0 ? "-" : "") + w.inf;
     char text[40];
-    for (int digits = 1; digits <= 17; ++digits) {
+    int digits = 1;
+    for (; digits < 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, v);
         if (std::strtod(text, nullptr) == v)
             break;
     }
+    const int power = v == 0.0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(v))));
+    if (power >= digits && power < 17)
+        digits = power + 1;  // 50, not 5e1
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
     std::string s = text;
     const std::size_t e = s.find('e');
     if (e == std::string::npos)

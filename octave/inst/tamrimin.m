@@ -154,7 +154,12 @@
 ## @item Journal
 ## the path of a file that keeps every evaluation, so that a run killed,
 ## crashed or interrupted with Ctrl-C resumes exactly where it stopped when
-## the same call is made again.
+## the same call is made again (@code{[]}: none; an empty string is
+## refused). A journal of another problem is refused before any evaluation;
+## one written with another @var{fun} or @var{nonlcon} is refused when their
+## values at the start differ from the journal's, bit for bit. A function
+## that changed only away from the start cannot be detected: after such a
+## change remove the journal or name another one.
 ## @item MaxIter, TolFun
 ## fields of every optimset struct, for fminsearch: accepted and not used
 ## (the run ends on @code{TolX} and @code{MaxFunEvals}).
@@ -192,7 +197,7 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
                 "MaxFunEvals", "1000*numberOfVariables", "OutputFcn", [],
                 "PlotFcns", [], "TolX", 1e-6, "InitTrustRegionRadius", 0.5,
                 "TolCon", 1e-6, "TypicalX", [], "ScaleProblem", "obj-and-constr",
-                "AlwaysHonorConstraints", "none", "Journal", "");
+                "AlwaysHonorConstraints", "none", "Journal", []);
     return;
   endif
   if (nargin < 2 || nargin > 10)
@@ -417,8 +422,9 @@ function opt = read_options (options, n)
       case "AlwaysHonorConstraints"
         opt.honor_bounds = keyword (v, name, {"none", "bounds"}) - 1;
       case "Journal"
-        if (! (ischar (v) && (isrow (v) || isempty (v))))
-          bad_option ("Journal must be the path of a file (a string)");
+        ## An empty path is no file: refused rather than read as no journal.
+        if (! (ischar (v) && isrow (v)))
+          bad_option ("Journal must be the path of a file (a string that is not empty)");
         endif
         opt.journal = v;
       case "OutputFcn"
