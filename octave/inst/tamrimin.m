@@ -106,8 +106,7 @@
 ## @end table
 ##
 ## @item output
-## a struct with the fields @code{iterations} (the method's iterations:
-## builds of its linear models), @code{funcCount} (evaluations, each one call of
+## a struct with the fields @code{iterations} (the method's iterations: an iteration is a step of the method that may move the point (a trust-region or a geometry step, each evaluating one point), so there are never more iterations than evaluations; the first simplex of n + 1 evaluations is iteration 0), @code{funcCount} (evaluations, each one call of
 ## @var{fun} and one of @var{nonlcon}), @code{constrviolation} (the largest
 ## violation of the constraints at @var{x}, 0 when it satisfies them all),
 ## @code{message} (one sentence on how the run ended), @code{algorithm},
@@ -171,7 +170,7 @@
 ## @code{stop = f (x, optimValues, state)} with @var{state} @qcode{"init"},
 ## @qcode{"iter"} or @qcode{"done"}, @var{x} the best point so far and
 ## @var{optimValues} the fields @code{funccount}, @code{fval},
-## @code{iteration}, @code{constrviolation}, @code{stepsize} and
+## @code{iteration} (as @code{output.iterations} counts them), @code{constrviolation}, @code{stepsize} and
 ## @code{trustregionradius}; a true
 ## @var{stop} ends the run.  A plot function need not return anything.
 ## @item TypicalX
@@ -190,7 +189,12 @@
 ## @item Journal
 ## the path of a file that keeps every evaluation, so that a run killed,
 ## crashed or interrupted with Ctrl-C resumes exactly where it stopped when
-## the same call is made again.
+## the same call is made again (@code{[]}: none; an empty string is
+## refused). A journal of another problem is refused before any evaluation;
+## one written with another @var{fun} or @var{nonlcon} is refused when their
+## values at the start differ from the journal's, bit for bit. A function
+## that changed only away from the start cannot be detected: after such a
+## change remove the journal or name another one.
 ## @item MaxIter, TolFun, ObjectiveLimit, Algorithm, UseParallel, @dots{}
 ## accepted and not used: MaxIter (MaxIterations), TolFun (FunctionTolerance,
 ## OptimalityTolerance), ObjectiveLimit, Algorithm, UseParallel, GradObj
@@ -240,7 +244,7 @@ function [x, fval, exitflag, output, lambda] = tamrimin (fun, x0, A, b, Aeq, beq
                 "MaxFunEvals", "1000*numberOfVariables", "OutputFcn", [],
                 "PlotFcns", [], "TolX", 1e-6, "InitTrustRegionRadius", 0.5,
                 "TolCon", 1e-6, "TypicalX", [], "ScaleProblem", "obj-and-constr",
-                "AlwaysHonorConstraints", "none", "Journal", "");
+                "AlwaysHonorConstraints", "none", "Journal", []);
     ## The other names tamrimin accepts, so that optimset knows them; but
     ## not one that extends a name already known (optimset completes a
     ## name's beginning, so TolConSQP beside TolCon would make
@@ -533,8 +537,9 @@ function opt = read_options (options, n)
         endif
         opt.honor_bounds = keyword (v, name, {"none", "bounds"}) - 1;
       case "Journal"
-        if (! (ischar (v) && (isrow (v) || isempty (v))))
-          bad_option ("Journal must be the path of a file (a string)");
+        ## An empty path is no file: refused rather than read as no journal.
+        if (! (ischar (v) && isrow (v)))
+          bad_option ("Journal must be the path of a file (a string that is not empty)");
         endif
         opt.journal = v;
       case "OutputFcn"
@@ -834,7 +839,11 @@ endfunction
 %! assert (counts(1), 1);
 %! assert (counts(end), 450);
 %! assert (all (diff (counts) > 0) && numel (counts) < 60);
-%! assert (o.iterations > 0 && o.iterations <= o.funcCount);
+%! ## An iteration per step after the first simplex of three points, the
+%! ## table's column included.
+%! assert (o.iterations, o.funcCount - 3);
+%! iters = cellfun (@(t) str2double (t{1}), rows);
+%! assert (iters, max (counts - 3, 0));
 %! assert (! isempty (strfind (out, "tamrimin: The limit on the number of evaluations was reached.")));
 
 %!error <Invalid call to tamrimin> tamrimin (@(x) x)

@@ -54,7 +54,8 @@ struct solver_state {
     int result;
     double min_face_dist;
     double max_edge_len;
-    // Builds of the linear models so far, for the progress reports.
+    // Trust-region and geometry steps evaluated so far, for the progress
+    // reports.
     int iterations;
     // Predictions of the trust-region step, read after the trial
     // point's evaluation.

@@ -249,8 +249,9 @@ TEST(Minimize, ProgressReportsCarryTheMethodsState)
         ASSERT_TRUE(p.step_kind >= TAMRI_STEP_INITIAL && p.step_kind <= TAMRI_STEP_GEOMETRY);
         ++kinds[p.step_kind];
         EXPECT_EQ(p.step_kind == TAMRI_STEP_INITIAL, k < 3);
-        EXPECT_EQ(p.iteration == 0, k < 3);
-        EXPECT_GE(p.iteration, last_iteration);
+        // Each point after the first simplex is one step of the method,
+        // one iteration, however often the models were built between.
+        EXPECT_EQ(p.iteration, k < 3 ? 0 : last_iteration + 1);
         last_iteration = p.iteration;
         // rho only comes down, each time to the radius announced next.
         if (p.rho != last_rho) {
@@ -278,7 +279,8 @@ TEST(Minimize, ProgressReportsCarryTheMethodsState)
     EXPECT_GT(kinds[TAMRI_STEP_TRUST_REGION], kinds[TAMRI_STEP_GEOMETRY]);
     EXPECT_GT(kinds[TAMRI_STEP_GEOMETRY], 0);
     EXPECT_EQ(last_rho, 1e-5);
-    EXPECT_GE(out.iterations, last_iteration);
+    EXPECT_EQ(out.iterations, last_iteration);
+    EXPECT_EQ(out.iterations, out.evaluations - 3);
     // The penalty of the last report is the one the run ended with, or an
     // earlier one that a later reduction lowered.
     EXPECT_GE(log.reports.back().parmu, out.parmu);

@@ -297,9 +297,11 @@ typedef struct tamri_progress {
     double rho;          /* the trust-region radius, rho_initial down to
                           * rho_final: how far the run has come */
     double parmu;        /* the penalty weighing violation against f */
-    int iteration;       /* builds of the linear models so far (each
-                          * ends in a trust-region step, a geometry step
-                          * or a reduction of rho); 0 in the first simplex */
+    int iteration;       /* the method's iterations so far, this point's
+                          * included: its steps that may move the point,
+                          * a trust-region or a geometry step, each
+                          * evaluating one point; 0 in the first simplex,
+                          * so never more than the evaluations */
     int step_kind;       /* a tamri_step_kind */
 } tamri_progress;
 
