@@ -69,7 +69,10 @@ TEST(CobylaHpp, ResultTexts)
          "Invalid rho_initial: must be at least TAMRI_MIN_RADIUS (1e-150)"},
         {tamri::COBYLA_BAD_MAX_EVALS,
          "Invalid max_evals: must be >= 1, or 0 for the default limit"},
-        {6, "Unknown result code"},
+        {tamri::COBYLA_TARGET_REACHED,
+         "A feasible point reached the target value of the objective"},
+        {tamri::COBYLA_TIME_LIMIT, "The time limit was reached"},
+        {8, "Unknown result code"},
         {-15, "Unknown result code"},
     };
     for (const row &r : rows) {
@@ -77,6 +80,15 @@ TEST(CobylaHpp, ResultTexts)
         // One table for both languages.
         EXPECT_EQ(tamri::result_text(r.code), ::cobyla_result_text(r.code));
     }
+}
+
+// The library's own version is the one its header states, as text.
+TEST(CobylaHpp, VersionOfTheLibraryIsTheHeaders)
+{
+    const std::string expected = std::to_string(TAMRI_VERSION_MAJOR) + "." +
+                                 std::to_string(TAMRI_VERSION_MINOR) + "." +
+                                 std::to_string(TAMRI_VERSION_PATCH);
+    EXPECT_EQ(::tamri_version(), expected);
 }
 
 // Settings that cobyla() would refuse never reach it: the exception

@@ -77,9 +77,13 @@
 #include "cobyla.h"
 
 /* The C++ surface lives in an inline namespace named after the layout of
- * its types: a program built against another layout fails to link instead
- * of reading a struct wrongly. Users write tamri::solve and never name it. */
-#define TAMRI_ABI_NAMESPACE v0_2
+ * its types, v<major>_<minor> of the library's version (a new layout is a
+ * new minor version while the major one is 0): a program built against
+ * another layout fails to link instead of reading a struct wrongly. Users
+ * write tamri::solve and never name it. */
+#define TAMRI_ABI_NAME_(major, minor) v##major##_##minor
+#define TAMRI_ABI_NAME(major, minor) TAMRI_ABI_NAME_(major, minor)
+#define TAMRI_ABI_NAMESPACE TAMRI_ABI_NAME(TAMRI_VERSION_MAJOR, TAMRI_VERSION_MINOR)
 #define TAMRI_NAMESPACE_BEGIN namespace tamri { inline namespace TAMRI_ABI_NAMESPACE {
 #define TAMRI_NAMESPACE_END } }
 
@@ -107,6 +111,8 @@ using ::COBYLA_NULL_EVAL_FN;
 using ::COBYLA_NULL_SETTINGS;
 using ::COBYLA_RHO_INITIAL_BELOW_MIN;
 using ::COBYLA_BAD_MAX_EVALS;
+using ::COBYLA_TARGET_REACHED;
+using ::COBYLA_TIME_LIMIT;
 
 /* The descriptive text of a result code (tamri/cobyla.h lists them). */
 inline const char *result_text(int code) noexcept
