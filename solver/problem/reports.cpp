@@ -65,7 +65,7 @@ std::string solution::full_report() const
     append(out, " (exit flag %d, code %d)\n  ", to_int(exitflag), static_cast<int>(code));
     out += message;
     out += '\n';
-    append(out, "  objective     %.17g\n", f);
+    append(out, "  objective     %.15g\n", f);
     append(out, "  violation     %.6g (%s)\n", violation,
            feasible ? "feasible" : "not feasible");
     append(out, "  evaluations   %d (%d from the journal, %d computed)\n", evaluations,
