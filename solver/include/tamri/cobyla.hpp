@@ -9,9 +9,13 @@
  *   feasible      g[k] >= 0  (the C entry's)     c[k] <= 0, c_eq[k] == 0 (the
  *                                                usual form), bounds, A x <= b,
  *                                                A_eq x == b_eq
- *   settings      options                        solve_options
+ *   settings      options                        solve_options (the same and
+ *                                                tol_con, scaling, journal...)
  *   outcome       result: x, f, violation,       solution: the same and exitflag,
- *                 code, text, evaluations        message, feasible, journal counts
+ *                 code, text, evaluations        message, feasible, usable(),
+ *                                                journal counts, final radius,
+ *                                                seconds, brief_report(),
+ *                                                full_report()
  *   progress      -                              progress(const progress_report &)
  *
  * Both measure a point's violation the same way (its largest, 0 when
