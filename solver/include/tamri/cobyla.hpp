@@ -223,7 +223,9 @@ struct solve_options {
     int max_evals = 0;
     /* The method's messages, as in options: its level and where they go
      * (empty: stdout). They show the method's own view: the point in u =
-     * x / s when scaled, the values it is given. */
+     * x / s when scaled, the values it is given; a target or a time limit
+     * reached ends the method as a stop request does, and its final
+     * report says so. */
     int verbosity = 0;
     std::function<void(const char *text)> messages;
     /* A target value of the objective (not NaN): the first evaluated
