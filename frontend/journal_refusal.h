@@ -18,7 +18,7 @@ namespace tamri_command {
 // The names an interpreter's tamrimin gives its arguments, and how it
 // writes infinity and NaN.
 struct command_words {
-    const char *x0, *lb, *ub, *a, *b, *a_eq, *b_eq, *fun, *nonlcon;
+    const char *x0, *lb, *ub, *a, *b, *a_eq, *b_eq, *fun, *nonlcon, *c, *ceq;
     const char *inf, *nan;
 };
 
@@ -125,9 +125,9 @@ inline std::string journal_reason(const tamri::journal_error &e, const command_w
     case journal_field::n:
         return count(w.x0, "entry", "entries");
     case journal_field::nonlinear:
-        return count(nonlcon + "'s c", "value", "values");
+        return count(nonlcon + "'s " + w.c, "value", "values");
     case journal_field::nonlinear_eq:
-        return count(nonlcon + "'s ceq", "value", "values");
+        return count(nonlcon + "'s " + w.ceq, "value", "values");
     case journal_field::rows:
         return count(w.a, "row", "rows");
     case journal_field::rows_eq:
@@ -165,9 +165,9 @@ inline std::string journal_reason(const tamri::journal_error &e, const command_w
     case journal_field::f:
         return at_start(std::string(w.fun) + " gives");
     case journal_field::c:
-        return at_start(nonlcon + " gives " + d::vector_entry("c", diff.entry) + " =");
+        return at_start(nonlcon + " gives " + d::vector_entry(w.c, diff.entry) + " =");
     case journal_field::c_eq:
-        return at_start(nonlcon + " gives " + d::vector_entry("ceq", diff.entry) + " =");
+        return at_start(nonlcon + " gives " + d::vector_entry(w.ceq, diff.entry) + " =");
     }
     return e.reason();
 }

@@ -28,8 +28,8 @@ namespace {
 const char *const command = "tamrimin";
 
 // tamrimin's arguments as its Scilab help names them.
-const tamri_command::command_words words = {"x0",  "lb",  "ub",      "A",    "b",    "Aeq",
-                                            "beq", "fun", "nonlcon", "%inf", "%nan"};
+const tamri_command::command_words words = {"x0",      "lb", "ub",  "A",    "b",    "Aeq", "beq",
+                                            "fun",     "nonlcon", "c", "ceq", "%inf", "%nan"};
 
 types::Function::ReturnValue raise(const std::string &message)
 {

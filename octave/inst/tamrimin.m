@@ -379,6 +379,7 @@ function [f, outputs] = user_function (f, name, optional)
   if (! is_function_handle (f))
     bad_input ("%s must be a function handle or the name of a function", name);
   endif
+  named_function (f, name);
   ## A function that declares one output has no equalities; any other is
   ## asked for [c, ceq].
   if (optional && outputs_of (f) == 1)
@@ -683,14 +684,30 @@ function k = outputs_of (f)
   end_try_catch
 endfunction
 
+## A handle to a function that does not exist (a misspelt name) is
+## refused now, naming the argument, rather than by Octave at the first
+## call with a message that names neither tamrimin nor the argument.
+function named_function (f, name)
+  s = functions (f);
+  if (strcmp (s.type, "simple") && isempty (s.file) && ! exist (s.function))
+    error ("Octave:undefined-function",
+           "tamrimin: %s is @%s, which names no function (is it spelt right, and on the load path?)",
+           name, s.function);
+  endif
+endfunction
+
 ## A function handle or a cell array of them, as a cell array.
 function fns = functions_of (v, name)
   if (is_function_handle (v))
+    named_function (v, ["options." name]);
     fns = {v};
     return;
   endif
   if (iscell (v) && all (cellfun (@is_function_handle, v(:))))
     fns = v(:).';
+    for k = 1:numel (fns)
+      named_function (fns{k}, sprintf ("options.%s{%d}", name, k));
+    endfor
     return;
   endif
   bad_option ("%s must be a function handle or a cell array of function handles", name);
@@ -706,7 +723,8 @@ endfunction
 
 %!demo
 %! ## The lowest point of the plane x + y on the unit disc, -sqrt(2) at
-%! ## -[1; 1] / sqrt(2), with a line of the table per evaluation.
+%! ## -[1; 1] / sqrt(2), with a line of the table at the start, at each new
+%! ## trust-region radius and at the end.
 %! opts = optimset ("Display", "iter", "TolX", 1e-5);
 %! disc = @(x) deal (x(1)^2 + x(2)^2 - 1, []);
 %! [x, fval] = tamrimin (@(x) x(1) + x(2), [0; 0], [], [], [], [], [], [], disc, opts)

@@ -29,8 +29,8 @@
 namespace {
 
 // tamrimin's arguments as its Octave help names them.
-const tamri_command::command_words words = {"X0",  "LB",  "UB",      "A",   "B",  "AEQ",
-                                            "BEQ", "FUN", "NONLCON", "Inf", "NaN"};
+const tamri_command::command_words words = {"X0",  "LB",      "UB", "A",   "B",   "AEQ", "BEQ",
+                                            "FUN", "NONLCON", "C",  "CEQ", "Inf", "NaN"};
 
 // An error raised for the user, with tamrimin's name and identifier.
 [[noreturn]] void fail(const std::string &message)

@@ -38,8 +38,10 @@ std::string described(const octave_value &v)
 {
     if (!v.is_defined())
         return "nothing";
-    return "a " + v.dims().str('x') + (v.iscomplex() ? " complex " : " ") + v.class_name() +
-           " array";
+    // Sparse values are refused: said so, not as the array they look like.
+    return "a " + v.dims().str('x') + (v.issparse() ? " sparse" : "") +
+           (v.iscomplex() ? " complex " : " ") + v.class_name() +
+           (v.issparse() ? " matrix" : " array");
 }
 
 NDArray make_point(const run_request &request, const double *values)
@@ -70,7 +72,7 @@ void user_functions::constraints(const octave_value &x, int evaluation, double *
         const octave_value v = k < lhs ? (out.length() > k ? out(k) : octave_value()) : Matrix();
         if (!v.is_defined() || !numeric(v))
             throw run_failure{std::string("NONLCON returned ") + described(v) + " as " + name +
-                              at_evaluation(evaluation) + ", a real vector or [] expected."};
+                              at_evaluation(evaluation) + ", a real vector (not sparse) or [] expected."};
         const NDArray values = real_values(v, request_, "NONLCON", evaluation);
         const int size = static_cast<int>(values.numel());
         std::vector<double> *first = k == 0 ? c_first : ceq_first;

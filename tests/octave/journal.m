@@ -60,7 +60,7 @@ cases = {
   {x0, A, b, [], [], lb, ub, two, with("InitTrustRegionRadius", 0.3)}, "InitTrustRegionRadius is 0.5 there, 0.3 here"
   {x0, A, b, [], [], lb, ub, two, with("AlwaysHonorConstraints", "bounds")}, 'AlwaysHonorConstraints is "none" there, "bounds" here'
   {x0, A, b, [], [], lb, ub, two, with("ScaleProblem", "bounds")}, 'ScaleProblem is "obj-and-constr" there, "bounds" here'
-  {x0, A, b, [], [], lb, ub, [], opts},                       "NONLCON's c has 1 value there, 0 values here"
+  {x0, A, b, [], [], lb, ub, [], opts},                       "NONLCON's C has 1 value there, 0 values here"
 };
 for i = 1:rows (cases)
   args = cases{i, 1};
@@ -74,7 +74,7 @@ endfor
 four = @(x) deal ([25 - prod(x); sum(x.^2) - 45], []);
 calls = 0;
 assert (refusal (@counted_objective, x0, A, b, [], [], lb, ub, four, opts),
-        [prefix "NONLCON's c has 1 value there, 2 values here" remedy]);
+        [prefix "NONLCON's C has 1 value there, 2 values here" remedy]);
 assert (calls, 1);
 
 ## Other functions of the same counts: their values at the start are not
@@ -89,7 +89,7 @@ assert (refusal (shifted, x0, A, b, [], [], lb, ub, two, opts),
 assert (calls, 1);
 looser = @(x) deal (25.5 - prod (x), sum (x.^2) - 40);
 assert (refusal (@counted_objective, x0, A, b, [], [], lb, ub, looser, opts),
-        [other "NONLCON gives c(1) = 0.5 at the start, the journal holds 0" again]);
+        [other "NONLCON gives C(1) = 0.5 at the start, the journal holds 0" again]);
 delete (journal);
 
 ## The run of the report: a journal of (x - 1)^2 given (x - 5)^2.
