@@ -272,6 +272,7 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal, ignored
     rho_final = 1e-6;
     rho_initial = 0.5;
     tol_con = 1e-6;
+    target = -%inf;  // no target value of fun
     typical_x = [];
     // The defaults, decided on published problems from two sets of
     // starts (doc/performance.md): the variables scaled by their bounds
@@ -285,7 +286,7 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal, ignored
     if type(options) == 1 then
         if size(options, "*") == 0 then
             settings = [rho_initial, rho_final, max_evals, tol_con, 0, 1, ..
-                        find(scales == scale) - 1, 0, bool2s(honor == "bounds")];
+                        find(scales == scale) - 1, 0, bool2s(honor == "bounds"), target];
             return
         end
     end
@@ -355,6 +356,15 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal, ignored
             radius_set = %t;
         case "TolCon" then
             tol_con = tamrimin_real(v, name, fname);
+        case "ObjectiveLimit" then
+            rule = "a real or -%inf";
+            if type(v) <> 1 | size(v, "*") <> 1 then
+                tamrimin_bad_option(fname, name, rule);
+            end
+            if ~isreal(v) | isnan(v) | v == %inf then
+                tamrimin_bad_option(fname, name, rule);
+            end
+            target = v;
         case "TypicalX" then
             if type(v) <> 1 | size(v, "*") <> n then
                 tamrimin_bad_option(fname, name, msprintf("[] or %d finite nonzero reals", n));
@@ -420,24 +430,23 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal, ignored
     codes = ["off", "notify", "final", "iter"];
     settings = [rho_initial, rho_final, max_evals, tol_con, bool2s(check == "on"), ..
                 find(codes == display) - 1, find(scales == scale) - 1, bool2s(radius_set), ..
-                bool2s(honor == "bounds")];
+                bool2s(honor == "bounds"), target];
 endfunction
 
 // The option names of fmincon as tamrimin reads them. honoured: the ones
 // with a meaning here, in this method's (optimset's) spelling; newer(k) is
 // the newer interface's name for older(k); unused: the names that mean
 // nothing to a method without derivatives, in either spelling (accepted
-// and ignored, named once by Display "iter"). ObjectiveLimit waits for a
-// target value in the library; MaxIter, TolFun and their newer names for
-// a limit on iterations and a test on f.
+// and ignored, named once by Display "iter"). MaxIter, TolFun and their
+// newer names wait for a limit on iterations and a test on f.
 function [honoured, newer, older, unused] = tamrimin_option_names()
     honoured = ["Display", "FunValCheck", "MaxFunEvals", "TolX", "InitTrustRegionRadius", ..
-                "TolCon", "TypicalX", "ScaleProblem", "AlwaysHonorConstraints", "OutputFcn", ..
-                "PlotFcns", "Journal"];
+                "TolCon", "ObjectiveLimit", "TypicalX", "ScaleProblem", "AlwaysHonorConstraints", ..
+                "OutputFcn", "PlotFcns", "Journal"];
     newer = ["MaxFunctionEvaluations", "StepTolerance", "ConstraintTolerance", "HonorBounds", "PlotFcn"];
     older = ["MaxFunEvals", "TolX", "TolCon", "AlwaysHonorConstraints", "PlotFcns"];
     unused = ["MaxIter", "MaxIterations", "TolFun", "FunctionTolerance", "OptimalityTolerance", ..
-              "ObjectiveLimit", "Algorithm", "UseParallel", ..
+              "Algorithm", "UseParallel", ..
               "GradObj", "SpecifyObjectiveGradient", "GradConstr", "SpecifyConstraintGradient", ..
               "DerivativeCheck", "CheckGradients", "Diagnostics", "LargeScale", ..
               "FinDiffType", "FiniteDifferenceType", "FinDiffRelStep", "FiniteDifferenceStepSize", ..

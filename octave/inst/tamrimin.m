@@ -94,6 +94,9 @@
 ## constraint within @code{TolCon}.
 ## @item 2
 ## Rounding errors ended the run and @var{x} satisfies every constraint.
+## @item 3
+## @var{x} satisfies every constraint within @code{TolCon} and reached
+## @code{ObjectiveLimit}: the first such point evaluated ends the run.
 ## @item 0
 ## @code{MaxFunEvals} evaluations were made.
 ## @item -1
@@ -161,6 +164,10 @@
 ## 1e-150; default 0.5.
 ## @item TolCon (ConstraintTolerance)
 ## a point is feasible when its violation is at most this; default 1e-6.
+## @item ObjectiveLimit
+## a target value of @var{fun}: the first evaluated point feasible within
+## @code{TolCon} with @code{@var{fun} <= ObjectiveLimit} ends the run there,
+## exitflag 3; default @code{-Inf} (none).
 ## @item FunValCheck
 ## @qcode{"on"}: a NaN, Inf or complex value is an error naming the
 ## evaluation; @qcode{"off"} (default): the method steps around non-finite
@@ -195,9 +202,9 @@
 ## values at the start differ from the journal's, bit for bit. A function
 ## that changed only away from the start cannot be detected: after such a
 ## change remove the journal or name another one.
-## @item MaxIter, TolFun, ObjectiveLimit, Algorithm, UseParallel, @dots{}
+## @item MaxIter, TolFun, Algorithm, UseParallel, @dots{}
 ## accepted and not used: MaxIter (MaxIterations), TolFun (FunctionTolerance,
-## OptimalityTolerance), ObjectiveLimit, Algorithm, UseParallel, GradObj
+## OptimalityTolerance), Algorithm, UseParallel, GradObj
 ## (SpecifyObjectiveGradient), GradConstr (SpecifyConstraintGradient),
 ## DerivativeCheck (CheckGradients), Diagnostics, LargeScale, FinDiffType
 ## (FiniteDifferenceType), FinDiffRelStep (FiniteDifferenceStepSize),
@@ -209,7 +216,7 @@
 ## TolProjCGAbs (ProjectionCGAbsTolerance).  A method without derivatives has
 ## no gradients, Hessians, finite differences or algorithm to choose, and the
 ## run ends on @code{TolX} and @code{MaxFunEvals}, not on a count of
-## iterations, a test on f or a target value.
+## iterations or a test on f.
 ## @end table
 ##
 ## Ctrl-C interrupts a run and returns to the prompt, saying how far the run
@@ -243,7 +250,8 @@ function [x, fval, exitflag, output, lambda] = tamrimin (fun, x0, A, b, Aeq, beq
     x = struct ("Display", "notify", "FunValCheck", "off",
                 "MaxFunEvals", "1000*numberOfVariables", "OutputFcn", [],
                 "PlotFcns", [], "TolX", 1e-6, "InitTrustRegionRadius", 0.5,
-                "TolCon", 1e-6, "TypicalX", [], "ScaleProblem", "obj-and-constr",
+                "TolCon", 1e-6, "ObjectiveLimit", -Inf, "TypicalX", [],
+                "ScaleProblem", "obj-and-constr",
                 "AlwaysHonorConstraints", "none", "Journal", []);
     ## The other names tamrimin accepts, so that optimset knows them; but
     ## not one that extends a name already known (optimset completes a
@@ -313,7 +321,8 @@ function [x, fval, exitflag, output, lambda] = tamrimin (fun, x0, A, b, Aeq, beq
   endif
 
   settings = [opt.rho_initial, opt.rho_final, opt.max_evals, opt.tol_con, ...
-              opt.check, opt.display, opt.scaling, opt.radius_set, opt.honor_bounds];
+              opt.check, opt.display, opt.scaling, opt.radius_set, opt.honor_bounds, ...
+              opt.target];
   [x, fval, exitflag, counts, message, lambda] = __tamrimin_run__ (fun, x0, lb, ub, A, b, ...
       Aeq, beq, nonlcon, nonlcon_outputs, settings, opt.typical_x, opt.output_fcns, ...
       opt.plot_fcns, opt.journal);
@@ -442,7 +451,7 @@ endfunction
 function opt = read_options (options, n)
   opt = struct ("display", 1, "check", 0, "max_evals", 1000 * n,
                 "rho_final", 1e-6, "rho_initial", 0.5, "radius_set", false,
-                "tol_con", 1e-6, "typical_x", [], "scaling", 2, "honor_bounds", 0,
+                "tol_con", 1e-6, "target", -Inf, "typical_x", [], "scaling", 2, "honor_bounds", 0,
                 "journal", "", "output_fcns", {{}}, "plot_fcns", {{}},
                 "ignored", {{}});
   if (isnumeric (options) && isempty (options))
@@ -516,6 +525,11 @@ function opt = read_options (options, n)
           bad_option ("%s must be a finite real >= 0", name);
         endif
         opt.tol_con = double (v);
+      case "ObjectiveLimit"
+        if (! (isnumeric (v) && isreal (v) && isscalar (v) && ! isnan (v) && v < Inf))
+          bad_option ("%s must be a real or -Inf", name);
+        endif
+        opt.target = double (v);
       case "TypicalX"
         if (! (isnumeric (v) && isreal (v) && numel (v) == n && all (isfinite (v(:)))
                && all (v(:) != 0)))
@@ -575,18 +589,18 @@ endfunction
 ## with a meaning here, in this method's (optimset's) spelling; newer{k} is
 ## the newer interface's name for older{k}; unused: the names that mean
 ## nothing to a method without derivatives, in either spelling (accepted
-## and ignored, named once by Display "iter").  ObjectiveLimit waits for a
-## target value in the library; MaxIter, TolFun and their newer names for
-## a limit on iterations and a test on f.
+## and ignored, named once by Display "iter").  MaxIter, TolFun and their
+## newer names wait for a limit on iterations and a test on f.
 function [honoured, newer, older, unused] = option_names ()
   honoured = {"Display", "FunValCheck", "MaxFunEvals", "TolX", ...
-              "InitTrustRegionRadius", "TolCon", "TypicalX", "ScaleProblem", ...
-              "AlwaysHonorConstraints", "OutputFcn", "PlotFcns", "Journal"};
+              "InitTrustRegionRadius", "TolCon", "ObjectiveLimit", "TypicalX", ...
+              "ScaleProblem", "AlwaysHonorConstraints", "OutputFcn", "PlotFcns", ...
+              "Journal"};
   newer = {"MaxFunctionEvaluations", "StepTolerance", "ConstraintTolerance", ...
            "HonorBounds", "PlotFcn"};
   older = {"MaxFunEvals", "TolX", "TolCon", "AlwaysHonorConstraints", "PlotFcns"};
   unused = {"MaxIter", "MaxIterations", "TolFun", "FunctionTolerance", ...
-            "OptimalityTolerance", "ObjectiveLimit", "Algorithm", "UseParallel", ...
+            "OptimalityTolerance", "Algorithm", "UseParallel", ...
             "GradObj", "SpecifyObjectiveGradient", "GradConstr", ...
             "SpecifyConstraintGradient", "DerivativeCheck", "CheckGradients", ...
             "Diagnostics", "LargeScale", "FinDiffType", "FiniteDifferenceType", ...

@@ -59,6 +59,8 @@ cases = {
   {1, [], [], [], [], [], [], [], o("MaxFunctionEvaluations", 0)}, 'options.MaxFunctionEvaluations must be a positive integer'
   {1, [], [], [], [], [], [], [], o("ConstraintTolerance", -1)}, 'options.ConstraintTolerance must be a finite real >= 0'
   {1, [], [], [], [], [], [], [], o("HonorBounds", "bounds")}, 'options.HonorBounds must be true or false'
+  {1, [], [], [], [], [], [], [], o("ObjectiveLimit", NaN)},   'options.ObjectiveLimit must be a real or -Inf'
+  {1, [], [], [], [], [], [], [], o("ObjectiveLimit", "low")}, 'options.ObjectiveLimit must be a real or -Inf'
   {1, [], [], [], [], [], [], [], o("PlotFcn", 3)},            'options.PlotFcn must be a function handle or a cell array'
   {1, [], [], [], [], [], [], [], o("TolX", 1e-8, "StepTolerance", 1e-8)}, 'options.TolX and options.StepTolerance are the same option, set twice'
   {1, [], [], [], [], [], [], [], o("StepTolerence", 1e-8)},   'options.StepTolerence is not an option of tamrimin \(known: Display.*StepTolerance.*Algorithm'

@@ -65,6 +65,14 @@ for k = 1:rows (pairs)
 endfor
 check (run71 (struct ("MaxFunctionEvaluations", 30)){4} == 30, "MaxFunctionEvaluations");
 
+## ObjectiveLimit: the first feasible point at or below it ends the run,
+## exitflag 3; -Inf is no target.
+[x, fval, exitflag, output] = tamrimin (@hs71, [1; 5; 5; 1], [], [], [], [], ones (4, 1), ...
+                                        5 * ones (4, 1), @hs71_con, struct ("ObjectiveLimit", 17.5));
+check (exitflag == 3 && fval <= 17.5 && output.constrviolation <= 1e-6
+       && output.funcCount < run71 (struct ()){4}, "ObjectiveLimit");
+check (isequal (run71 (struct ("ObjectiveLimit", -Inf)), run71 (struct ())), "ObjectiveLimit -Inf");
+
 ## HonorBounds takes true or false where AlwaysHonorConstraints takes words.
 words = {"none", "bounds"};
 for honoured = [true false]
@@ -110,7 +118,7 @@ endfor
 ## without them, nothing printed; Display "iter" names them once, before
 ## its table.
 unused = {"MaxIter", "MaxIterations", "TolFun", "FunctionTolerance", ...
-          "OptimalityTolerance", "ObjectiveLimit", "Algorithm", "UseParallel", ...
+          "OptimalityTolerance", "Algorithm", "UseParallel", ...
           "GradObj", "SpecifyObjectiveGradient", "GradConstr", ...
           "SpecifyConstraintGradient", "DerivativeCheck", "CheckGradients", ...
           "Diagnostics", "LargeScale", "FinDiffType", "FiniteDifferenceType", ...

@@ -72,6 +72,15 @@ for k = 1:size(pairs)
 end
 assert_checkequal(run71(struct("MaxFunctionEvaluations", 30))(4), 30);
 
+// ObjectiveLimit: the first feasible point at or below it ends the run,
+// exitflag 3; -%inf is no target.
+[x, fval, exitflag, output] = tamrimin(hs71, x071, [], [], [], [], lb71, ub71, hs71_con, ..
+                                       struct("ObjectiveLimit", 17.5));
+assert_checkequal(exitflag, 3);
+assert_checktrue(fval <= 17.5 & output.constrviolation <= 1e-6);
+assert_checktrue(output.funcCount < default(4));
+assert_checkequal(run71(struct("ObjectiveLimit", -%inf)), default);
+
 // HonorBounds takes %t or %f where AlwaysHonorConstraints takes words.
 for honoured = [%t %f]
     words = ["none" "bounds"];
@@ -102,11 +111,11 @@ assert_checkequal(run71(struct("ScaleProblem", %t)), run71(struct("ScaleProblem"
 // the same run as without them, nothing printed; Display "iter" names
 // them once, before its table.
 honoured = ["Display", "FunValCheck", "MaxFunEvals", "TolX", "InitTrustRegionRadius", ..
-            "TolCon", "TypicalX", "ScaleProblem", "AlwaysHonorConstraints", "OutputFcn", ..
-            "PlotFcns", "Journal"];
+            "TolCon", "ObjectiveLimit", "TypicalX", "ScaleProblem", "AlwaysHonorConstraints", ..
+            "OutputFcn", "PlotFcns", "Journal"];
 newer = ["MaxFunctionEvaluations", "StepTolerance", "ConstraintTolerance", "HonorBounds", "PlotFcn"];
 unused = ["MaxIter", "MaxIterations", "TolFun", "FunctionTolerance", "OptimalityTolerance", ..
-          "ObjectiveLimit", "Algorithm", "UseParallel", ..
+          "Algorithm", "UseParallel", ..
           "GradObj", "SpecifyObjectiveGradient", "GradConstr", "SpecifyConstraintGradient", ..
           "DerivativeCheck", "CheckGradients", "Diagnostics", "LargeScale", ..
           "FinDiffType", "FiniteDifferenceType", "FinDiffRelStep", "FiniteDifferenceStepSize", ..
