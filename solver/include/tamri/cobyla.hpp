@@ -417,7 +417,7 @@ struct solution {
         return !x.empty();
     }
     /* One line: the verdict, f, the violation, the evaluations and the
-     * time, e.g. "converged: f = 17.01401729, violation 7.1e-15, 121
+     * time, e.g. "converged: f = 17.01401729, violation 7.11e-15, 121
      * evaluations, 0.0021 s" (f to 10 significant digits, the violation
      * and the time to 3). */
     COBYLA_API std::string brief_report() const;
