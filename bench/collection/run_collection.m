@@ -82,7 +82,7 @@ fclose (fid);
 
 ## Data profile: for each alpha, the share of runs that a method solved
 ## within alpha (n + 1) evaluations.
-alphas = unique ([0:1:20, 20:5:100, 100:25:500, 500:100:2000])';
+alphas = unique ([1:1:20, 20:5:100, 100:25:500, 500:100:2000])';
 share = nan (numel (alphas), numel (all_methods));
 for j = 1:numel (all_methods)
   if (! any (strcmp (methods, all_methods{j})))
@@ -101,22 +101,22 @@ fprintf (fid, "# alpha (evaluations / (n + 1)), share of %d runs solved: tamrimi
 fprintf (fid, "%g %.6f %.6f %.6f\n", [alphas share]');
 fclose (fid);
 
-## Summary lines.
-solved = zeros (1, numel (all_methods));
-evaluations = 0;
-outside = 0;
+## Summary lines ("n/a" for a method not run).
+solved = repmat ({"n/a"}, 1, numel (all_methods));
 for j = 1:numel (all_methods)
   if (any (strcmp (methods, all_methods{j})))
-    solved(j) = sum (cellfun (@(r) r.solved, results(:, j)));
+    solved{j} = sprintf ("%d", sum (cellfun (@(r) r.solved, results(:, j))));
   endif
 endfor
+evaluations = "n/a";
+outside = "n/a";
 if (any (strcmp (methods, "tamrimin")))
-  evaluations = sum (cellfun (@(r) r.evaluations, results(:, 1)));
-  outside = sum (cellfun (@(r) r.outside, results(:, 1)));
+  evaluations = sprintf ("%d", sum (cellfun (@(r) r.evaluations, results(:, 1))));
+  outside = sprintf ("%d", sum (cellfun (@(r) r.outside, results(:, 1))));
 endif
-summary = {sprintf("collection-solved: tamrimin %d of %d (%d evaluations), sqp %d of %d, fminsearch-penalty %d of %d", ...
-                   solved(1), M, evaluations, solved(2), M, solved(3), M), ...
-           sprintf("evaluations-outside-bounds: %d", outside), ...
+summary = {sprintf("collection-solved: tamrimin %s of %d (%s evaluations), sqp %s of %d, fminsearch-penalty %s of %d", ...
+                   solved{1}, M, evaluations, solved{2}, M, solved{3}, M), ...
+           sprintf("evaluations-outside-bounds: %s", outside), ...
            sprintf("collection-problems: %d (%d excluded by the check: %s), %d runs", numel (problems), ...
                    numel (excluded), strjoin (excluded, ", "), M)};
 fid = fopen (fullfile (out, "summary.txt"), "w");
