@@ -2,7 +2,8 @@
 ##
 ## One problem of the collection in tamrimin's form: minimise f(x) subject
 ## to A*x <= b, Aeq*x = beq, lb <= x <= ub and [c, ceq] = nonlcon (x) with
-## c <= 0, ceq = 0. x0 is the published start, fstar the best known value,
+## c <= 0, ceq = 0. x0 is the published start (start names it,
+## "published"; a caller may change both), fstar the best known value,
 ## xstar the point published with it, source where both come from. An
 ## empty lb or ub means no bound; a scalar one holds for every variable.
 function p = collection_problem (name, x0, lb, ub, f, A, b, Aeq, beq, nonlcon, fstar, xstar, source)
@@ -11,6 +12,7 @@ function p = collection_problem (name, x0, lb, ub, f, A, b, Aeq, beq, nonlcon, f
   p.name = name;
   p.n = n;
   p.x0 = x0;
+  p.start = "published";
   p.lb = full_bound (lb, n, -Inf);
   p.ub = full_bound (ub, n, Inf);
   p.f = f;

@@ -2,9 +2,9 @@
 ##
 ## Classic engineering design problems, continuous forms, with their best
 ## known values. None of them comes with a published start; the start
-## given here (x0) is the point of ones moved into the bounds, as in the
-## design benchmark (bench/design_problems.sce), whose definitions these
-## repeat. Gear-train design is left out: it is an integer problem, whose
+## given here (x0, start "ones") is the point of ones moved into the
+## bounds, as in the design benchmark (bench/design_problems.sce), whose
+## definitions these repeat. Gear-train design is left out: it is an integer problem, whose
 ## continuous relaxation is trivially 0 on a whole curve of points.
 function problems = design_collection ()
   ones_in = @(lb, ub) min (max (ones (numel (lb), 1), lb(:)), ub(:));
@@ -63,6 +63,7 @@ function problems = design_collection ()
        "1.339956 (e.g. Gandomi, Yang & Alavi 2013), the closed form here"]);
 
   problems = [problems{:}];
+  [problems.start] = deal ("ones");
 endfunction
 
 function [c, ceq] = welded_beam_c (x)

@@ -7,7 +7,10 @@
 ##   COLLECTION_HONOR    AlwaysHonorConstraints for tamrimin (default: its
 ##                       own default)
 ##   COLLECTION_METHODS  the methods, separated by commas (default: all three)
+##   COLLECTION_PROBLEMS the names of the problems to run, separated by
+##                       commas (default: all), e.g. "spring,HS71"
 ## Writes collection.txt (the definitions' check and the per-problem table),
+## collection.md (the table in Markdown),
 ## profile.dat (the data profile: share of runs solved against evaluations
 ## / (n + 1), one column per method) and summary.txt, whose lines
 ##   collection-solved: tamrimin K of M (E evaluations), sqp K2 of M, fminsearch-penalty K3 of M
@@ -20,6 +23,20 @@ function s = env_or (name, default)
   if (isempty (s))
     s = default;
   endif
+endfunction
+
+## A method's result in a Markdown table: f, gap, violation, flag,
+## evaluations, "yes" when solved.
+function t = markdown_cells (r)
+  if (isempty (r))
+    t = " | | | | |";
+    return;
+  endif
+  mark = "";
+  if (r.solved)
+    mark = " yes";
+  endif
+  t = sprintf (" %.9g | %.1e | %.1e | %g | %d%s |", r.f, r.gap, r.violation, r.flag, r.evaluations, mark);
 endfunction
 
 function t = cell_text (r, solved)
@@ -41,6 +58,10 @@ all_methods = {"tamrimin", "sqp", "fminsearch-penalty"};
 warning ("off", "all");
 
 [problems, excluded, check_lines] = check_collection ([hs_collection(), design_collection()]);
+only = getenv ("COLLECTION_PROBLEMS");
+if (! isempty (only))
+  problems = problems(ismember ({problems.name}, strsplit (only, ",")));
+endif
 runs = collection_runs (problems);
 M = numel (runs);
 results = cell (M, numel (all_methods));
@@ -77,6 +98,21 @@ for k = 1:M
     endif
   endfor
   fprintf (fid, " %s\n", strjoin (notes, "; "));
+endfor
+fclose (fid);
+
+## The same table in Markdown, for the notes.
+fid = fopen (fullfile (out, "collection.md"), "w");
+fprintf (fid, "| problem | start | n |");
+fprintf (fid, " %s f | gap | violation | flag | evaluations, solved |", all_methods{:});
+fprintf (fid, "\n|---|---|--:|%s\n", repmat ("--:|", 1, 5 * numel (all_methods)));
+for k = 1:M
+  p = problems(runs(k).problem);
+  fprintf (fid, "| %s | %s | %d |", p.name, runs(k).start, p.n);
+  for j = 1:numel (all_methods)
+    fprintf (fid, "%s", markdown_cells (results{k, j}));
+  endfor
+  fprintf (fid, "\n");
 endfor
 fclose (fid);
 
