@@ -206,11 +206,7 @@ echo "== 10. the published collection in Octave: tamrimin, sqp, fminsearch on a 
 collection_solved="collection-solved: n/a"
 collection_outside="evaluations-outside-bounds: n/a"
 if [ $octave_installed = yes ]; then
-  mkdir -p "$out/collection"
-  COLLECTION_OUT="$out/collection" sh "$top/tests/octave/octave_pkg.sh" "$octave" "$out/octave/work" \
-    run "$top/bench/collection/run_collection.m" >"$out/collection/log.txt" 2>&1 || status=1
-  if [ -f "$out/collection/summary.txt" ]; then
-    cat "$out/collection/summary.txt"
+  if COLLECTION_OCTAVE_WORK="$out/octave/work" sh "$top/scripts/collection.sh" "$out/collection"; then
     echo "per-problem table: $out/collection/collection.txt"
     collection_solved=$(grep '^collection-solved:' "$out/collection/summary.txt")
     collection_outside=$(grep '^evaluations-outside-bounds:' "$out/collection/summary.txt")
@@ -225,7 +221,6 @@ if [ $octave_installed = yes ]; then
       fi
     fi
   else
-    tail -n 20 "$out/collection/log.txt"
     status=1
   fi
 fi
