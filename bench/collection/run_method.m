@@ -66,8 +66,18 @@ function r = run_method (method, p, x0, honor)
     note = strrep (err.message, "\n", " ");
     evaluations = max (rec.objective_calls, rec.constraint_calls);
   end_try_catch
-  r.f = real (p.f (x));
-  r.violation = violation_at (p, x);
+  ## The returned point judged afresh; where the functions fail there, the
+  ## run is not solved.
+  try
+    r.f = real (p.f (x));
+    r.violation = violation_at (p, x);
+  catch err
+    r.f = NaN;
+    r.violation = Inf;
+    if (isempty (note))
+      note = strrep (err.message, "\n", " ");
+    endif
+  end_try_catch
   if (p.fstar == 0)
     r.gap = r.f;
   else
