@@ -169,7 +169,11 @@ private:
     std::size_t records_ = 0;          // records with values, read or written
     std::size_t next_ = 0;             // evaluations of this run with values
     std::uint64_t served_end_ = 0;     // offset after the last record of this run
-    std::uint64_t end_ = 0;            // size of the file
+    std::uint64_t end_ = 0;            // size of the file, or where a torn tail begins
+    /* A last record cut short by a crash is still in the file: it is cut
+     * before the first write, so that a journal refused before that (of
+     * another callable, found at the first point) stays as it was. */
+    bool tail_pending_ = false;
     std::vector<unsigned char> record_;  // a record being written
     int from_journal_ = 0;
     int computed_ = 0;
@@ -268,7 +272,7 @@ private:
 
     /* The records after the header, each checked; those with values are
      * kept. A damaged tail no longer than a record was cut short by a
-     * crash and is dropped. */
+     * crash and is dropped (from the file at the first write). */
     void read_records(const std::vector<unsigned char> &bytes, std::size_t header_size)
     {
         namespace jf = journal_format;
@@ -302,9 +306,8 @@ private:
             }
             at += size;
         }
-        end_ = bytes.size();
-        if (at < bytes.size())
-            truncate_to(at);
+        end_ = at;
+        tail_pending_ = at < bytes.size();
         served_end_ = header_size;
         if (records_ == 0)
             release_records();
@@ -312,6 +315,8 @@ private:
 
     void append(const unsigned char *data, std::size_t size)
     {
+        if (tail_pending_)
+            truncate_to(end_);
         check(journal_file::write_at(file_, end_, data, size), "cannot write to it");
         sync();
         end_ += size;
@@ -322,6 +327,7 @@ private:
         check(journal_file::truncate(file_, size), "cannot truncate it");
         sync();
         end_ = size;
+        tail_pending_ = false;
     }
 
     void sync() { check(journal_file::sync(file_), "cannot sync it to the disk"); }
