@@ -170,6 +170,7 @@ private:
     std::size_t next_ = 0;             // evaluations of this run with values
     std::uint64_t served_end_ = 0;     // offset after the last record of this run
     std::uint64_t end_ = 0;            // size of the file
+    std::uint64_t torn_from_ = UINT64_MAX;  // where a torn last record begins
     std::vector<unsigned char> record_;  // a record being written
     int from_journal_ = 0;
     int computed_ = 0;
@@ -303,8 +304,10 @@ private:
             at += size;
         }
         end_ = bytes.size();
+        // Dropped when the run first writes, so that a journal refused at
+        // its first point is left as it was.
         if (at < bytes.size())
-            truncate_to(at);
+            torn_from_ = at;
         served_end_ = header_size;
         if (records_ == 0)
             release_records();
@@ -312,6 +315,8 @@ private:
 
     void append(const unsigned char *data, std::size_t size)
     {
+        if (torn_from_ < end_)
+            truncate_to(torn_from_);
         check(journal_file::write_at(file_, end_, data, size), "cannot write to it");
         sync();
         end_ += size;
@@ -322,6 +327,8 @@ private:
         check(journal_file::truncate(file_, size), "cannot truncate it");
         sync();
         end_ = size;
+        if (torn_from_ >= size)
+            torn_from_ = UINT64_MAX;
     }
 
     void sync() { check(journal_file::sync(file_), "cannot sync it to the disk"); }
