@@ -169,11 +169,8 @@ private:
     std::size_t records_ = 0;          // records with values, read or written
     std::size_t next_ = 0;             // evaluations of this run with values
     std::uint64_t served_end_ = 0;     // offset after the last record of this run
-    std::uint64_t end_ = 0;            // size of the file, or where a torn tail begins
-    /* A last record cut short by a crash is still in the file: it is cut
-     * before the first write, so that a journal refused before that (of
-     * another callable, found at the first point) stays as it was. */
-    bool tail_pending_ = false;
+    std::uint64_t end_ = 0;            // size of the file
+    std::uint64_t torn_from_ = UINT64_MAX;  // where a torn last record begins
     std::vector<unsigned char> record_;  // a record being written
     int from_journal_ = 0;
     int computed_ = 0;
@@ -272,7 +269,7 @@ private:
 
     /* The records after the header, each checked; those with values are
      * kept. A damaged tail no longer than a record was cut short by a
-     * crash and is dropped (from the file at the first write). */
+     * crash and is dropped. */
     void read_records(const std::vector<unsigned char> &bytes, std::size_t header_size)
     {
         namespace jf = journal_format;
@@ -306,8 +303,11 @@ private:
             }
             at += size;
         }
-        end_ = at;
-        tail_pending_ = at < bytes.size();
+        end_ = bytes.size();
+        // Dropped when the run first writes, so that a journal refused at
+        // its first point is left as it was.
+        if (at < bytes.size())
+            torn_from_ = at;
         served_end_ = header_size;
         if (records_ == 0)
             release_records();
@@ -315,8 +315,8 @@ private:
 
     void append(const unsigned char *data, std::size_t size)
     {
-        if (tail_pending_)
-            truncate_to(end_);
+        if (torn_from_ < end_)
+            truncate_to(torn_from_);
         check(journal_file::write_at(file_, end_, data, size), "cannot write to it");
         sync();
         end_ += size;
@@ -327,7 +327,8 @@ private:
         check(journal_file::truncate(file_, size), "cannot truncate it");
         sync();
         end_ = size;
-        tail_pending_ = false;
+        if (torn_from_ >= size)
+            torn_from_ = UINT64_MAX;
     }
 
     void sync() { check(journal_file::sync(file_), "cannot sync it to the disk"); }

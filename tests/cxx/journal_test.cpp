@@ -447,13 +447,15 @@ TEST_F(Journal, AnotherProblemIsRefused)
 // A journal written with another callable: its values at the first point
 // differ from the first record's (by a single bit, say), and it is refused
 // before any record is served, naming the value, with the file left as it
-// was. A callable that changed only away from the first point cannot be
-// told apart: it is served the journal's values there.
+// was (a torn last record included, which a run drops only when it first
+// writes). A callable that changed only away from the first point cannot
+// be told apart: it is served the journal's values there.
 TEST_F(Journal, AnotherCallableIsRefusedAtTheStart)
 {
     tamri::solve_options o = with_journal();
     o.max_evals = 30;
     run(o);
+    write_file(path, read_file(path) + std::string(20, '\x01'));
     const std::string bytes = read_file(path);
 
     using field = tamri::journal_field;
