@@ -16,6 +16,11 @@ struct run_hooks {
     // violation is not finite ends with COBYLA_NONFINITE_RESULT instead.
     bool refuse_nonfinite_result;
     tamri_outcome *outcome;  // filled at the end unless null
+    // Bounds of the steps (null: none), and whether a non-finite value
+    // is a failed evaluation (tamri_settings says how each works).
+    const double *lower = nullptr;
+    const double *upper = nullptr;
+    bool failed_evaluations = false;
 };
 
 // Runs one minimisation on the arrays that cobyla() cut from its

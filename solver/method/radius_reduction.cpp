@@ -43,6 +43,11 @@ next_step radius_reduction_step(solver_state &s)
         s.trial_pending = false;
         return next_step::optimal_vertex;
     }
+    return reduce_radius(s);
+}
+
+next_step reduce_radius(solver_state &s)
+{
     // Written as "not greater" so that a NaN rho_final ends the run too.
     if (!(s.rho > s.rho_final))
         return next_step::finish;

@@ -37,6 +37,7 @@ using tamri::refuse;
 using tamri::run_hooks;
 using tamri::run_in_workspace;
 using tamri::sink_or_stdout;
+using tamri::valid_bounds;
 using tamri::valid_rho_final;
 using tamri::valid_rho_initial;
 using tamri::workspace_doubles;
@@ -67,6 +68,8 @@ extern "C" COBYLA_API int tamri_check_settings(int n, int m, const double *x,
         return COBYLA_BAD_START;
     if (first_unmoved(x, n, s.rho_initial) >= 0)
         return COBYLA_RHO_TOO_SMALL;
+    if (!valid_bounds(s.lower, s.upper, n))
+        return COBYLA_BAD_BOUNDS;
     return COBYLA_NORMAL_RETURN;
 }
 
@@ -82,6 +85,9 @@ extern "C" COBYLA_API void tamri_default_settings(tamri_settings *settings)
     settings->message_data = nullptr;
     settings->progress_fn = nullptr;
     settings->progress_data = nullptr;
+    settings->lower = nullptr;
+    settings->upper = nullptr;
+    settings->failed_evaluations = 0;
 }
 
 extern "C" COBYLA_API int tamri_default_max_evals(int n)
@@ -113,8 +119,14 @@ extern "C" COBYLA_API int tamri_minimize(int n, int m, double *x, cobyla_eval_fn
     const double rho_final = std::fmax(s.rho_final, TAMRI_MIN_RADIUS);
     int evaluations = s.max_evals == 0 ? tamri_default_max_evals(n) : s.max_evals;
     tamri_outcome ignored;
-    const run_hooks hooks{sink_or_stdout(s.message_fn, s.message_data), s.progress_fn,
-                          s.progress_data, true, outcome != nullptr ? outcome : &ignored};
+    const run_hooks hooks{sink_or_stdout(s.message_fn, s.message_data),
+                          s.progress_fn,
+                          s.progress_data,
+                          true,
+                          outcome != nullptr ? outcome : &ignored,
+                          s.lower,
+                          s.upper,
+                          s.failed_evaluations != 0};
     const int result =
         run_in_workspace(n, m, x, s.rho_initial, rho_final, s.verbosity, &evaluations, eval_fn,
                          eval_data, workspace_doubles(n, m), hooks);
