@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int nc = p.nonlinear > 0 ? p.nonlinear : 0;
     const int nceq = p.nonlinear_eq > 0 ? p.nonlinear_eq : 0;
     std::vector<evaluated> seen;
-    int calls = 0, stop_call = 0, throw_call = 0, reports = 0;
+    int calls = 0, stop_call = 0, throw_call = 0, reports = 0, initial_made = 0;
     auto evaluate = [&](const double *x, double &f, double *c, double *ceq) {
         ++calls;
         CHECK(!refused);
@@ -227,7 +227,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CHECK(r.parmu >= 0.0);
         CHECK(r.kind == tamri::STEP_INITIAL || r.kind == tamri::STEP_TRUST_REGION ||
               r.kind == tamri::STEP_GEOMETRY);
-        CHECK((r.kind == tamri::STEP_INITIAL) == (r.evaluations <= n + 1));
+        // The first simplex: n + 1 points with finite values (a failed
+        // one is tried again, the other way or shorter), before any other.
+        CHECK((r.kind == tamri::STEP_INITIAL) == (initial_made < n + 1));
+        if (r.kind == tamri::STEP_INITIAL && std::isfinite(r.f) && std::isfinite(r.violation))
+            ++initial_made;
         return false;
     };
 

@@ -69,6 +69,17 @@ next_step initial_simplex_logic(solver_state &s)
     return next_step::optimal_vertex;
 }
 
+// Whether the geometry point in s.step ends nearer its opposite face than
+// the acceptable rho / 4 (a full geometry step reaches rho / 2).
+bool geometry_point_short(const solver_state &s)
+{
+    const int d = s.drop_index - 1;
+    double reach = 0.0;
+    for (int i = 0; i < s.n; ++i)
+        reach += simplex_inv_at(s, d, i) * s.step[i];
+    return std::fabs(reach) * s.face_dist[d] < 0.25 * s.rho;
+}
+
 // The progress report of the evaluation just made, when there is a
 // progress callback: true when it asks to stop, which ends the run as a
 // stop request of the evaluation callback does.
@@ -137,8 +148,11 @@ next_step evaluation_step(solver_state &s)
 
     // A geometry step's vertex enters the simplex only once its point has
     // values (a failed one never does).
-    if (!s.initial_phase)
+    if (!s.initial_phase) {
+        if (s.lower != nullptr || s.upper != nullptr || s.failed_evaluations)
+            s.geometry_blocked = geometry_point_short(s);
         replace_vertex(s, s.drop_index - 1, s.step, s.lp_work);
+    }
     double *column = vertex_col(s, s.drop_index - 1);
     for (int k = 0; k < s.m + 2; ++k)
         column[k] = s.cur_values[k];

@@ -30,6 +30,7 @@ void set_up(solver_state &s, double rho_initial)
     s.initial_phase = true;
     s.initial_made = 0;
     s.tries = 0;
+    s.geometry_blocked = false;
     // No value is known before the first evaluation: a callback that
     // writes nothing, or a stop at the very first call, shows NaN rather
     // than leftover memory.

@@ -67,6 +67,11 @@ struct solver_state {
     int initial_made;
     // Failed tries of the point being evaluated, for the next one.
     int tries;
+    // The latest geometry point could not be placed far enough from its
+    // face (the bounds, or failed tries, kept it short): at this radius
+    // more geometry steps would not make the simplex acceptable, so a
+    // failed step reduces the radius instead.
+    bool geometry_blocked;
     // Predictions of the trust-region step, read after the trial
     // point's evaluation.
     double pred_cv_reduction;

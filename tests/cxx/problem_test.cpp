@@ -141,21 +141,27 @@ TEST(Problem, PublishedProblemsReachTheirOptima)
 
 // ---- The verdict -------------------------------------------------------
 
-// min x subject to x >= 1 (bound) and x <= 0 (linear): no feasible point;
-// the least violation is 0.5 at x = 0.5.
+// min x subject to x >= 1 (bound) and x <= 0 (linear): no feasible point.
+// With the bounds honored the least violation within them is 1, at x = 1;
+// with the bounds as constraints, 0.5 at x = 0.5.
 TEST(Problem, InfeasibleProblemSaysSo)
 {
     tamri::problem p;
     p.lower = {1.0};
     p.a = {1.0};
     p.b = {0.0};
-    const tamri::solution s =
-        tamri::solve(p, {3.0}, [](const double *x, double &f, double *, double *) { f = x[0]; });
-    EXPECT_EQ(s.exitflag, tamri::EXIT_INFEASIBLE);
-    EXPECT_FALSE(s.feasible);
-    EXPECT_NEAR(s.violation, 0.5, 1e-6);
-    EXPECT_NEAR(s.x[0], 0.5, 1e-6);
-    EXPECT_EQ(s.f, s.x[0]);
+    for (const bool honor : {true, false}) {
+        SCOPED_TRACE(honor ? "bounds honored" : "bounds as constraints");
+        tamri::solve_options opts;
+        opts.honor_bounds = honor;
+        const tamri::solution s = tamri::solve(
+            p, {3.0}, [](const double *x, double &f, double *, double *) { f = x[0]; }, opts);
+        EXPECT_EQ(s.exitflag, tamri::EXIT_INFEASIBLE);
+        EXPECT_FALSE(s.feasible);
+        EXPECT_NEAR(s.violation, honor ? 1.0 : 0.5, 1e-6);
+        EXPECT_NEAR(s.x[0], honor ? 1.0 : 0.5, 1e-6);
+        EXPECT_EQ(s.f, s.x[0]);
+    }
 }
 
 // The values reported for the returned point are those of an evaluation
@@ -236,8 +242,9 @@ TEST(Problem, StopRequests)
         EXPECT_EQ(s.code, tamri::COBYLA_USER_STOP);
         EXPECT_EQ(s.evaluations, w.evaluations);
         EXPECT_EQ(std::isnan(s.f), !w.values);
+        // The start beyond x1's bound is held within the bounds.
         if (w.progress_stop == 1 || w.eval_stop == 1) {
-            EXPECT_EQ(s.x, r.start);
+            EXPECT_EQ(s.x, tamri::first_point(r.p, tamri::solve_options(), r.start));
         }
     }
 }
@@ -421,11 +428,16 @@ TEST(Problem, ProgressReports)
     const published r = published_problems()[0];  // HS21, infeasible start
     std::vector<tamri::progress_report> reports;
     std::vector<std::vector<double>> points;
+    // The bounds as constraints, so that the run starts infeasible.
+    tamri::solve_options opts;
+    opts.honor_bounds = false;
     const tamri::solution s = tamri::solve(
-        r.p, r.start, r.fn, [&](const tamri::progress_report &report) {
+        r.p, r.start, r.fn,
+        [&](const tamri::progress_report &report) {
             reports.push_back(report);
             points.emplace_back(report.x, report.x + report.n);
-        });
+        },
+        opts);
     ASSERT_EQ(static_cast<int>(reports.size()), s.evaluations);
     EXPECT_EQ(points[0], r.start);
     EXPECT_EQ(reports[0].step, 0.0);
@@ -917,6 +929,10 @@ TEST(Problem, ScalingCutsEvaluations)
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
         tamri::solve_options opts;
+        // The start lies beyond x1's lower bound, which its projection
+        // would make the optimum's x1: the bounds are constraints here, so
+        // the run has the whole way to go.
+        opts.honor_bounds = false;
         opts.max_evals = 100000;
         opts.typical_x = r.typical_x;
         opts.scale_by_bounds = r.by_bounds;
