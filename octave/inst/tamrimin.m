@@ -102,8 +102,9 @@
 ## violation of the constraints at @var{x}, 0 when it satisfies them all),
 ## @code{message} (one sentence on how the run ended), @code{algorithm},
 ## @code{journalCount} and @code{computedCount} (evaluations served from the
-## journal and computed), @code{nonfiniteCount} (evaluations with NaN or
-## infinite values, which the method was given worse finite values for).
+## journal and computed), @code{nonfiniteCount} (failed evaluations: those
+## with NaN, infinite or complex values, which never enter the method's
+## models).
 ## @end table
 ##
 ## Options (@code{optimset}, names in any case; @code{optimset ("tamrimin")}
@@ -129,8 +130,12 @@
 ## a point is feasible when its violation is at most this; default 1e-6.
 ## @item FunValCheck
 ## @qcode{"on"}: a NaN, Inf or complex value is an error naming the
-## evaluation; @qcode{"off"} (default): the method steps around non-finite
-## values and a complex value counts by its real part.
+## evaluation; @qcode{"off"} (default): such an evaluation has failed.  Its
+## values never enter the method's models: the method tries a shorter step
+## there, or a smaller trust region, and goes on from the best point it has,
+## so a run ends at the best point of the region where the functions
+## succeed.  @var{fun} or @var{nonlcon} may return NaN on purpose to say
+## that a point cannot be evaluated (a simulation that fails there).
 ## @item OutputFcn, PlotFcns
 ## a function handle or a cell array of them, called as
 ## @code{stop = f (x, optimValues, state)} with @var{state} @qcode{"init"},
@@ -149,9 +154,12 @@
 ## @qcode{"none"}.
 ## @code{TolCon} applies to the raw values, in your units.
 ## @item AlwaysHonorConstraints
-## @qcode{"bounds"}: @var{fun} and @var{nonlcon} are never called outside
-## [@var{lb}, @var{ub}] (a point beyond a bound is evaluated at its
-## projection); @qcode{"none"} (default).
+## @qcode{"bounds"} (default): @var{fun} and @var{nonlcon} are never called
+## outside [@var{lb}, @var{ub}]: the run starts from @var{x0} held within
+## them and every step of the method stays inside, so the point evaluated is
+## the point the method models (a variable with @code{lb == ub} is evaluated
+## at that value); @qcode{"none"}: the bounds are constraints like the
+## others, which the points on the way may violate.
 ## @item Journal
 ## the path of a file that keeps every evaluation, so that a run killed,
 ## crashed or interrupted with Ctrl-C resumes exactly where it stopped when
@@ -193,7 +201,7 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
                 "MaxFunEvals", "1000*numberOfVariables", "OutputFcn", [],
                 "PlotFcns", [], "TolX", 1e-6, "InitTrustRegionRadius", 0.5,
                 "TolCon", 1e-6, "TypicalX", [], "ScaleProblem", "obj-and-constr",
-                "AlwaysHonorConstraints", "none", "Journal", "");
+                "AlwaysHonorConstraints", "bounds", "Journal", "");
     return;
   endif
   if (nargin < 2 || nargin > 10)
@@ -265,7 +273,7 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
             count_of (counts(1), "evaluation", "evaluations"), from_journal);
     ## After a run that ended well the message says it already.
     if (counts(5) > 0 && exitflag <= 0)
-      printf ("  %s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.\n",
+      printf ("  %s failed (NaN, infinite or complex values; output.nonfiniteCount), kept out of the models.\n",
               count_of (counts(5), "evaluation", "evaluations"));
     endif
   endif
@@ -365,7 +373,7 @@ endfunction
 function opt = read_options (options, n)
   opt = struct ("display", 1, "check", 0, "max_evals", 1000 * n,
                 "rho_final", 1e-6, "rho_initial", 0.5, "radius_set", false,
-                "tol_con", 1e-6, "typical_x", [], "scaling", 2, "honor_bounds", 0,
+                "tol_con", 1e-6, "typical_x", [], "scaling", 2, "honor_bounds", 1,
                 "journal", "", "output_fcns", {{}}, "plot_fcns", {{}});
   if (isnumeric (options) && isempty (options))
     opt.max_evals = min (opt.max_evals, 2^31 - 1);

@@ -31,6 +31,15 @@ bool point_is_finite(const solver_state &s)
 next_step initial_simplex_logic(solver_state &s)
 {
     const int n = s.n;
+    if (s.initial_made == 0 && s.tries > 0) {
+        // A moved start (the first failed): it is the pole, and its axis's
+        // offset is chosen again from it.
+        for (int i = 0; i < n; ++i) {
+            simplex_at(s, i, n) = s.x[i];
+            simplex_at(s, i, i) = initial_offset(s, i, s.x[i]);
+            simplex_inv_at(s, i, i) = 1.0 / simplex_at(s, i, i);
+        }
+    }
     ++s.initial_made;
     if (s.drop_index <= n) {
         const int j = s.drop_index - 1;

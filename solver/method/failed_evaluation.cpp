@@ -47,27 +47,87 @@ void place_step(solver_state &s, double factor)
     hold_point(s, s.x);
 }
 
+// lp_work is free between a step's choice and its acceptance.
 bool scaled_step_in_box(solver_state &s, double factor)
 {
     for (int i = 0; i < s.n; ++i)
-        s.proj_dist[i] = factor * s.step[i];
-    return offset_in_box(s, s.proj_dist);
+        s.lp_work[i] = factor * s.step[i];
+    return offset_in_box(s, s.lp_work);
+}
+
+// The next try of a trust-region trial, whose step the trust-region step
+// kept in proj_dist: the step without its largest coordinate, at the
+// step's length (it slides along the edge of a region where the functions
+// fail, when the step ran into it across that coordinate), then half the
+// step, then half the slide. False when the tries are spent.
+bool next_trial_try(solver_state &s)
+{
+    const int n = s.n;
+    const double *base = s.proj_dist;
+    while (++s.tries <= 3) {
+        for (int i = 0; i < n; ++i)
+            s.step[i] = base[i];
+        if (s.tries != 2) {
+            int largest = 0;
+            for (int i = 1; i < n; ++i)
+                if (std::fabs(base[i]) > std::fabs(base[largest]))
+                    largest = i;
+            s.step[largest] = 0.0;
+            double full = 0.0, left = 0.0;
+            for (int i = 0; i < n; ++i) {
+                full += base[i] * base[i];
+                left += s.step[i] * s.step[i];
+            }
+            if (!(left > 0.0))
+                continue;
+            const double stretch = std::sqrt(full / left);
+            for (int i = 0; i < n; ++i)
+                s.step[i] *= stretch;
+            clip_step(s, s.step);
+        }
+        if (s.tries >= 2)
+            for (int i = 0; i < n; ++i)
+                s.step[i] *= 0.5;
+        return true;
+    }
+    return false;
+}
+
+// The start failed: a start moved along one axis in turn, by its first
+// simplex offset and the opposite one, takes its place; once they have
+// all failed there is nothing to go on from.
+next_step start_failed(solver_state &s)
+{
+    const double *pole = simplex_col(s, s.n);
+    for (int i = 0; i < s.n; ++i)
+        s.x[i] = pole[i];
+    while (s.tries < 2 * s.n) {
+        const int axis = s.tries / 2;
+        const double offset = (s.tries % 2 == 0 ? 1.0 : -1.0) * simplex_at(s, axis, axis);
+        ++s.tries;
+        for (int i = 0; i < s.n; ++i)
+            s.lp_work[i] = i == axis ? offset : 0.0;
+        if (!offset_in_box(s, s.lp_work))
+            continue;
+        s.x[axis] = pole[axis] + offset;
+        hold_point(s, s.x);
+        return next_step::evaluate;
+    }
+    s.result = COBYLA_NONFINITE_VALUES;
+    return next_step::finish;
 }
 
 next_step initial_vertex_failed(solver_state &s)
 {
-    // The start itself: there is nothing to go on from.
-    if (s.initial_made == 0) {
-        s.result = COBYLA_NONFINITE_VALUES;
-        return next_step::finish;
-    }
+    if (s.initial_made == 0)
+        return start_failed(s);
     const int j = s.drop_index - 1;
     const double offset = simplex_at(s, j, j);
     const double *pole = simplex_col(s, s.n);
     const double factor = next_try(s, true, [&](double f) {
         for (int i = 0; i < s.n; ++i)
-            s.proj_dist[i] = i == j ? f * offset : 0.0;
-        return offset_in_box(s, s.proj_dist);
+            s.lp_work[i] = i == j ? f * offset : 0.0;
+        return offset_in_box(s, s.lp_work);
     });
     if (factor == 0.0) {
         // The first simplex cannot be completed around this start.
@@ -103,11 +163,9 @@ next_step after_failed_evaluation(solver_state &s)
     if (s.initial_phase)
         return initial_vertex_failed(s);
     if (s.trial_pending) {
-        const double factor =
-            next_try(s, false, [&](double f) { return scaled_step_in_box(s, f); });
-        if (factor == 0.0)
+        if (!next_trial_try(s))
             return next_step::radius_reduction;
-        place_step(s, factor);
+        place_step(s, 1.0);
         predict_trial(s);
         return next_step::evaluate;
     }

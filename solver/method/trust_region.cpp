@@ -98,6 +98,11 @@ next_step trust_region_step(solver_state &s)
 
     s.pred_merit_reduction = s.parmu * s.pred_cv_reduction - pred_obj_change;
 
+    // Kept for the tries after a failed evaluation (proj_dist is free
+    // until the acceptance).
+    if (s.failed_evaluations)
+        for (int i = 0; i < n; ++i)
+            s.proj_dist[i] = s.step[i];
     const double *pole = simplex_col(s, n);
     for (int i = 0; i < n; ++i)
         s.x[i] = pole[i] + s.step[i];
