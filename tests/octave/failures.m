@@ -75,7 +75,8 @@ endfor
 ## Complex values are failed evaluations: sqrt(1 - x1) is complex beyond
 ## x1 = 1, the best real point is (1, 0), f = 1 (the real part alone
 ## leads to (2, 0), f = 0).
-[x, fval, exitflag, output] = tamrimin (@(x) (x(1) - 2)^2 + x(2)^2 + sqrt (1 - x(1)), [0; 0], quiet);
+root = @(x) (x(1) - 2)^2 + x(2)^2 + sqrt (1 - x(1));
+[x, fval, exitflag, output] = tamrimin (root, [0; 0], [], [], [], [], [], [], [], quiet);
 printf ("complex objective: x %s, f %.10g, flag %d\n", mat2str (x', 6), fval, exitflag);
 assert (exitflag, 1);
 assert (x, [1; 0], 1e-5);
@@ -88,7 +89,7 @@ assert (output.nonfiniteCount, output.funcCount);
 assert (isnan (output.constrviolation));
 ## FunValCheck "on": the first complex value is an error.
 try
-  tamrimin (@(x) (x(1) - 2)^2 + x(2)^2 + sqrt (1 - x(1)), [0; 0], optimset (quiet, "FunValCheck", "on"));
+  tamrimin (root, [0; 0], [], [], [], [], [], [], [], optimset (quiet, "FunValCheck", "on"));
   error ("no error with FunValCheck on");
 catch err
   assert (! isempty (strfind (err.message, "FUN returned a complex value at evaluation")), err.message);
