@@ -25,6 +25,27 @@ void solve_subproblem(solver_state &s)
                   search_dir, trial_step, trial_mult);
 }
 
+// Zeroes, in every model's gradient, the coordinates where the pole sits
+// on a bound that s.step would cross (the models are built again before
+// they serve another step, and the predictions of a step that keeps those
+// coordinates are the same); true when there were any.
+bool freeze_coordinates_on_bounds(solver_state &s)
+{
+    const int n = s.n;
+    for (int i = 0; i < n; ++i)
+        s.lp_work[i] = s.step[i];
+    clip_step(s, s.lp_work);
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        if (s.lp_work[i] != 0.0 || s.step[i] == 0.0)
+            continue;
+        any = true;
+        for (int k = 0; k <= s.m; ++k)
+            lin_grad_at(s, i, k) = 0.0;
+    }
+    return any;
+}
+
 }  // namespace
 
 double predict_trial(solver_state &s)
@@ -63,8 +84,20 @@ next_step trust_region_step(solver_state &s)
     bool too_short = s.full_step == 0 && length_sq < 0.25 * s.rho * s.rho;
     if (s.lower != nullptr || s.upper != nullptr) {
         // The bounds are hard limits of the step: the linear program may
-        // trade a bound's violation against another constraint's. A step
-        // that the bounds cut short counts as a short one.
+        // trade a bound's violation against another constraint's. The
+        // coordinates that sit on a bound the step would cross are held
+        // there and the program is solved again in the others (a gradient
+        // without those coordinates keeps them out of its step), so that
+        // the step makes what progress the box allows; what crosses a
+        // bound still is cut there. A step that the bounds cut short
+        // counts as a short one.
+        if (freeze_coordinates_on_bounds(s)) {
+            solve_subproblem(s);
+            length_sq = 0.0;
+            for (int i = 0; i < n; ++i)
+                length_sq += s.step[i] * s.step[i];
+            too_short = s.full_step == 0 && length_sq < 0.25 * s.rho * s.rho;
+        }
         clip_step(s, s.step);
         double held_sq = 0.0;
         for (int i = 0; i < n; ++i)

@@ -22,17 +22,15 @@ endfunction
 // ---- Infeasible: x1 >= 1 and x1 <= 0 ------------------------------------
 // The least violation is 0.5 at x1 = 0.5 with the bounds as constraints;
 // with the bounds honored (the default) no point has x1 < 1, and the
-// least is 1, on the whole line x1 = 1 (where the run's x2 is where the
-// violation stopped its progress: only x1 is checked there).
+// least is 1.
 crossing = quiet;
 crossing.AlwaysHonorConstraints = "none";
 honoring = quiet;
-infeasible = list(list(crossing, [0.5 -1], 0.5, 2), list(honoring, [1 -1], 1, 1));
+infeasible = list(list(crossing, [0.5 -1], 0.5), list(honoring, [1 -1], 1));
 for k = 1:size(infeasible)
     [x, fval, exitflag, output] = tamrimin(sq, [0 0], [1 0], 0, [], [], [1 -%inf], [], [], infeasible(k)(1));
     assert_checkequal(exitflag, -2);
-    checked = 1:infeasible(k)(4);
-    assert_checkalmostequal(x(checked), infeasible(k)(2)(checked), [], 1e-6);
+    assert_checkalmostequal(x, infeasible(k)(2), [], 1e-6);
     assert_checkalmostequal(output.constrviolation, infeasible(k)(3), 1e-6);
     assert_checkequal(fval, sq(x));
     assert_checkequal(output.message, "No feasible point was found: the run ended at a point that violates a constraint by more than the tolerance.");
