@@ -89,8 +89,9 @@ next_step trust_region_step(solver_state &s)
         // there and the program is solved again in the others (a gradient
         // without those coordinates keeps them out of its step), so that
         // the step makes what progress the box allows; what crosses a
-        // bound still is cut there. A step that the bounds cut short
-        // counts as a short one.
+        // bound still is cut there. A step that the cut leaves shorter
+        // than a tenth of the radius counts as a short one (a vertex
+        // would move by next to nothing, or not at all).
         if (freeze_coordinates_on_bounds(s)) {
             solve_subproblem(s);
             length_sq = 0.0;
@@ -102,8 +103,7 @@ next_step trust_region_step(solver_state &s)
         double held_sq = 0.0;
         for (int i = 0; i < n; ++i)
             held_sq += s.step[i] * s.step[i];
-        if (held_sq < 0.25 * s.rho * s.rho && held_sq < length_sq &&
-            (s.full_step == 0 || length_sq >= 0.25 * s.rho * s.rho))
+        if (held_sq < length_sq && held_sq < 0.01 * s.rho * s.rho)
             too_short = true;
     }
     if (too_short) {
