@@ -113,7 +113,8 @@ next_step start_failed(solver_state &s)
         hold_point(s, s.x);
         return next_step::evaluate;
     }
-    s.result = COBYLA_NONFINITE_VALUES;
+    // No point had values: the run's point is the start, without them.
+    s.result = COBYLA_NONFINITE_RESULT;
     return next_step::finish;
 }
 

@@ -11,7 +11,7 @@ namespace tamri {
 // Whether the evaluation just made gave a value that is not finite.
 bool evaluation_failed(const solver_state &s);
 
-// The step after a failed evaluation: a failed start ends the run; a
+// The step after a failed evaluation: a failed start gives way to one moved along an axis, then ends the run; a
 // vertex of the first simplex is tried the other way along its axis and
 // shorter; a trust-region trial shorter along its direction, then the
 // radius is reduced; a geometry point the other way and shorter, then

@@ -88,6 +88,11 @@ struct problem_run {
     std::vector<double> con_scale;
     double step = 0.0;  // from the best point before the latest evaluation to it
     std::exception_ptr error;
+    /* The ends the options ask for (target_f, max_seconds), watched after
+     * each evaluation; end is the code of the one reached. */
+    bool has_target = false;
+    std::chrono::steady_clock::time_point started;
+    int end = 0;
 
     std::size_t width() const { return static_cast<std::size_t>(layout->n) + 2; }
     const double *record(std::size_t k) const { return records.data() + k * width(); }
@@ -127,8 +132,8 @@ struct problem_run {
             finite = std::isfinite(con[j]);
         if (!finite)
             ++nonfinite;
-        // The method sees the bounds it crossed: the bounds' and linear
-        // rows' values at its own point, c and c_eq from the projection.
+        // The method sees a fixed variable's bounds and the linear rows at
+        // its own point, c and c_eq from the point evaluated.
         if (asked != x)
             constraint_values(*p, *layout, asked, c, c_eq, con);
         f_out = method_values(f, con);
@@ -199,6 +204,25 @@ struct problem_run {
         return progress(r);
     }
 
+    /* After the report: true (with end set) when the latest evaluation
+     * reached the target feasibly, or the time has passed. */
+    bool reached_an_end()
+    {
+        const int n = layout->n;
+        const double *latest = record(static_cast<std::size_t>(completed) - 1);
+        const double f = latest[n], violation = latest[n + 1];
+        if (has_target && std::isfinite(f) && std::isfinite(violation) &&
+            violation <= opts->tol_con && f <= opts->target_f) {
+            end = COBYLA_TARGET_REACHED;
+            return true;
+        }
+        if (opts->max_seconds != HUGE_VAL && seconds_since(started) >= opts->max_seconds) {
+            end = COBYLA_TIME_LIMIT;
+            return true;
+        }
+        return false;
+    }
+
     void check_values(int number, double f, const double *c, const double *c_eq) const
     {
         using kind = nonfinite_value_error::value_kind;
@@ -267,7 +291,9 @@ int problem_progress(const ::tamri_progress *state, void *user_data) noexcept
 {
     auto &run = *static_cast<problem_run *>(user_data);
     try {
-        return run.report(*reinterpret_cast<const ::tamri_progress *>(state)) ? 1 : 0;
+        if (run.progress && run.report(*reinterpret_cast<const ::tamri_progress *>(state)))
+            return 1;
+        return run.reached_an_end() ? 1 : 0;
     } catch (...) {
         run.error = std::current_exception();
         return 1;
@@ -284,6 +310,8 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     const std::size_t n = start.size();
 
     problem_run run;
+    run.started = std::chrono::steady_clock::now();
+    run.has_target = opts.target_f != -HUGE_VAL;
     run.p = &p;
     run.layout = &layout;
     run.opts = &opts;
@@ -300,10 +328,7 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     }
     run.nonlinear.resize(static_cast<std::size_t>(layout.nonlinear) +
                          static_cast<std::size_t>(layout.nonlinear_eq));
-    options method;
-    method.rho_initial = opts.rho_initial;
-    method.rho_final = opts.rho_final;
-    method.max_evals = opts.max_evals;
+    const options method = method_options(opts);
     if (opts.honor_bounds && (!layout.lower.empty() || !layout.upper.empty())) {
         run.projected.resize(n);
         // In the method's coordinates u = x / s: s is a positive power of
@@ -325,7 +350,7 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
             s.lower = run.lower.data();
             s.upper = run.upper.data();
         }
-        if (progress) {
+        if (progress || run.has_target || opts.max_seconds != HUGE_VAL) {
             s.progress_fn = reinterpret_cast<::tamri_progress_fn>(&problem_progress);
             s.progress_data = &run;
         }
@@ -339,12 +364,14 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     run.records.reserve(std::min(static_cast<std::size_t>(limit), first_rows) * run.width());
 
     ::tamri_outcome outcome;
-    const int code = ::tamri_minimize(layout.n, layout.m, u.data(), &problem_point, &run,
-                                           &settings, &outcome);
+    int code = ::tamri_minimize(layout.n, layout.m, u.data(), &problem_point, &run, &settings,
+                                &outcome);
     if (run.error)
         std::rethrow_exception(run.error);
     if (code < 0)
         throw_refusal(code);
+    if (code == COBYLA_USER_STOP && run.end != 0)
+        code = run.end;
     const int evaluations = outcome.evaluations;
 
     // The point returned (see solution::x) is an evaluated one, with its
@@ -378,6 +405,11 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     } else {
         out.x = std::move(last);  // nothing was evaluated
     }
+    // A normal end of the method at a point without finite values is no
+    // answer.
+    const bool finite_values = std::isfinite(out.f) && std::isfinite(out.violation);
+    if ((code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE) && !finite_values)
+        code = COBYLA_NONFINITE_RESULT;
     out.exitflag = exit_flag_for(code, out.f, out.violation, opts.tol_con);
     out.message = exit_message(out.exitflag);
     if (out.exitflag == EXIT_NONFINITE && !(std::isfinite(out.f) && std::isfinite(out.violation)))
@@ -387,16 +419,20 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     out.computed = evaluations;
     out.nonfinite = run.nonfinite;
     out.iterations = outcome.iterations;
-    out.feasible = out.violation <= opts.tol_con;
+    out.final_radius = outcome.rho;
+    out.feasible = finite_values && out.violation <= opts.tol_con;
     return out;
 }
 
 solution solve(const problem &p, std::vector<double> start, problem_evaluate_ref evaluate,
                progress_ref progress, const solve_options &opts)
 {
-    if (!opts.journal.empty())
-        return solve_with_journal(p, std::move(start), evaluate, progress, opts);
-    return solve_plain(p, std::move(start), evaluate, progress, opts);
+    const auto started = std::chrono::steady_clock::now();
+    solution out = opts.journal.empty()
+                       ? solve_plain(p, std::move(start), evaluate, progress, opts)
+                       : solve_with_journal(p, std::move(start), evaluate, progress, opts);
+    out.seconds = seconds_since(started);
+    return out;
 }
 
 }  // namespace detail
