@@ -11,11 +11,12 @@ namespace tamri {
 // Whether the evaluation just made gave a value that is not finite.
 bool evaluation_failed(const solver_state &s);
 
-// The step after a failed evaluation: a failed start gives way to one moved along an axis, then ends the run; a
-// vertex of the first simplex is tried the other way along its axis and
-// shorter; a trust-region trial shorter along its direction, then the
-// radius is reduced; a geometry point the other way and shorter, then
-// the radius is reduced without waiting for a sound simplex.
+// The step after a failed evaluation: a failed start gives way to one
+// moved along an axis, and the run ends when those fail too; a vertex of
+// the first simplex is tried the other way along its axis and shorter; a
+// trust-region trial slides along the edge it ran into, then is halved,
+// then the radius is reduced; a geometry point is tried the other way and
+// shorter, then the radius is reduced without waiting for a sound simplex.
 next_step after_failed_evaluation(solver_state &s);
 
 }  // namespace tamri
