@@ -77,6 +77,10 @@ TEST(Minimize, DefaultSettings)
     EXPECT_EQ(s.verbosity, 0);
     EXPECT_EQ(s.message_fn, nullptr);
     EXPECT_EQ(s.progress_fn, nullptr);
+    // cobyla()'s run: no bounds, no failed evaluations.
+    EXPECT_EQ(s.lower, nullptr);
+    EXPECT_EQ(s.upper, nullptr);
+    EXPECT_EQ(s.failed_evaluations, 0);
     tamri_default_settings(nullptr);  // nothing to fill, no crash
 }
 
