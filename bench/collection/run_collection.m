@@ -55,12 +55,21 @@ out = env_or ("COLLECTION_OUT", pwd ());
 honor = getenv ("COLLECTION_HONOR");
 methods = strsplit (env_or ("COLLECTION_METHODS", "tamrimin,sqp,fminsearch-penalty"), ",");
 all_methods = {"tamrimin", "sqp", "fminsearch-penalty"};
+unknown = setdiff (methods, all_methods);
+if (! isempty (unknown))
+  error ("run_collection: unknown methods in COLLECTION_METHODS: %s", strjoin (unknown, ", "));
+endif
 warning ("off", "all");
 
 [problems, excluded, check_lines] = check_collection ([hs_collection(), design_collection()]);
 only = getenv ("COLLECTION_PROBLEMS");
 if (! isempty (only))
-  problems = problems(ismember ({problems.name}, strsplit (only, ",")));
+  only = strsplit (only, ",");
+  unknown = setdiff (only, [{problems.name}, excluded]);
+  if (! isempty (unknown))
+    error ("run_collection: unknown problems in COLLECTION_PROBLEMS: %s", strjoin (unknown, ", "));
+  endif
+  problems = problems(ismember ({problems.name}, only));
 endif
 runs = collection_runs (problems);
 M = numel (runs);

@@ -7,7 +7,7 @@
 ##                          solved also needs exitflag 1 or 2. An evaluation
 ##                          is one call of fun and one of nonlcon.
 ##   "sqp"                  Octave's sqp with its defaults (100 iterations,
-##                          tolerance sqrt(eps)), gradients by its finite
+##                          tolerance sqrt(eps)), gradients by its forward
 ##                          differences, bounds as its lb and ub, the linear
 ##                          and nonlinear constraints as its g(x) = 0 and
 ##                          h(x) >= 0. Its evaluations are the larger of its
