@@ -293,8 +293,12 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
             end
             honor = v;
         case "Journal" then
+            // An empty path is no file: refused rather than read as no journal.
             if type(v) <> 10 | size(v, "*") <> 1 then
-                tamrimin_bad_option(fname, name, "the path of a file (a string)");
+                tamrimin_bad_option(fname, name, "the path of a file (a string that is not empty)");
+            end
+            if v == "" then
+                tamrimin_bad_option(fname, name, "the path of a file (a string that is not empty)");
             end
             journal = v;
         case "OutputFcn" then

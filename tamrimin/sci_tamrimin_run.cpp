@@ -15,6 +15,8 @@
 
 #include "command_run.h"
 #include "first_steps.h"
+#include "hidden_caller_scope.h"
+#include "journal_refusal.h"
 #include "tamrimin_builtin.h"
 #include "progress_output.h"
 #include "run_request.h"
@@ -24,6 +26,10 @@
 namespace {
 
 const char *const command = "tamrimin";
+
+// tamrimin's arguments as its Scilab help names them.
+const tamri_command::command_words words = {"x0",      "lb", "ub",  "A",    "b",    "Aeq", "beq",
+                                            "fun",     "nonlcon", "c", "ceq", "%inf", "%nan"};
 
 types::Function::ReturnValue raise(const std::string &message)
 {
@@ -76,12 +82,13 @@ tamri::solution run(run_request &request)
         {"x0", "lb", "ub", "Wrong value for input argument #10: "});
     if (!refusal.empty())
         throw run_failure{refusal};
+    const hidden_caller_scope hidden;
     user_functions functions(request);
     progress_output progress(request);
     const tamri::solution s = tamri_command::run_command(
         request.problem, request.x0, request.opts, request.nonlcon.callable != nullptr, functions,
         [&](const tamri::progress_report &r) { return progress.after(r); }, progress.active());
-    progress.done(s.x.data(), s.f, s.violation, s.evaluations);
+    progress.done(s.x.data(), s.f, s.violation, s.evaluations, s.iterations);
     return s;
 }
 
@@ -91,8 +98,8 @@ types::Function::ReturnValue sci_tamrimin_run(types::typed_list &in, int count,
     if (count > 5)
         return raise("at most 5 outputs expected");
     bool aborted = false;
+    run_request request;
     try {
-        run_request request;
         std::string error;
         if (!read_request(in, request, error))
             return raise(error);
@@ -104,14 +111,10 @@ types::Function::ReturnValue sci_tamrimin_run(types::typed_list &in, int count,
         if (!aborted)
             return raise(e.message);
     } catch (const tamri::journal_error &e) {
-        return raise("options.Journal \"" + e.path() + "\": " + e.reason() + ".");
+        return raise(tamri_command::journal_refusal(e, words, request.x0.size(), request.opts));
     } catch (const std::system_error &e) {
         // The journal could not be read or written.
-        std::string what = e.what();
-        const std::string prefix = "tamri::solve: journal ";
-        if (what.compare(0, prefix.size(), prefix) == 0)
-            what = "options.Journal " + what.substr(prefix.size());
-        return raise(what + ".");
+        return raise(tamri_command::journal_io_refusal(e, request.opts.journal));
     } catch (const std::invalid_argument &e) {
         return raise(e.what());
     } catch (const tamri::nonfinite_value_error &e) {

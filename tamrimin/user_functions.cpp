@@ -205,15 +205,6 @@ void user_functions::first(const double *x, double &f, std::vector<double> &c,
     nonlinear_eq_ = static_cast<int>(ceq.size());
 }
 
-void user_functions::count_constraints(const double *x)
-{
-    std::vector<double> c, ceq;
-    point(x);
-    constraints(1, nullptr, nullptr, &c, &ceq);
-    nonlinear_ = static_cast<int>(c.size());
-    nonlinear_eq_ = static_cast<int>(ceq.size());
-}
-
 void user_functions::at(const double *x, int evaluation, double &f, double *c, double *ceq)
 {
     point(x);

@@ -96,8 +96,7 @@
 ## @end table
 ##
 ## @item output
-## a struct with the fields @code{iterations} (the method's iterations:
-## builds of its linear models), @code{funcCount} (evaluations, each one call of
+## a struct with the fields @code{iterations} (the method's iterations: an iteration is a step of the method that may move the point (a trust-region or a geometry step, each evaluating one point), so there are never more iterations than evaluations; the first simplex of n + 1 evaluations is iteration 0), @code{funcCount} (evaluations, each one call of
 ## @var{fun} and one of @var{nonlcon}), @code{constrviolation} (the largest
 ## violation of the constraints at @var{x}, 0 when it satisfies them all),
 ## @code{message} (one sentence on how the run ended), @code{algorithm},
@@ -141,7 +140,7 @@
 ## @code{stop = f (x, optimValues, state)} with @var{state} @qcode{"init"},
 ## @qcode{"iter"} or @qcode{"done"}, @var{x} the best point so far and
 ## @var{optimValues} the fields @code{funccount}, @code{fval},
-## @code{iteration}, @code{constrviolation}, @code{stepsize} and
+## @code{iteration} (as @code{output.iterations} counts them), @code{constrviolation}, @code{stepsize} and
 ## @code{trustregionradius}; a true
 ## @var{stop} ends the run.  A plot function need not return anything.
 ## @item TypicalX
@@ -163,7 +162,12 @@
 ## @item Journal
 ## the path of a file that keeps every evaluation, so that a run killed,
 ## crashed or interrupted with Ctrl-C resumes exactly where it stopped when
-## the same call is made again.
+## the same call is made again (@code{[]}: none; an empty string is
+## refused). A journal of another problem is refused before any evaluation;
+## one written with another @var{fun} or @var{nonlcon} is refused when their
+## values at the start differ from the journal's, bit for bit. A function
+## that changed only away from the start cannot be detected: after such a
+## change remove the journal or name another one.
 ## @item MaxIter, TolFun
 ## fields of every optimset struct, for fminsearch: accepted and not used
 ## (the run ends on @code{TolX} and @code{MaxFunEvals}).
@@ -201,7 +205,7 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
                 "MaxFunEvals", "1000*numberOfVariables", "OutputFcn", [],
                 "PlotFcns", [], "TolX", 1e-6, "InitTrustRegionRadius", 0.5,
                 "TolCon", 1e-6, "TypicalX", [], "ScaleProblem", "obj-and-constr",
-                "AlwaysHonorConstraints", "bounds", "Journal", "");
+                "AlwaysHonorConstraints", "bounds", "Journal", []);
     return;
   endif
   if (nargin < 2 || nargin > 10)
@@ -311,6 +315,7 @@ function [f, outputs] = user_function (f, name, optional)
   if (! is_function_handle (f))
     bad_input ("%s must be a function handle or the name of a function", name);
   endif
+  named_function (f, name);
   ## A function that declares one output has no equalities; any other is
   ## asked for [c, ceq].
   if (optional && outputs_of (f) == 1)
@@ -426,8 +431,9 @@ function opt = read_options (options, n)
       case "AlwaysHonorConstraints"
         opt.honor_bounds = keyword (v, name, {"none", "bounds"}) - 1;
       case "Journal"
-        if (! (ischar (v) && (isrow (v) || isempty (v))))
-          bad_option ("Journal must be the path of a file (a string)");
+        ## An empty path is no file: refused rather than read as no journal.
+        if (! (ischar (v) && isrow (v)))
+          bad_option ("Journal must be the path of a file (a string that is not empty)");
         endif
         opt.journal = v;
       case "OutputFcn"
@@ -499,14 +505,30 @@ function k = outputs_of (f)
   end_try_catch
 endfunction
 
+## A handle to a function that does not exist (a misspelt name) is
+## refused now, naming the argument, rather than by Octave at the first
+## call with a message that names neither tamrimin nor the argument.
+function named_function (f, name)
+  s = functions (f);
+  if (strcmp (s.type, "simple") && isempty (s.file) && ! exist (s.function))
+    error ("Octave:undefined-function",
+           "tamrimin: %s is @%s, which names no function (is it spelt right, and on the load path?)",
+           name, s.function);
+  endif
+endfunction
+
 ## A function handle or a cell array of them, as a cell array.
 function fns = functions_of (v, name)
   if (is_function_handle (v))
+    named_function (v, ["options." name]);
     fns = {v};
     return;
   endif
   if (iscell (v) && all (cellfun (@is_function_handle, v(:))))
     fns = v(:).';
+    for k = 1:numel (fns)
+      named_function (fns{k}, sprintf ("options.%s{%d}", name, k));
+    endfor
     return;
   endif
   bad_option ("%s must be a function handle or a cell array of function handles", name);
@@ -522,7 +544,8 @@ endfunction
 
 %!demo
 %! ## The lowest point of the plane x + y on the unit disc, -sqrt(2) at
-%! ## -[1; 1] / sqrt(2), with a line of the table per evaluation.
+%! ## -[1; 1] / sqrt(2), with a line of the table at the start, at each new
+%! ## trust-region radius and at the end.
 %! opts = optimset ("Display", "iter", "TolX", 1e-5);
 %! disc = @(x) deal (x(1)^2 + x(2)^2 - 1, []);
 %! [x, fval] = tamrimin (@(x) x(1) + x(2), [0; 0], [], [], [], [], [], [], disc, opts)
@@ -565,6 +588,30 @@ endfunction
 %! [~, ~, exitflag, output] = tamrimin (@(x) sum (x.^2), [1; 1], [], [], [], [], [], [], [], opts);
 %! assert (exitflag, 0);
 %! assert (output.funcCount, 7);
+
+%!function y = fun (x)
+%!  y = x(1) + x(2);
+%!endfunction
+%!function [c, ceq] = sum_at_most_one (x)
+%!  c = fun (x) - 1;
+%!  ceq = [];
+%!endfunction
+%!function y = fun_plus_one (x)
+%!  y = fun (x) + 1;
+%!endfunction
+
+%!test
+%! ## The user's functions never see tamrimin's variables (its argument fun
+%! ## among them): in Octave every function has a scope of its own. The
+%! ## constraint calls the function fun, not tamrimin's argument.
+%! [x, ~, exitflag, output] = tamrimin (@(x) (x(1) - 3)^2 + (x(2) - 3)^2, [0; 0], ...
+%!     [], [], [], [], [], [], @sum_at_most_one);
+%! assert (x, [0.5; 0.5], 1e-5);
+%! assert (exitflag, 1);
+%! assert (output.constrviolation <= 1e-6);
+%! ## A function given as fun that calls fun: no recursion.
+%! x = tamrimin (@fun_plus_one, [1; 2], [], [], [], [], [0; 0], [3; 3]);
+%! assert (x, [0; 0], 1e-5);
 
 %!function stop = watch_states (x, values, state)
 %!  global tamrimin_states
@@ -631,7 +678,11 @@ endfunction
 %! assert (counts(1), 1);
 %! assert (counts(end), 450);
 %! assert (all (diff (counts) > 0) && numel (counts) < 60);
-%! assert (o.iterations > 0 && o.iterations <= o.funcCount);
+%! ## An iteration per step after the first simplex of three points, the
+%! ## table's column included.
+%! assert (o.iterations, o.funcCount - 3);
+%! iters = cellfun (@(t) str2double (t{1}), rows);
+%! assert (iters, max (counts - 3, 0));
 %! assert (! isempty (strfind (out, "tamrimin: The limit on the number of evaluations was reached.")));
 
 %!error <Invalid call to tamrimin> tamrimin (@(x) x)

@@ -18,12 +18,17 @@
 
 #include "command_run.h"
 #include "first_steps.h"
+#include "journal_refusal.h"
 #include "progress_output.h"
 #include "run_request.h"
 #include "user_functions.h"
 #include "nonfinite_value.h"
 
 namespace {
+
+// tamrimin's arguments as its Octave help names them.
+const tamri_command::command_words words = {"X0",  "LB",      "UB", "A",   "B",   "AEQ", "BEQ",
+                                            "FUN", "NONLCON", "C",  "CEQ", "Inf", "NaN"};
 
 // An error raised for the user, with tamrimin's name and identifier.
 [[noreturn]] void fail(const std::string &message)
@@ -58,7 +63,7 @@ tamri::solution run(octave::interpreter &interp, run_request &request, run_progr
             return progress.active() && progress.after(r);
         },
         true);
-    progress.done(s.x.data(), s.f, s.violation, s.evaluations);
+    progress.done(s.x.data(), s.f, s.violation, s.evaluations, s.iterations);
     return s;
 }
 
@@ -115,14 +120,10 @@ DEFMETHOD_DLD(__tamrimin_run__, interp, args, ,
     } catch (const run_failure &e) {
         fail(e.message);
     } catch (const tamri::journal_error &e) {
-        fail("options.Journal \"" + e.path() + "\": " + e.reason() + ".");
+        fail(tamri_command::journal_refusal(e, words, request.x0.size(), request.opts));
     } catch (const std::system_error &e) {
         // The journal could not be read or written.
-        std::string what = e.what();
-        const std::string prefix = "tamri::solve: journal ";
-        if (what.compare(0, prefix.size(), prefix) == 0)
-            what = "options.Journal " + what.substr(prefix.size());
-        fail(what + ".");
+        fail(tamri_command::journal_io_refusal(e, request.opts.journal));
     } catch (const std::invalid_argument &e) {
         fail(e.what());
     } catch (const tamri::nonfinite_value_error &e) {

@@ -44,8 +44,10 @@ std::string described(const octave_value &v)
 {
     if (!v.is_defined())
         return "nothing";
-    return "a " + v.dims().str('x') + (v.iscomplex() ? " complex " : " ") + v.class_name() +
-           " array";
+    // Sparse values are refused: said so, not as the array they look like.
+    return "a " + v.dims().str('x') + (v.issparse() ? " sparse" : "") +
+           (v.iscomplex() ? " complex " : " ") + v.class_name() +
+           (v.issparse() ? " matrix" : " array");
 }
 
 NDArray make_point(const run_request &request, const double *values)
@@ -76,7 +78,7 @@ void user_functions::constraints(const octave_value &x, int evaluation, double *
         const octave_value v = k < lhs ? (out.length() > k ? out(k) : octave_value()) : Matrix();
         if (!v.is_defined() || !numeric(v))
             throw run_failure{std::string("NONLCON returned ") + described(v) + " as " + name +
-                              at_evaluation(evaluation) + ", a real vector or [] expected."};
+                              at_evaluation(evaluation) + ", a real vector (not sparse) or [] expected."};
         const NDArray values = real_values(v, request_, "NONLCON", evaluation);
         const int size = static_cast<int>(values.numel());
         std::vector<double> *first = k == 0 ? c_first : ceq_first;
@@ -102,14 +104,6 @@ void user_functions::first(const double *x, double &f, std::vector<double> &c,
     ceq.clear();
     if (request_.nonlcon.is_defined())
         constraints(point, 1, nullptr, nullptr, &c, &ceq);
-    nonlinear_ = static_cast<int>(c.size());
-    nonlinear_eq_ = static_cast<int>(ceq.size());
-}
-
-void user_functions::count_constraints(const double *x)
-{
-    std::vector<double> c, ceq;
-    constraints(octave_value(make_point(request_, x)), 1, nullptr, nullptr, &c, &ceq);
     nonlinear_ = static_cast<int>(c.size());
     nonlinear_eq_ = static_cast<int>(ceq.size());
 }

@@ -131,6 +131,12 @@ next_step evaluation_step(solver_state &s)
         s.result = COBYLA_USER_STOP;
         return next_step::finish;
     }
+    // An iteration is a step of the method that may move the point: a
+    // trust-region or a geometry step, each evaluating one point. The
+    // first simplex is iteration 0, so there are never more iterations
+    // than evaluations.
+    if (s.trial_pending || s.nfvals > s.n + 1)
+        ++s.iterations;
 
     double maxcv = 0.0;
     for (int k = 0; k < s.m; ++k) {

@@ -213,7 +213,6 @@ next_step optimal_vertex_step(solver_state &s)
         return next_step::finish;
     }
     build_linear_models(s);
-    ++s.iterations;
     test_acceptability(s);
     if (s.trial_pending || s.simplex_ok)
         return next_step::trust_region;

@@ -59,7 +59,8 @@ struct solver_state {
     int result;
     double min_face_dist;
     double max_edge_len;
-    // Builds of the linear models so far, for the progress reports.
+    // Trust-region and geometry steps evaluated so far, for the progress
+    // reports.
     int iterations;
     // The first simplex is being built; its vertices stored so far (the
     // evaluations made, unless some failed).

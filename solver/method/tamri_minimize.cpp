@@ -114,9 +114,7 @@ extern "C" COBYLA_API int tamri_minimize(int n, int m, double *x, cobyla_eval_fn
     if (broken != COBYLA_NORMAL_RETURN)
         return refuse(s, broken, outcome);
 
-    // Below TAMRI_MIN_RADIUS the models overflow: a smaller final radius
-    // (0 included) ends the run there, as reaching rho_final does.
-    const double rho_final = std::fmax(s.rho_final, TAMRI_MIN_RADIUS);
+    const double rho_final = tamri::reachable_rho_final(s.rho_initial, s.rho_final);
     int evaluations = s.max_evals == 0 ? tamri_default_max_evals(n) : s.max_evals;
     tamri_outcome ignored;
     const run_hooks hooks{sink_or_stdout(s.message_fn, s.message_data),

@@ -74,6 +74,13 @@ bool valid_rho_final(double rho)
     return std::isfinite(rho) && rho >= 0.0;
 }
 
+double reachable_rho_final(double rho_initial, double rho_final)
+{
+    if (rho_final >= TAMRI_MIN_RADIUS)
+        return rho_final;
+    return std::fmin(TAMRI_MIN_RADIUS, rho_initial);
+}
+
 int first_nonfinite(const double *x, int n)
 {
     for (int i = 0; i < n; ++i)

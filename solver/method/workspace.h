@@ -27,6 +27,12 @@ bool valid_rho_initial(double rho);
 // infinite or NaN one would end the run at its first radius reduction.
 bool valid_rho_final(double rho);
 
+// The final radius a run works down to: below TAMRI_MIN_RADIUS (0
+// included) the models overflow before the radius gets there, so such a
+// run ends, as reaching rho_final does, at the smallest radius the method
+// can use (or at rho_initial, when the run starts below it).
+double reachable_rho_final(double rho_initial, double rho_final);
+
 // Index of the first coordinate of x that is not finite (a start that is
 // not finite would make every later point NaN), or -1.
 int first_nonfinite(const double *x, int n);

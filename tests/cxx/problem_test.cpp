@@ -544,7 +544,7 @@ TEST(Problem, ProgressReports)
 
 // The method's state in the reports: the radius comes down from
 // rho_initial to rho_final by the halving rule, the penalty stays >= 0,
-// the iteration counts the model builds, and each report names the step
+// the iteration counts the steps after the first simplex, and each report names the step
 // that ordered its point.
 TEST(Problem, ProgressReportsCarryTheMethodsState)
 {
@@ -565,10 +565,7 @@ TEST(Problem, ProgressReportsCarryTheMethodsState)
         SCOPED_TRACE(k + 1);
         const bool initial = static_cast<int>(k) < n + 1;
         EXPECT_EQ(q.kind == tamri::STEP_INITIAL, initial);
-        EXPECT_EQ(q.iteration == 0, initial);
-        if (k > 0) {
-            EXPECT_GE(q.iteration, reports[k - 1].iteration);
-        }
+        EXPECT_EQ(q.iteration, initial ? 0 : static_cast<int>(k) - n);
         trust_region += q.kind == tamri::STEP_TRUST_REGION;
         geometry += q.kind == tamri::STEP_GEOMETRY;
         // Each new radius is a halving of the last (or rho_final).
@@ -583,6 +580,7 @@ TEST(Problem, ProgressReportsCarryTheMethodsState)
     EXPECT_GT(trust_region, 0);
     EXPECT_GT(geometry, 0);
     EXPECT_GT(reports.back().iteration, 0);
+    EXPECT_EQ(s.iterations, reports.back().iteration);
 }
 
 // A final radius of 0 ends the run as reaching any final radius does: the

@@ -306,8 +306,9 @@ TEST(Minimize, ProgressReportsCarryTheMethodsState)
         ASSERT_TRUE(p.step_kind >= TAMRI_STEP_INITIAL && p.step_kind <= TAMRI_STEP_GEOMETRY);
         ++kinds[p.step_kind];
         EXPECT_EQ(p.step_kind == TAMRI_STEP_INITIAL, k < 3);
-        EXPECT_EQ(p.iteration == 0, k < 3);
-        EXPECT_GE(p.iteration, last_iteration);
+        // Each point after the first simplex is one step of the method,
+        // one iteration, however often the models were built between.
+        EXPECT_EQ(p.iteration, k < 3 ? 0 : last_iteration + 1);
         last_iteration = p.iteration;
         // rho only comes down, each time to the radius announced next.
         if (p.rho != last_rho) {
@@ -335,7 +336,8 @@ TEST(Minimize, ProgressReportsCarryTheMethodsState)
     EXPECT_GT(kinds[TAMRI_STEP_TRUST_REGION], kinds[TAMRI_STEP_GEOMETRY]);
     EXPECT_GT(kinds[TAMRI_STEP_GEOMETRY], 0);
     EXPECT_EQ(last_rho, 1e-5);
-    EXPECT_GE(out.iterations, last_iteration);
+    EXPECT_EQ(out.iterations, last_iteration);
+    EXPECT_EQ(out.iterations, out.evaluations - 3);
     // The penalty of the last report is the one the run ended with, or an
     // earlier one that a later reduction lowered.
     EXPECT_GE(log.reports.back().parmu, out.parmu);
@@ -366,14 +368,15 @@ TEST(Minimize, ProgressCanStopTheRun)
 }
 
 // A final radius of 0 (or one below what the method can reach) ends the
-// run as reaching rho_final does: the optimum of the disc problem with a
-// normal return, not "non-finite values".
+// run as reaching rho_final does, in both entries: the optimum of the disc
+// problem with a normal return, not "non-finite values" after the radius
+// underflowed, and both entries evaluate the same points.
 TEST(Minimize, ZeroFinalRadiusEndsNormally)
 {
     for (double rho_final : {0.0, 1e-200, TAMRI_MIN_RADIUS}) {
         SCOPED_TRACE(rho_final);
-        recorded r;
-        r.fn = disc_product;
+        recorded r, classic_run;
+        r.fn = classic_run.fn = disc_product;
         double x[2] = {1.0, 1.0};
         tamri_settings s;
         tamri_default_settings(&s);
@@ -384,12 +387,20 @@ TEST(Minimize, ZeroFinalRadiusEndsNormally)
         EXPECT_NEAR(out.f, -0.5, 1e-12);
         EXPECT_NEAR(std::fabs(x[0]), std::sqrt(0.5), 1e-8);
         EXPECT_EQ(out.evaluations, static_cast<int>(r.points.size()));
+
+        double xc[2] = {1.0, 1.0};
+        int evals = s.max_evals == 0 ? tamri_default_max_evals(2) : s.max_evals;
+        EXPECT_EQ(cobyla(2, 1, xc, s.rho_initial, rho_final, 0, &evals, record, &classic_run),
+                  COBYLA_NORMAL_RETURN);
+        EXPECT_EQ(classic_run.points, r.points);
+        EXPECT_EQ(xc[0], x[0]);
+        EXPECT_EQ(xc[1], x[1]);
     }
 }
 
-// A run whose point has a NaN objective is no success: its own code,
-// while the points evaluated stay those of cobyla(), where the method
-// makes the NaN vertex the pole.
+// A run whose point has a NaN objective is no success, in either entry:
+// its own code, the same points evaluated, where the method makes the NaN
+// vertex the pole.
 TEST(Minimize, NonFiniteValuesAtTheEndAreNoNormalReturn)
 {
     recorded a, b;
@@ -406,7 +417,7 @@ TEST(Minimize, NonFiniteValuesAtTheEndAreNoNormalReturn)
     s.message_data = &said;
     tamri_outcome out;
     const int code = tamri_minimize(2, 1, xb, record, &b, &s, &out);
-    EXPECT_EQ(classic, COBYLA_NORMAL_RETURN);  // cobyla() keeps its long-standing code
+    EXPECT_EQ(classic, COBYLA_NONFINITE_RESULT);
     EXPECT_EQ(code, COBYLA_NONFINITE_RESULT);
     EXPECT_EQ(a.points, b.points);
     EXPECT_EQ(xa[0], xb[0]);

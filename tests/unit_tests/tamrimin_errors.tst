@@ -71,7 +71,7 @@ cases = [
   "[1 1], [], [], [], [], [], [], [], o_typ", "Wrong value for input argument #10: options.TypicalX must be [] or 2 finite nonzero reals."
   "[1 1], [], [], [], [], [], [], [], o_scale", "Wrong value for input argument #10: options.ScaleProblem must be ""none"", ""bounds"" or ""obj-and-constr""."
   "[1 1], [], [], [], [], [], [], [], o_honor", "Wrong value for input argument #10: options.AlwaysHonorConstraints must be ""bounds"" or ""none""."
-  "[1 1], [], [], [], [], [], [], [], o_journal", "Wrong value for input argument #10: options.Journal must be the path of a file (a string)."
+  "[1 1], [], [], [], [], [], [], [], o_journal", "Wrong value for input argument #10: options.Journal must be the path of a file (a string that is not empty)."
   "[1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", 3)", "Wrong value for input argument #10: options.OutputFcn must be a function or a list of functions."
   "[1 1], [], [], [], [], [], [], [], optimset(""PlotFcns"", list(counted, 2))", "Wrong value for input argument #10: options.PlotFcns must be a function or a list of functions."
   "[1 1e300]",                      "the initial trust-region radius 0.5 (the default of options.InitTrustRegionRadius) cannot move x0(2) = 1e+300: set InitTrustRegionRadius or TypicalX."

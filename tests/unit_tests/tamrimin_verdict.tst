@@ -98,7 +98,9 @@ assert_checkequal(gsort(fieldnames(seen(1).v), "g", "i"), ..
                   ["constrviolation"; "funccount"; "fval"; "iteration"; "stepsize"; "trustregionradius"]);
 for k = 2:output.funcCount
     assert_checkequal(seen(k).v.funccount, k);
-    assert_checkequal(seen(k).v.iteration, k - 1);
+    // One iteration per step of the method after the first simplex of
+    // three points: never more than the evaluations.
+    assert_checkequal(seen(k).v.iteration, max(0, k - 3));
     // The method's radius only comes down.
     assert_checktrue(seen(k).v.trustregionradius <= seen(k - 1).v.trustregionradius);
 end
@@ -110,6 +112,8 @@ assert_checkequal(seen($).x, x);
 assert_checkequal(seen($).v.fval, fval);
 assert_checkequal(seen($).v.constrviolation, output.constrviolation);
 assert_checkequal(seen($).v.funccount, output.funcCount);
+assert_checkequal(seen($).v.iteration, output.iterations);
+assert_checkequal(output.iterations, output.funcCount - 3);
 
 // A list of output functions; the second stops after the fifth evaluation.
 function stop = stop_at_5(x, optimValues, state)

@@ -83,7 +83,7 @@ extern "C" {
 /* Result codes returned by cobyla(), each quoted with its text. The
  * negative codes are the early exits (see the preconditions at cobyla()
  * below): nothing was evaluated, 0 is stored through max_evals (except
- * for a null max_evals) and x is untouched. Codes 0 to 4 end a run that
+ * for a null max_evals) and x is untouched. Codes 0 to 5 end a run that
  * was made (or a call with n == 0); x then holds the result point. */
 typedef enum cobyla_result {
     /* "Invalid rho_initial: too small to move every start coordinate":
@@ -122,14 +122,14 @@ typedef enum cobyla_result {
      * the step, put it out of range. x holds the best point evaluated so
      * far, which is finite. */
     COBYLA_NONFINITE_VALUES = 4,
-
-    /* Codes of tamri_minimize() only (below); cobyla() never returns
-     * them. */
-
     /* "The returned point's objective or violation is not finite": the
      * run ended as 0 or 2 would end it, at a point where the callback
      * gave NaN or an infinite value; such a point is no answer. */
     COBYLA_NONFINITE_RESULT = 5,
+
+    /* Codes of tamri_minimize() only (below); cobyla() never returns
+     * them. */
+
     /* "Invalid n: at least one variable is required". */
     COBYLA_BAD_N = -8,
     /* "Invalid m: must be >= 0". */
@@ -266,7 +266,10 @@ typedef int (*cobyla_eval_fn)(int n, int m, double *x, double *f,
  *   x[i] + rho_initial != x[i] for every i          COBYLA_RHO_TOO_SMALL
  *   the workspace allocated                         COBYLA_OUT_OF_MEMORY
  * A rho_final at or above rho_initial is allowed: rho is then never
- * reduced. Subnormal or huge radii are accepted; a run that overflows
+ * reduced. No radius below TAMRI_MIN_RADIUS can be worked with: a smaller
+ * rho_final (0 included) ends the run as reaching rho_final does once rho
+ * has come down to TAMRI_MIN_RADIUS (or at rho_initial, when that is
+ * smaller). Subnormal or huge radii are accepted; a run that overflows
  * ends with COBYLA_NONFINITE_VALUES.
  *
  * The callback may return NaN or infinite values: the run goes on while
@@ -339,9 +342,11 @@ typedef struct tamri_progress {
     double rho;          /* the trust-region radius, rho_initial down to
                           * rho_final: how far the run has come */
     double parmu;        /* the penalty weighing violation against f */
-    int iteration;       /* builds of the linear models so far (each
-                          * ends in a trust-region step, a geometry step
-                          * or a reduction of rho); 0 in the first simplex */
+    int iteration;       /* the method's iterations so far, this point's
+                          * included: its steps that may move the point,
+                          * a trust-region or a geometry step, each
+                          * evaluating one point; 0 in the first simplex,
+                          * so never more than the evaluations */
     int step_kind;       /* a tamri_step_kind */
 } tamri_progress;
 

@@ -275,11 +275,15 @@ struct solve_options {
     /* Empty, or the path of an evaluation journal. Every evaluation is
      * appended to it and synced to the disk as soon as the callable
      * returns; a later solve() of the same problem (same start, radii,
-     * bounds, linear constraints, scaling) with the same journal serves
-     * the points it holds and calls the callable only for the others,
-     * ending exactly where the uninterrupted run would have. A journal
-     * of another problem, a corrupt one, or one in use by another run
-     * gives journal_error; a file that cannot be read or written,
+     * bounds, linear constraints, scaling, honor_bounds) with the same
+     * journal serves the points it holds and calls the callable only for
+     * the others, ending exactly where the uninterrupted run would have.
+     * The first point is always computed again and its values compared
+     * with the journal's, bit for bit, before any record is served: a
+     * callable that gives other values there is refused. One that changed
+     * only away from the first point cannot be told apart. A journal of
+     * another problem or callable, a corrupt one, or one in use by another
+     * run gives journal_error; a file that cannot be read or written,
      * std::system_error. */
     std::string journal;
 };
@@ -350,8 +354,9 @@ struct progress_report {
     /* The method's state when it ordered this point: the trust-region
      * radius (from rho_initial down to rho_final: how far the run has
      * come; in u = x / s when scaled), the penalty on the violation, the
-     * iteration (builds of the linear models so far, 0 in the first
-     * simplex) and the kind of step. */
+     * iteration (the method's steps that may move the point so far, a
+     * trust-region or a geometry step each evaluating one point, this
+     * one's included; 0 in the first simplex) and the kind of step. */
     double rho = 0.0;
     double parmu = 0.0;
     int iteration = 0;
@@ -403,8 +408,9 @@ struct solution {
      * region where the functions succeed. A callable may return NaN on
      * purpose to say that a point cannot be evaluated. */
     int nonfinite = 0;
-    /* The method's iterations: builds of its linear models (as
-     * progress_report::iteration, at the end). */
+    /* The method's iterations: its steps that may move the point, never
+     * more than the evaluations (as progress_report::iteration, at the
+     * end). */
     int iterations = 0;
     /* The trust-region radius the method ended with (in u = x / s when
      * scaled): rho_final after a normal end. NaN when nothing ran. */
@@ -486,18 +492,57 @@ private:
     double value_;
 };
 
-/* Why solve() refuses a journal: of another problem, not a journal,
- * corrupt, in use. reason() says it without the path. */
+/* What a journal holds that differs from the run that opens it, when
+ * that is why it is refused: the first setting of the header that
+ * differs, in file order, or the first value at the first point. */
+enum class journal_field {
+    none,          // refused for another reason (not a journal, damaged...)
+    n,             // counts: there and here are numbers of entries
+    nonlinear,
+    nonlinear_eq,
+    rows,          // of a
+    rows_eq,       // of a_eq
+    honor_bounds,  // 0 or 1
+    scaling,       // bit 0 scale_by_bounds, bit 1 scale_values
+    rho_initial,
+    rho_final,
+    start,         // the first point (entry: its coordinate)
+    lower,         // -inf: none
+    upper,         // +inf: none
+    scale,         // the scale factor of a variable (typical_x, the bounds)
+    a,             // entry k is a[k - 1]: row (k - 1) / n, column (k - 1) % n
+    b,
+    a_eq,
+    b_eq,
+    f,             // the values computed at the first point
+    c,
+    c_eq,
+};
+
+struct journal_difference {
+    journal_field field = journal_field::none;
+    std::size_t entry = 0;  // 1-based entry of a vector or matrix; 0: a scalar
+    double there = 0.0;     // in the journal
+    double here = 0.0;      // in this run
+};
+
+/* Why solve() refuses a journal: of another problem or callable, not a
+ * journal, corrupt, in use. reason() says it without the path;
+ * difference() says what differs, for a caller that names it in its own
+ * words. */
 class COBYLA_API journal_error : public std::invalid_argument {
 public:
-    journal_error(const std::string &path, const std::string &reason);
+    journal_error(const std::string &path, const std::string &reason,
+                  const journal_difference &difference = journal_difference());
     ~journal_error() override;
     const std::string &path() const noexcept { return path_; }
     const std::string &reason() const noexcept { return reason_; }
+    const journal_difference &difference() const noexcept { return difference_; }
 
 private:
     std::string path_;
     std::string reason_;
+    journal_difference difference_;
 };
 
 /* The size of the problem a journal was made for. */
@@ -514,6 +559,17 @@ struct journal_size {
  * std::system_error when it cannot be read, or when there is none and its
  * directory does not allow making one. */
 COBYLA_API journal_size journal_problem_size(const std::string &path);
+
+/* Checks, without changing the file, that the journal at path would be
+ * accepted by solve(p, start, ..., opts) as far as its header says: the
+ * same problem (p.nonlinear and p.nonlinear_eq included) and settings.
+ * Throws what solve() would throw for it; nothing for a file that does
+ * not exist or was cut short while it was made. The values at the first
+ * point are checked by solve() itself. For a caller that evaluates the
+ * start itself before solve(), so that a journal of another problem is
+ * refused before any evaluation. */
+COBYLA_API void check_journal(const std::string &path, const problem &p,
+                              std::vector<double> start, const solve_options &opts);
 
 /* ---- the entries ----------------------------------------------------- */
 
