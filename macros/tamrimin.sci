@@ -99,7 +99,7 @@ function [x, fval, exitflag, output, lambda, varargout] = tamrimin(fun, x0, A, b
                 tamrimin_number(counts(2), 3), tamrimin_count(counts(1), "evaluation") + from_journal);
         // After a run that ended well the message says it already.
         if counts(5) > 0 & exitflag <= 0 then
-            mprintf("  %s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.\n", ..
+            mprintf("  %s failed (NaN, infinite or complex values; output.nonfiniteCount), kept out of the models.\n", ..
                     tamrimin_count(counts(5), "evaluation"));
         end
     end
@@ -276,11 +276,11 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal, ignored
     typical_x = [];
     // The defaults, decided on published problems from two sets of
     // starts (doc/performance.md): the variables scaled by their bounds
-    // and the values by their sizes at the start; the bounds honored only
-    // when asked, since evaluating at the projection solves fewer
-    // problems from starts on or beyond the bounds.
+    // and the values by their sizes at the start; the bounds honored, the
+    // method's own steps staying inside them, so that fun and nonlcon are
+    // never called outside [lb, ub].
     scale = "obj-and-constr";
-    honor = "none";
+    honor = "bounds";
     output_fcns = list();
     plot_fcns = list();
     if type(options) == 1 then

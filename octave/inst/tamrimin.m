@@ -114,8 +114,9 @@
 ## violation of the constraints at @var{x}, 0 when it satisfies them all),
 ## @code{message} (one sentence on how the run ended), @code{algorithm},
 ## @code{journalCount} and @code{computedCount} (evaluations served from the
-## journal and computed), @code{nonfiniteCount} (evaluations with NaN or
-## infinite values, which the method was given worse finite values for).
+## journal and computed), @code{nonfiniteCount} (failed evaluations: those
+## with NaN, infinite or complex values, which never enter the method's
+## models).
 ##
 ## @item lambda
 ## estimates of the Lagrange multipliers at @var{x}, in fmincon's form: a
@@ -131,8 +132,9 @@
 ## knows at its end, the slopes of its linear models on its last simplex (exact
 ## ones for bounds and linear rows), about as accurate as @code{TolX} makes the
 ## models; all NaN when the run ended before its first simplex was whole, and
-## with @code{AlwaysHonorConstraints} @qcode{"bounds"} NaN for an active bound
-## across which nothing was evaluated.
+## NaN for the bounds of a variable with @code{lb == ub} under
+## @code{AlwaysHonorConstraints} @qcode{"bounds"}, across which nothing is
+## evaluated.
 ## @end table
 ##
 ## Options (@code{optimset}, names in any case; @code{optimset ("tamrimin")}
@@ -170,8 +172,12 @@
 ## exitflag 3; default @code{-Inf} (none).
 ## @item FunValCheck
 ## @qcode{"on"}: a NaN, Inf or complex value is an error naming the
-## evaluation; @qcode{"off"} (default): the method steps around non-finite
-## values and a complex value counts by its real part.
+## evaluation; @qcode{"off"} (default): such an evaluation has failed.  Its
+## values never enter the method's models: the method tries a shorter step
+## there, or a smaller trust region, and goes on from the best point it has,
+## so a run ends at the best point of the region where the functions
+## succeed.  @var{fun} or @var{nonlcon} may return NaN on purpose to say
+## that a point cannot be evaluated (a simulation that fails there).
 ## @item OutputFcn, PlotFcns (PlotFcn)
 ## a function handle or a cell array of them, called as
 ## @code{stop = f (x, optimValues, state)} with @var{state} @qcode{"init"},
@@ -190,9 +196,12 @@
 ## @qcode{"none"}; true and false stand for @qcode{"obj-and-constr"} and
 ## @qcode{"none"}.  @code{TolCon} applies to the raw values, in your units.
 ## @item AlwaysHonorConstraints (HonorBounds, true or false)
-## @qcode{"bounds"}: @var{fun} and @var{nonlcon} are never called outside
-## [@var{lb}, @var{ub}] (a point beyond a bound is evaluated at its
-## projection); @qcode{"none"} (default).
+## @qcode{"bounds"} (default): @var{fun} and @var{nonlcon} are never called
+## outside [@var{lb}, @var{ub}]: the run starts from @var{x0} held within
+## them and every step of the method stays inside, so the point evaluated is
+## the point the method models (a variable with @code{lb == ub} is evaluated
+## at that value); @qcode{"none"}: the bounds are constraints like the
+## others, which the points on the way may violate.
 ## @item Journal
 ## the path of a file that keeps every evaluation, so that a run killed,
 ## crashed or interrupted with Ctrl-C resumes exactly where it stopped when
@@ -252,7 +261,7 @@ function [x, fval, exitflag, output, lambda] = tamrimin (fun, x0, A, b, Aeq, beq
                 "PlotFcns", [], "TolX", 1e-6, "InitTrustRegionRadius", 0.5,
                 "TolCon", 1e-6, "ObjectiveLimit", -Inf, "TypicalX", [],
                 "ScaleProblem", "obj-and-constr",
-                "AlwaysHonorConstraints", "none", "Journal", []);
+                "AlwaysHonorConstraints", "bounds", "Journal", []);
     ## The other names tamrimin accepts, so that optimset knows them; but
     ## not one that extends a name already known (optimset completes a
     ## name's beginning, so TolConSQP beside TolCon would make
@@ -350,7 +359,7 @@ function [x, fval, exitflag, output, lambda] = tamrimin (fun, x0, A, b, Aeq, beq
             count_of (counts(1), "evaluation", "evaluations"), from_journal);
     ## After a run that ended well the message says it already.
     if (counts(5) > 0 && exitflag <= 0)
-      printf ("  %s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.\n",
+      printf ("  %s failed (NaN, infinite or complex values; output.nonfiniteCount), kept out of the models.\n",
               count_of (counts(5), "evaluation", "evaluations"));
     endif
   endif
@@ -451,7 +460,7 @@ endfunction
 function opt = read_options (options, n)
   opt = struct ("display", 1, "check", 0, "max_evals", 1000 * n,
                 "rho_final", 1e-6, "rho_initial", 0.5, "radius_set", false,
-                "tol_con", 1e-6, "target", -Inf, "typical_x", [], "scaling", 2, "honor_bounds", 0,
+                "tol_con", 1e-6, "target", -Inf, "typical_x", [], "scaling", 2, "honor_bounds", 1,
                 "journal", "", "output_fcns", {{}}, "plot_fcns", {{}},
                 "ignored", {{}});
   if (isnumeric (options) && isempty (options))

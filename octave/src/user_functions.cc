@@ -2,6 +2,7 @@
 #include "user_functions.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <octave/quit.h>
 
@@ -12,9 +13,9 @@ std::string at_evaluation(int evaluation)
     return " at evaluation " + std::to_string(evaluation);
 }
 
-// The real values of a numeric value; a complex one is refused under
-// FunValCheck and gives its real part otherwise (as MATLAB-style
-// minimisers treat it).
+// The real values of a numeric value. A complex one is refused under
+// FunValCheck; otherwise each entry with an imaginary part is NaN: the
+// point lies outside the function's real domain, a failed evaluation.
 NDArray real_values(const octave_value &v, const run_request &request, const char *what,
                     int evaluation)
 {
@@ -22,7 +23,12 @@ NDArray real_values(const octave_value &v, const run_request &request, const cha
         if (request.opts.check_values)
             throw run_failure{std::string(what) + " returned a complex value" +
                               at_evaluation(evaluation) + " (FunValCheck is \"on\")."};
-        return ::real(v.complex_array_value());
+        const ComplexNDArray z = v.complex_array_value();
+        NDArray values = ::real(z);
+        for (octave_idx_type k = 0; k < z.numel(); ++k)
+            if (z(k).imag() != 0.0)
+                values(k) = std::numeric_limits<double>::quiet_NaN();
+        return values;
     }
     return v.array_value();
 }

@@ -19,6 +19,11 @@ struct run_hooks {
     bool refuse_nonfinite_result;
     tamri_outcome *outcome;  // filled at the end unless null
     final_models *models = nullptr;  // the last simplex and its values, unless null
+    // Bounds of the steps (null: none), and whether a non-finite value
+    // is a failed evaluation (tamri_settings says how each works).
+    const double *lower = nullptr;
+    const double *upper = nullptr;
+    bool failed_evaluations = false;
 };
 
 // Runs one minimisation on the arrays that cobyla() cut from its

@@ -38,6 +38,7 @@ using tamri::refuse;
 using tamri::run_hooks;
 using tamri::run_in_workspace;
 using tamri::sink_or_stdout;
+using tamri::valid_bounds;
 using tamri::valid_rho_final;
 using tamri::valid_rho_initial;
 using tamri::workspace_doubles;
@@ -68,6 +69,8 @@ extern "C" COBYLA_API int tamri_check_settings(int n, int m, const double *x,
         return COBYLA_BAD_START;
     if (first_unmoved(x, n, s.rho_initial) >= 0)
         return COBYLA_RHO_TOO_SMALL;
+    if (!valid_bounds(s.lower, s.upper, n))
+        return COBYLA_BAD_BOUNDS;
     return COBYLA_NORMAL_RETURN;
 }
 
@@ -83,6 +86,9 @@ extern "C" COBYLA_API void tamri_default_settings(tamri_settings *settings)
     settings->message_data = nullptr;
     settings->progress_fn = nullptr;
     settings->progress_data = nullptr;
+    settings->lower = nullptr;
+    settings->upper = nullptr;
+    settings->failed_evaluations = 0;
 }
 
 extern "C" COBYLA_API int tamri_default_max_evals(int n)
@@ -112,9 +118,15 @@ int tamri::minimize_keeping_models(int n, int m, double *x, cobyla_eval_fn eval_
     const double rho_final = tamri::reachable_rho_final(s.rho_initial, s.rho_final);
     int evaluations = s.max_evals == 0 ? tamri_default_max_evals(n) : s.max_evals;
     tamri_outcome ignored;
-    const run_hooks hooks{sink_or_stdout(s.message_fn, s.message_data), s.progress_fn,
-                          s.progress_data, true, outcome != nullptr ? outcome : &ignored,
-                          models};
+    const run_hooks hooks{sink_or_stdout(s.message_fn, s.message_data),
+                          s.progress_fn,
+                          s.progress_data,
+                          true,
+                          outcome != nullptr ? outcome : &ignored,
+                          models,
+                          s.lower,
+                          s.upper,
+                          s.failed_evaluations != 0};
     const int result =
         run_in_workspace(n, m, x, s.rho_initial, rho_final, s.verbosity, &evaluations, eval_fn,
                          eval_data, workspace_doubles(n, m), hooks);

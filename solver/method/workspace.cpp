@@ -97,4 +97,15 @@ int first_unmoved(const double *x, int n, double rho)
     return -1;
 }
 
+bool valid_bounds(const double *lower, const double *upper, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const double lo = lower != nullptr ? lower[i] : -HUGE_VAL;
+        const double hi = upper != nullptr ? upper[i] : HUGE_VAL;
+        if (std::isnan(lo) || std::isnan(hi) || lo == HUGE_VAL || hi == -HUGE_VAL || lo > hi)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace tamri

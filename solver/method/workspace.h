@@ -41,6 +41,10 @@ int first_nonfinite(const double *x, int n);
 // the first simplex would be the same point there), or -1.
 int first_unmoved(const double *x, int n, double rho);
 
+// Bounds as tamri_settings takes them: either list null, or n values,
+// none NaN, no lower one +inf, no upper one -inf, lower <= upper.
+bool valid_bounds(const double *lower, const double *upper, int n);
+
 }  // namespace tamri
 
 #endif

@@ -94,8 +94,7 @@ constraint_layout checked_layout(const problem &p, std::vector<double> &start,
 double nearest_power_of_two(double v) noexcept;
 
 /* The scale factor of each variable for a run from start: 1 unless
- * typical_x or the bounds give one, a power of two otherwise, negated
- * where honor_bounds turns the first step away from an upper bound. */
+ * typical_x or the bounds give one, a power of two otherwise. */
 std::vector<double> scale_factors(const problem &p, const solve_options &opts,
                                   const std::vector<double> &start);
 

@@ -77,6 +77,10 @@ TEST(Minimize, DefaultSettings)
     EXPECT_EQ(s.verbosity, 0);
     EXPECT_EQ(s.message_fn, nullptr);
     EXPECT_EQ(s.progress_fn, nullptr);
+    // cobyla()'s run: no bounds, no failed evaluations.
+    EXPECT_EQ(s.lower, nullptr);
+    EXPECT_EQ(s.upper, nullptr);
+    EXPECT_EQ(s.failed_evaluations, 0);
     tamri_default_settings(nullptr);  // nothing to fill, no crash
 }
 
@@ -169,6 +173,59 @@ TEST(Minimize, EachBadSettingHasItsOwnCode)
 
 // With radii the method can reach, the run is cobyla()'s: the same
 // points, count, result point and messages.
+
+// Bounds of the steps: refused when they make no box, and otherwise
+// never crossed by a point given to the callback, the first simplex's
+// included (the start sits on an upper bound, where +rho would leave).
+TEST(Minimize, BoundsAreCheckedAndKept)
+{
+    const double inf = INFINITY, nan = std::nan("");
+    struct bad_bounds {
+        const char *what;
+        double lower[2], upper[2];
+    } refused[] = {
+        {"lower NaN", {nan, 0.0}, {1.0, 1.0}},
+        {"upper NaN", {0.0, 0.0}, {1.0, nan}},
+        {"lower +inf", {inf, 0.0}, {inf, 1.0}},
+        {"upper -inf", {0.0, -inf}, {1.0, -inf}},
+        {"lower above upper", {0.0, 2.0}, {1.0, 1.0}},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        double x[2] = {0.5, 0.5};
+        tamri_settings s;
+        tamri_default_settings(&s);
+        s.lower = c.lower;
+        s.upper = c.upper;
+        EXPECT_EQ(tamri_check_settings(2, 0, x, &s), COBYLA_BAD_BOUNDS);
+        EXPECT_EQ(tamri_minimize(2, 0, x, never_called, nullptr, &s, nullptr), COBYLA_BAD_BOUNDS);
+    }
+
+    struct box {
+        double lower[2] = {-1.0, 0.0};
+        double upper[2] = {1.0, 0.3};
+        int outside = 0;
+    } b;
+    auto eval = [](int, int, double *x, double *f, double *, void *data) {
+        box &bx = *static_cast<box *>(data);
+        for (int i = 0; i < 2; ++i)
+            if (x[i] < bx.lower[i] || x[i] > bx.upper[i])
+                ++bx.outside;
+        // The unconstrained minimum (2, -1) lies outside the box.
+        *f = (x[0] - 2.0) * (x[0] - 2.0) + (x[1] + 1.0) * (x[1] + 1.0);
+        return 0;
+    };
+    double x[2] = {1.0, 0.3};
+    tamri_settings s;
+    tamri_default_settings(&s);
+    s.lower = b.lower;
+    s.upper = b.upper;
+    tamri_outcome out;
+    EXPECT_EQ(tamri_minimize(2, 0, x, eval, &b, &s, &out), COBYLA_NORMAL_RETURN);
+    EXPECT_EQ(b.outside, 0);
+    EXPECT_NEAR(x[0], 1.0, 1e-6);
+    EXPECT_NEAR(x[1], 0.0, 1e-6);
+}
 TEST(Minimize, SameRunAsCobyla)
 {
     for (int verbosity : {0, 1, 2, 3}) {

@@ -20,11 +20,12 @@ function [c, ceq] = unit(x)
 endfunction
 
 // ---- Infeasible: x1 >= 1 and x1 <= 0 ------------------------------------
-// The least violation is 0.5 at x1 = 0.5; with the bounds honored no
-// point has x1 < 1, and the least is 1.
+// The least violation is 0.5 at x1 = 0.5 with the bounds as constraints;
+// with the bounds honored (the default) no point has x1 < 1, and the
+// least is 1.
 crossing = quiet;
+crossing.AlwaysHonorConstraints = "none";
 honoring = quiet;
-honoring.AlwaysHonorConstraints = "bounds";
 infeasible = list(list(crossing, [0.5 -1], 0.5), list(honoring, [1 -1], 1));
 for k = 1:size(infeasible)
     [x, fval, exitflag, output] = tamrimin(sq, [0 0], [1 0], 0, [], [], [1 -%inf], [], [], infeasible(k)(1));
@@ -163,7 +164,7 @@ function f = overflows(x)
     end
 endfunction
 // A non-finite value at some points does not end the run nor hold it:
-// the method is given a worse finite value there and steps around, x is
+// the evaluation has failed, the method steps back from it, x is
 // the best point evaluated (finite values only), with its own values (no
 // extra call), and output counts the evaluations that met one. Each row:
 // the value where x(1) > 0.2, the start.

@@ -122,6 +122,7 @@ using ::COBYLA_NULL_EVAL_FN;
 using ::COBYLA_NULL_SETTINGS;
 using ::COBYLA_RHO_INITIAL_BELOW_MIN;
 using ::COBYLA_BAD_MAX_EVALS;
+using ::COBYLA_BAD_BOUNDS;
 using ::COBYLA_TARGET_REACHED;
 using ::COBYLA_TIME_LIMIT;
 
@@ -261,11 +262,16 @@ struct solve_options {
      * (tol_con), the best point and the verdict stay on the raw values,
      * in the user's units. */
     bool scale_values = false;
-    /* Never call the callable outside [lower, upper]: a point the method
-     * asks for beyond a bound is evaluated at its projection on the
-     * bounds; the method still sees the bounds it crossed. The point
-     * recorded, reported and returned is the projection. */
-    bool honor_bounds = false;
+    /* Never call the callable outside [lower, upper] (the default): the
+     * run starts from start held within the bounds, and the method's own
+     * steps stay inside them (the first simplex steps the way that stays
+     * inside, or shorter; every later step is kept in the box), so the
+     * point evaluated is the point the method models. Only a variable
+     * with lower == upper, which no step can move inside, is evaluated at
+     * its bound while the method moves it. false: the bounds are
+     * constraints like the others, which points between the method's
+     * steps may violate. */
+    bool honor_bounds = true;
     /* Empty, or the path of an evaluation journal. Every evaluation is
      * appended to it and synced to the disk as soon as the callable
      * returns; a later solve() of the same problem (same start, radii,
@@ -413,10 +419,12 @@ struct solution {
     bool feasible = false;
     int from_journal = 0;  // of the evaluations, served from the journal
     int computed = 0;      // and those for which the callable was called
-    /* Evaluations with a NaN or infinite objective or constraint value.
-     * The method is never given those: in their place a finite value
-     * worse than any seen (the objective) or a clear violation (a
-     * constraint), so that such a point never leads the run. */
+    /* Failed evaluations: those with a NaN or infinite objective or
+     * constraint value. Their values never enter the method's models: it
+     * tries a shorter step there, or a smaller radius, and goes on from
+     * the best point it has, so a run ends at the best point of the
+     * region where the functions succeed. A callable may return NaN on
+     * purpose to say that a point cannot be evaluated. */
     int nonfinite = 0;
     /* The method's iterations: its steps that may move the point, never
      * more than the evaluations (as progress_report::iteration, at the
@@ -489,9 +497,8 @@ COBYLA_API std::vector<double> first_point(const problem &p, const solve_options
 
 /* The scale factor s_i of each variable that solve() works with from
  * start (u = x / s): 1 unless typical_x or scale_by_bounds give one, a
- * power of two otherwise; negative where honor_bounds turns the first
- * step from the start away from an upper bound. For a front end's
- * messages in the user's terms. */
+ * power of two otherwise. For a front end's messages in the user's
+ * terms. */
 COBYLA_API std::vector<double> variable_scales(const problem &p, const solve_options &opts,
                                                const std::vector<double> &start);
 
