@@ -423,8 +423,8 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal, ignored
             plot_fcns = tamrimin_functions(v, name, fname);
         else
             known = [honoured, newer(newer <> ""), unused];
-            error(msprintf(_("%s: Wrong value for input argument #%d: unknown option ""%s"" (known: %s).\n"), ..
-                           fname, 10, name, strcat(known, ", ")));
+            error(msprintf(_("%s: Wrong value for input argument #%d: unknown option ""%s""%s (known: %s).\n"), ..
+                           fname, 10, name, tamrimin_nearest_name(name, known), strcat(known, ", ")));
         end
     end
     codes = ["off", "notify", "final", "iter"];
@@ -524,6 +524,31 @@ function fns = tamrimin_functions(v, name, fname)
         return
     end
     tamrimin_bad_option(fname, name, "a function or a list of functions");
+endfunction
+
+// ": did you mean ""NAME""?" for the known name nearest a misspelt one (at
+// most a third of its letters changed, in any case: Scilab's field names
+// are case-sensitive), else "".
+function t = tamrimin_nearest_name(name, known)
+    t = "";
+    a = ascii(convstr(name));
+    best = floor(size(a, "*") / 3) + 1;
+    for j = 1:size(known, "*")
+        b = ascii(convstr(known(j)));
+        // Levenshtein distance, one row at a time.
+        d = 0:size(b, "*");
+        for p = 1:size(a, "*")
+            prev = d;
+            d(1) = p;
+            for q = 1:size(b, "*")
+                d(q + 1) = min([prev(q + 1) + 1, d(q) + 1, prev(q) + bool2s(a(p) <> b(q))]);
+            end
+        end
+        if d($) < best then
+            best = d($);
+            t = msprintf(": did you mean ""%s""?", known(j));
+        end
+    end
 endfunction
 
 function tamrimin_bad_option(fname, name, rule)

@@ -44,7 +44,9 @@
 ## @item x0
 ## the start: a non-empty real array of finite values; its n entries are the
 ## variables.  Every point handed to @var{fun} and @var{nonlcon}, and
-## @var{x}, have its shape.  It is evaluated first, exactly as given.
+## @var{x}, have its shape.  It is evaluated first: held within the bounds
+## (with @code{AlwaysHonorConstraints} "bounds", the default, its projection
+## on them, where the run starts), exactly as given with "none".
 ##
 ## @item A, b
 ## linear inequalities @code{A*x(:) <= b}: @var{A} a finite real matrix of n
@@ -145,7 +147,9 @@
 ## those with a meaning here are honoured under either name (both names of one
 ## option set at once are an error), those without one (the last item) are
 ## accepted and ignored, and Display @qcode{"iter"} names them once.  Any other
-## name is an error that lists the known ones.
+## name is an error that names the option it is nearest, if any
+## (@samp{options.StepTolerence is not an option of tamrimin: did you mean
+## StepTolerance?}), and lists the known ones.
 ##
 ## @table @code
 ## @item Display
@@ -375,6 +379,30 @@ function bad_option (fmt, varargin)
   error ("Octave:invalid-input-type", ["tamrimin: options." fmt], varargin{:});
 endfunction
 
+## ": did you mean NAME?" for the known name nearest a misspelt one (at
+## most a third of its letters changed, in any case), else "".
+function t = nearest_name (name, known)
+  t = "";
+  a = lower (name);
+  best = floor (numel (a) / 3) + 1;
+  for j = 1:numel (known)
+    b = lower (known{j});
+    ## Levenshtein distance, one row at a time.
+    d = 0:numel (b);
+    for p = 1:numel (a)
+      prev = d;
+      d(1) = p;
+      for q = 1:numel (b)
+        d(q+1) = min ([prev(q+1) + 1, d(q) + 1, prev(q) + (a(p) != b(q))]);
+      endfor
+    endfor
+    if (d(end) < best)
+      best = d(end);
+      t = sprintf (": did you mean %s?", known{j});
+    endif
+  endfor
+endfunction
+
 function t = count_of (k, noun, plural)
   if (k == 1)
     t = sprintf ("%d %s", k, noun);
@@ -482,8 +510,8 @@ function opt = read_options (options, n)
     ## As optimget, the names in any case.
     k = find (strcmpi (names{i}, known), 1);
     if (isempty (k))
-      bad_option ("%s is not an option of tamrimin (known: %s)", names{i},
-                  strjoin (known, ", "));
+      bad_option ("%s is not an option of tamrimin%s (known: %s)", names{i},
+                  nearest_name (names{i}, known), strjoin (known, ", "));
     endif
     name = known{k};
     if (any (strcmp (name, unused)))

@@ -63,7 +63,9 @@ cases = {
   {1, [], [], [], [], [], [], [], o("ObjectiveLimit", "low")}, 'options.ObjectiveLimit must be a real or -Inf'
   {1, [], [], [], [], [], [], [], o("PlotFcn", 3)},            'options.PlotFcn must be a function handle or a cell array'
   {1, [], [], [], [], [], [], [], o("TolX", 1e-8, "StepTolerance", 1e-8)}, 'options.TolX and options.StepTolerance are the same option, set twice'
-  {1, [], [], [], [], [], [], [], o("StepTolerence", 1e-8)},   'options.StepTolerence is not an option of tamrimin \(known: Display.*StepTolerance.*Algorithm'
+  {1, [], [], [], [], [], [], [], o("StepTolerence", 1e-8)},   'options.StepTolerence is not an option of tamrimin: did you mean StepTolerance\? \(known: Display.*StepTolerance.*Algorithm'
+  {1, [], [], [], [], [], [], [], o("maxfuneval", 10)},       'options.maxfuneval is not an option of tamrimin: did you mean MaxFunEvals\? \(known: '
+  {1, [], [], [], [], [], [], [], o("ConstrTol", 1e-8)},      'options.ConstrTol is not an option of tamrimin \(known: '
   ## fmincon's problem structure
   {"FUN", struct("x0", 1)},                                   'PROBLEM.objective is missing'
   {"FUN", struct("objective", @(x) x^2)},                     'PROBLEM.x0 is missing'

@@ -138,10 +138,19 @@ said = grep(lines, "ignored:");
 assert_checkequal(size(said, "*"), 1);
 assert_checkequal(said, 1);
 assert_checkequal(lines(1), "tamrimin: options this method does not use, ignored: " + strcat(unused, ", ") + ".");
-// A typo is still an error that lists the known names.
-assert_checkerror("run71(struct(""Algoritm"", ""sqp""))", ..
-    "tamrimin: Wrong value for input argument #10: unknown option ""Algoritm"" (known: " + ..
-    strcat([honoured, newer, unused], ", ") + ").");
+// A typo is still an error that lists the known names, led by the one
+// meant when it is near one: a misspelling, or fmincon's name in another
+// case (Scilab's fields are case-sensitive); a name near none has no guess.
+typos = ["Algoritm", ": did you mean ""Algorithm""?"
+         "StepTolerence", ": did you mean ""StepTolerance""?"
+         "tolx", ": did you mean ""TolX""?"
+         "maxfunevals", ": did you mean ""MaxFunEvals""?"
+         "ConstrTol", ""];
+for k = 1:size(typos, 1)
+    assert_checkerror("run71(struct(typos(k, 1), 1))", ..
+        "tamrimin: Wrong value for input argument #10: unknown option """ + typos(k, 1) + """" + ..
+        typos(k, 2) + " (known: " + strcat([honoured, newer, unused], ", ") + ").");
+end
 
 // ---- Display: MATLAB's values ----------------------------------------------
 // "none" prints as "off", each "-detailed" form as its plain one, on a run
