@@ -76,6 +76,15 @@ double initial_offset(const solver_state &s, int i, double x_i)
     return up >= down ? up : -down;
 }
 
+bool pole_on_bound_toward(const solver_state &s, int i, double d)
+{
+    if (!held(s, i))
+        return false;
+    // Within a rounding of the radius counts as on it.
+    const double v = simplex_col(s, s.n)[i], near = 1e-12 * s.rho;
+    return (d < 0.0 && v - lower_of(s, i) <= near) || (d > 0.0 && upper_of(s, i) - v <= near);
+}
+
 void clip_step(const solver_state &s, double *step)
 {
     const double *pole = simplex_col(s, s.n);

@@ -26,6 +26,10 @@ bool offset_in_box(const solver_state &s, const double *d);
 // that stays inside, else -rho, else the longer way to a bound.
 double initial_offset(const solver_state &s, int i, double x_i);
 
+// Whether the pole sits on (within 1e-12 rho of) the bound of held
+// variable i that a move of sign d along it would cross.
+bool pole_on_bound_toward(const solver_state &s, int i, double d);
+
 // Replaces each coordinate of step that would carry the pole beyond a
 // bound by the way to that bound.
 void clip_step(const solver_state &s, double *step);

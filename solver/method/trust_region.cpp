@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "box.h"
+#include "lp_linalg.h"
 #include "lp_trust_step.h"
 #include "state.h"
 
@@ -44,6 +45,80 @@ bool freeze_coordinates_on_bounds(solver_state &s)
             lin_grad_at(s, i, k) = 0.0;
     }
     return any;
+}
+
+// Zeroes, in every model's gradient, the coordinates where the pole sits
+// on a bound that the objective's descent would cross; true when there
+// were any. A pole held exactly on a bound makes that bound's row active
+// with the residual 0, and beside other active rows (an equality's pair,
+// say) the linear program can then end with no step at all although the
+// objective still falls along the bound; without those coordinates it
+// sees the descent that the box allows.
+bool freeze_coordinates_pushed_out(solver_state &s)
+{
+    const int n = s.n, m = s.m;
+    const double *descent = lin_grad_col(s, m);
+    bool any = false;
+    for (int i = 0; i < n; ++i)
+        s.lp_work[i] = pole_on_bound_toward(s, i, descent[i]) ? 1.0 : 0.0;
+    for (int i = 0; i < n; ++i)
+        any = any || s.lp_work[i] != 0.0;
+    if (!any)
+        return false;
+    // A constraint of the frozen coordinates alone (their bounds among
+    // them) is constant now: what its model keeps of the others is the
+    // interpolation's rounding, which the program would take for a
+    // constraint that blocks every step.
+    for (int k = 0; k < m; ++k) {
+        double frozen = 0.0, kept = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double g = lin_grad_at(s, i, k);
+            (s.lp_work[i] != 0.0 ? frozen : kept) += g * g;
+        }
+        if (kept <= 1e-20 * frozen)
+            for (int i = 0; i < n; ++i)
+                lin_grad_at(s, i, k) = 0.0;
+    }
+    for (int i = 0; i < n; ++i)
+        if (s.lp_work[i] != 0.0)
+            for (int k = 0; k <= m; ++k)
+                lin_grad_at(s, i, k) = 0.0;
+    // An equality's pair of rows, both at 0 with opposite gradients, is the
+    // other degeneracy the program cannot step past: it is taken out of the
+    // program, and its direction out of every other model, so that the
+    // step keeps to the equality without the pair.
+    for (int a = 0; a < m; ++a) {
+        const double *ga = lin_grad_col(s, a);
+        const double norm_sq = lp_dot(ga, ga, n);
+        // At 0: within a rounding of what a step of the radius changes.
+        const double near = 1e-12 * s.rho * std::sqrt(norm_sq);
+        if (!(norm_sq > 0.0) || !(std::fabs(s.cur_values[a]) <= near))
+            continue;
+        for (int b = a + 1; b < m; ++b) {
+            if (!(std::fabs(s.cur_values[b]) <= near))
+                continue;
+            const double *gb = lin_grad_col(s, b);
+            double gap = 0.0;
+            for (int i = 0; i < n; ++i)
+                gap += (ga[i] + gb[i]) * (ga[i] + gb[i]);
+            if (!(gap <= 1e-20 * norm_sq))
+                continue;
+            for (int k = 0; k <= m; ++k) {
+                if (k == a || k == b)
+                    continue;
+                double *g = lin_grad_col(s, k);
+                const double t = lp_dot(g, ga, n) / norm_sq;
+                for (int i = 0; i < n; ++i)
+                    g[i] -= t * ga[i];
+            }
+            for (int i = 0; i < n; ++i) {
+                lin_grad_at(s, i, a) = 0.0;
+                lin_grad_at(s, i, b) = 0.0;
+            }
+            break;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -93,6 +168,16 @@ next_step trust_region_step(solver_state &s)
         // than a tenth of the radius counts as a short one (a vertex
         // would move by next to nothing, or not at all).
         if (freeze_coordinates_on_bounds(s)) {
+            solve_subproblem(s);
+            length_sq = 0.0;
+            for (int i = 0; i < n; ++i)
+                length_sq += s.step[i] * s.step[i];
+            too_short = s.full_step == 0 && length_sq < 0.25 * s.rho * s.rho;
+        }
+        // A short step from a pole on a bound may be the program's
+        // degeneracy there rather than the end of progress: solved again
+        // without the coordinates the objective pushes out of the box.
+        if (too_short && length_sq < 1e-12 * s.rho * s.rho && freeze_coordinates_pushed_out(s)) {
             solve_subproblem(s);
             length_sq = 0.0;
             for (int i = 0; i < n; ++i)

@@ -865,6 +865,49 @@ TEST(Problem, FixedVariableIsEvaluatedAtItsValue)
     EXPECT_EQ(s.x[1], 0.25);
 }
 
+// The optimum (0, 1, 0) with x1 on its lower bound, held there, and x2 = 1
+// by a linear equality, a fixed variable or a nonlinear equality: at a
+// pole on the bound the trust-region program has the bound's row and the
+// equality's pair at 0 together, and must still step along the bound.
+// Before the program was given a second try there, 93 of these 216 runs
+// ended with EXIT_CONVERGED as far as 0.7 from the optimum; the constant
+// c and the start only change the path.
+TEST(Problem, HeldBoundBesideAnEqualityStillSteps)
+{
+    for (int form = 0; form < 3; ++form) {
+        tamri::problem p;
+        p.lower = {0.0, -inf, -inf};
+        p.upper = {inf, inf, inf};
+        if (form == 0) {
+            p.a_eq = {0.0, 1.0, 0.0};
+            p.b_eq = {1.0};
+        } else if (form == 1) {
+            p.lower[1] = p.upper[1] = 1.0;
+        } else {
+            p.nonlinear_eq = 1;
+        }
+        for (int ic = 0; ic < 12; ++ic) {
+            for (int ix = 0; ix < 6; ++ix) {
+                const double c = 0.75 * ic;
+                const tamri::solution s = tamri::solve(
+                    p, {0.3 + 0.4 * ix, 1.0, 1.0 - 0.35 * ix},
+                    [&](const double *x, double &f, double *, double *c_eq) {
+                        f = (x[0] + 1.0) * (x[0] + 1.0) + c + x[2] * x[2] +
+                            (x[1] - 3.0) * (x[1] - 3.0);
+                        if (form == 2)
+                            c_eq[0] = x[1] - 1.0;
+                    });
+                SCOPED_TRACE("form " + std::to_string(form) + ", c " + std::to_string(c) +
+                             ", start " + std::to_string(ix));
+                EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
+                EXPECT_NEAR(s.x[0], 0.0, 1e-5);
+                EXPECT_NEAR(s.x[1], 1.0, 1e-5);
+                EXPECT_NEAR(s.x[2], 0.0, 1e-5);
+            }
+        }
+    }
+}
+
 TEST(Problem, ExitFlags)
 {
     struct row {

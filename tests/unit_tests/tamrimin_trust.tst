@@ -173,6 +173,34 @@ assert_checkequal(first_point, [1 5 5 1]);
 assert_checkequal(exitflag, 1);
 assert_checkalmostequal(fval, 17.0140173, 1e-7);
 
+// A pole held on a bound beside an equality: the trust-region program
+// meets the bound's row and the equality's pair all at 0, and must still
+// step along the bound. The optimum (0, 1, 0) has x1 on its lower bound
+// and x2 = 1 by a linear equality, a fixed variable or a nonlinear one;
+// the constant c and the start only change the path (runs like these
+// used to end with exitflag 1 as far as 0.7 from the optimum in x3).
+function f = edge_objective(x, c)
+    f = (x(1) + 1)^2 + c + x(3)^2 + (x(2) - 3)^2;
+endfunction
+function [c, ceq] = x2_is_one(x)
+    c = [];
+    ceq = x(2) - 1;
+endfunction
+o = optimset("Display", "off");
+for c = [4 8.25]
+    for x0 = list([1 1 1], [0.7 1 0.65], [1.5 1 -0.05])
+        runs = list(list([0 1 0], 1, [0 -%inf -%inf], [], []), ..
+                    list([], [], [0 1 -%inf], [%inf 1 %inf], []), ..
+                    list([], [], [0 -%inf -%inf], [], x2_is_one));
+        for r = runs
+            [x, fval, exitflag] = tamrimin(list(edge_objective, c), x0, [], [], r(1), r(2), ..
+                                           r(3), r(4), r(5), o);
+            assert_checkequal(exitflag, 1);
+            assert_checktrue(abs(x - [0 1 0]) < 1e-5);
+        end
+    end
+end
+
 // ---- ScaleProblem "obj-and-constr" -----------------------------------------
 // The pressure vessel (Sandgren 1990; best known f 5885.3327736): a volume
 // limit of 1296000 beside thickness ratios of size 1. Its values divided
