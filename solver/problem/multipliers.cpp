@@ -317,6 +317,7 @@ multipliers estimate_multipliers(const problem &p, const constraint_layout &layo
         unknown_dest.push_back(across_unknown);
     };
     std::vector<bool> unknown_taken(n, false);
+    std::vector<double *> also_unknown;
     std::size_t k = 0;
     for (std::size_t j = 0; j < layout.lower.size(); ++j, ++k) {
         const std::size_t i = static_cast<std::size_t>(layout.lower[j]);
@@ -333,6 +334,11 @@ multipliers estimate_multipliers(const problem &p, const constraint_layout &layo
         g[i] = -1.0;
         const std::size_t before = dest.size();
         consider(false, p.upper[i] - x[i], &out.upper[i], unknown[i] && !unknown_taken[i]);
+        // Both bounds of a fixed variable lie across the same unknown
+        // slope: the lower one takes it up, and the upper one's estimate
+        // (0 beside it) would claim a price nobody knows.
+        if (dest.size() > before && unknown[i] && unknown_taken[i])
+            also_unknown.push_back(&out.upper[i]);
         if (dest.size() > before && unknown[i])
             unknown_taken[i] = true;
     }
@@ -381,6 +387,8 @@ multipliers estimate_multipliers(const problem &p, const constraint_layout &layo
         const double v = z[j] / lengths[j];
         *dest[j] = unknown_dest[j] ? nan : free_col[j] ? v : std::fmax(v, 0.0);
     }
+    for (double *d : also_unknown)
+        *d = nan;
     return out;
 }
 

@@ -306,6 +306,29 @@ TEST(Multipliers, HonoredBoundsGiveNaNOrTheSameEstimate)
     std::printf("[ honored  ] bounds of unknown slope: %d\n", unknown);
 }
 
+// A fixed variable (lb = ub) is never moved inside its bounds, so the
+// slope across them is unknown: both its multipliers are NaN, not one NaN
+// and the other 0, and the free variable's bound keeps its estimate.
+TEST(Multipliers, FixedVariableHasNoKnownPrice)
+{
+    tamri::problem p;
+    p.lower = {0.0, 1.0};
+    p.upper = {inf, 1.0};
+    tamri::solve_options o;
+    o.rho_final = 1e-8;
+    const tamri::solution s = tamri::solve(p, {1.0, 1.0},
+                                           [](const double *x, double &f, double *, double *) {
+                                               f = (x[0] + 1.0) * (x[0] + 1.0) +
+                                                   (x[1] - 3.0) * (x[1] - 3.0);
+                                           },
+                                           o);
+    ASSERT_EQ(s.exitflag, tamri::EXIT_CONVERGED);
+    EXPECT_TRUE(std::isnan(s.lambda.lower[1]));
+    EXPECT_TRUE(std::isnan(s.lambda.upper[1]));
+    EXPECT_NEAR(s.lambda.lower[0], 2.0, 1e-4);  // d/dx1 of (x1 + 1)^2 at 0
+    EXPECT_EQ(s.lambda.upper[0], 0.0);
+}
+
 // Where a side has no bound (or the problem none at all) the entry is 0.
 TEST(Multipliers, AbsentBoundsGiveZero)
 {
