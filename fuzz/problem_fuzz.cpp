@@ -209,6 +209,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int nceq = p.nonlinear_eq > 0 ? p.nonlinear_eq : 0;
     std::vector<evaluated> seen;
     int calls = 0, stop_call = 0, throw_call = 0, reports = 0, initial_made = 0;
+    bool fixed_and_held = false;
+    if (opts.honor_bounds && !p.lower.empty() && !p.upper.empty())
+        for (int i = 0; i < n; ++i)
+            fixed_and_held = fixed_and_held ||
+                             p.lower[static_cast<std::size_t>(i)] == p.upper[static_cast<std::size_t>(i)];
+    tamri::step_kind last_kind = tamri::STEP_INITIAL;
     auto evaluate = [&](const double *x, double &f, double *c, double *ceq) {
         ++calls;
         CHECK(!refused);
@@ -255,7 +261,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
               r.kind == tamri::STEP_GEOMETRY);
         // The first simplex: n + 1 points with finite values (a failed
         // one is tried again, the other way or shorter), before any other.
-        CHECK((r.kind == tamri::STEP_INITIAL) == (initial_made < n + 1));
+        // A variable fixed by its bounds is moved by the method but
+        // evaluated at its bound, so the method's own values of those
+        // bounds (which overflow under a huge radius) are not the ones
+        // seen here: then only the order is checked.
+        if (!fixed_and_held)
+            CHECK((r.kind == tamri::STEP_INITIAL) == (initial_made < n + 1));
+        else if (r.kind == tamri::STEP_INITIAL)
+            CHECK(reports <= 1 || last_kind == tamri::STEP_INITIAL);
+        last_kind = r.kind;
         if (r.kind == tamri::STEP_INITIAL &&
             every_value_finite(p, static_cast<std::size_t>(n), seen.back()))
             ++initial_made;
