@@ -41,6 +41,13 @@ for pkg in mingw-w64 wine wine64; do
   have_pkg "$pkg" || need="$need $pkg"
 done
 
+# The cluster test and demo (tests/cluster, make cluster-demo): a
+# single-node Slurm started in a scratch folder, munge for its
+# authentication. Their services are not left running by the set-up.
+for pkg in slurm-wlm munge; do
+  have_pkg "$pkg" || need="$need $pkg"
+done
+
 # A binding's view of the C entry (tests/cxx/ctypes_binding_test.py).
 for pkg in python3; do
   have_pkg "$pkg" || need="$need $pkg"
