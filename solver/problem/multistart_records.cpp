@@ -2,21 +2,25 @@
 // start-<i>.result per finished run, written by the Scilab and Octave
 // commands (and write_multistart_*), read back by gather_multistart().
 // Plain text, one item a line, numbers as %.17g so that they read back to
-// the bit in every front end:
+// the bit in every front end (NaN and Inf as NaN, Inf, -Inf, or as Scilab
+// writes them):
 //
 //   starts.txt                       start-<i>.result
 //   tamri-multistart 1               tamri-multistart-run 1
 //   count K                          start i
 //   n N                              n N
 //   tolcon T                         x0 N values
-//   start 1 N values                 x N values
+//   start.1 N values                 x N values
 //   ...                              fval F
-//   start K N values                 exitflag E
-//   end                              constrviolation V
-//                                    funcCount, iterations, journalCount,
-//                                    computedCount, nonfiniteCount (one a line)
-//                                    message the front end's sentence
+//   start.K N values                 exitflag E
+//   end                              output.<field> values, or "text
+//                                    for each field of the front end's
+//                                    output struct, in its order
 //                                    end
+//
+// A run's output fields pass through as the front end made them; this
+// reader takes those it knows (funcCount, constrviolation, iterations,
+// journalCount, computedCount, nonfiniteCount, message).
 #include "problem_layer.h"
 
 #include <cerrno>
@@ -76,7 +80,8 @@ void write_whole(const std::string &path, const std::string &text)
                                  ec.message());
 }
 
-// A record's lines, each "key rest"; refuses a file not ending in "end".
+// A record's lines, each "key rest", looked up by key; refuses a file
+// that does not start with its magic line and end with "end".
 class record_reader {
 public:
     record_reader(const std::string &path, const char *magic) : path_(path)
@@ -85,31 +90,33 @@ public:
         if (!in)
             throw std::runtime_error("multistart: cannot read " + path);
         std::string line;
+        std::vector<std::string> lines;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            lines_.push_back(line);
+            lines.push_back(line);
         }
-        if (lines_.empty() || lines_.front() != magic || lines_.back() != "end")
+        if (lines.size() < 2 || lines.front() != magic || lines.back() != "end")
             bad("not a whole record");
-        at_ = 1;
+        for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+            const std::size_t space = lines[i].find(' ');
+            keys_.push_back(lines[i].substr(0, space));
+            rest_.push_back(space == std::string::npos ? std::string() : lines[i].substr(space + 1));
+        }
     }
     [[noreturn]] void bad(const std::string &why) const
     {
         throw std::runtime_error("multistart: " + path_ + ": " + why);
     }
-    // The rest of the next line, which must start with key.
-    std::string take(const std::string &key)
+    // The rest of the line of key.
+    std::string take(const std::string &key) const
     {
-        if (at_ >= lines_.size() - 1)
-            bad("missing " + key);
-        const std::string &line = lines_[at_++];
-        if (line.compare(0, key.size(), key) != 0 ||
-            (line.size() > key.size() && line[key.size()] != ' '))
-            bad("expected " + key + " on line " + std::to_string(at_));
-        return line.size() > key.size() ? line.substr(key.size() + 1) : std::string();
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] == key)
+                return rest_[i];
+        bad("missing " + key);
     }
-    std::vector<double> numbers(const std::string &key, std::size_t count)
+    std::vector<double> numbers(const std::string &key, std::size_t count) const
     {
         const std::string rest = take(key);
         std::vector<double> v;
@@ -132,19 +139,26 @@ public:
                 " expected");
         return v;
     }
-    double number(const std::string &key) { return numbers(key, 1)[0]; }
-    int integer(const std::string &key)
+    double number(const std::string &key) const { return numbers(key, 1)[0]; }
+    int integer(const std::string &key) const
     {
         const double v = number(key);
         if (!(v >= -2147483647.0 && v <= 2147483647.0) || v != std::floor(v))
             bad(key + " is not an integer");
         return static_cast<int>(v);
     }
+    // A text field: "text.
+    std::string text(const std::string &key) const
+    {
+        const std::string rest = take(key);
+        if (rest.empty() || rest[0] != '"')
+            bad(key + " is not a text");
+        return rest.substr(1);
+    }
 
 private:
     std::string path_;
-    std::vector<std::string> lines_;
-    std::size_t at_ = 0;
+    std::vector<std::string> keys_, rest_;
 };
 
 }  // namespace
@@ -161,7 +175,7 @@ void write_multistart_starts(const std::string &folder,
         if (starts[i].size() != starts[0].size())
             throw std::invalid_argument("multistart: start " + std::to_string(i) +
                                         " has another size than start 0");
-        t << "start " << (i + 1) << numbers_text(starts[i]) << "\n";
+        t << "start." << (i + 1) << numbers_text(starts[i]) << "\n";
     }
     t << "end\n";
     write_whole(path_in(folder, "starts.txt"), t.str());
@@ -173,10 +187,11 @@ void write_multistart_run(const std::string &folder, int start, const std::vecto
     std::ostringstream t;
     t << "tamri-multistart-run 1\nstart " << start << "\nn " << x0.size() << "\nx0"
       << numbers_text(x0) << "\nx" << numbers_text(run.x) << "\nfval " << number_text(run.f)
-      << "\nexitflag " << static_cast<int>(run.exitflag) << "\nconstrviolation "
-      << number_text(run.violation) << "\nfuncCount " << run.evaluations << "\niterations "
-      << run.iterations << "\njournalCount " << run.from_journal << "\ncomputedCount "
-      << run.computed << "\nnonfiniteCount " << run.nonfinite << "\nmessage " << run.message
+      << "\nexitflag " << static_cast<int>(run.exitflag) << "\noutput.iterations "
+      << run.iterations << "\noutput.funcCount " << run.evaluations
+      << "\noutput.constrviolation " << number_text(run.violation) << "\noutput.message \""
+      << run.message << "\noutput.journalCount " << run.from_journal
+      << "\noutput.computedCount " << run.computed << "\noutput.nonfiniteCount " << run.nonfinite
       << "\nend\n";
     write_whole(path_in(folder, "start-" + std::to_string(start) + ".result"), t.str());
 }
@@ -191,7 +206,7 @@ gathered_multistart gather_multistart(const std::string &folder)
         list.bad("count and n must be >= 1");
     g.tol_con = list.number("tolcon");
     for (int i = 1; i <= g.count; ++i) {
-        const std::string key = "start " + std::to_string(i);
+        const std::string key = "start." + std::to_string(i);
         g.starts.push_back(list.numbers(key, static_cast<std::size_t>(n)));
     }
     std::vector<solution> runs;
@@ -215,14 +230,14 @@ gathered_multistart gather_multistart(const std::string &folder)
         s.f = r.number("fval");
         s.exitflag = static_cast<exit_flag>(r.integer("exitflag"));
         s.message = exit_message(s.exitflag);
-        s.violation = r.number("constrviolation");
+        s.violation = r.number("output.constrviolation");
         s.feasible = s.violation <= g.tol_con;
-        s.evaluations = r.integer("funcCount");
-        s.iterations = r.integer("iterations");
-        s.from_journal = r.integer("journalCount");
-        s.computed = r.integer("computedCount");
-        s.nonfinite = r.integer("nonfiniteCount");
-        run.text = r.take("message");
+        s.evaluations = r.integer("output.funcCount");
+        s.iterations = r.integer("output.iterations");
+        s.from_journal = r.integer("output.journalCount");
+        s.computed = r.integer("output.computedCount");
+        s.nonfinite = r.integer("output.nonfiniteCount");
+        run.text = r.text("output.message");
         runs.push_back(s);
         g.runs.push_back(std::move(run));
     }

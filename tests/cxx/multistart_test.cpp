@@ -361,9 +361,10 @@ TEST(MultistartRecords, RefusesWhatIsNotAWholeRecord)
         const char *says;
     } cases[] = {
         {"cut short", whole.substr(0, whole.size() / 2), "not a whole record"},
-        {"another start", "tamri-multistart-run 1\nstart 2\n" + whole.substr(whole.find("n 2")), "not the record of start 1"},
+        {"another start", [&] { std::string t = whole; t.replace(t.find("start 1"), 7, "start 2"); return t; }(), "not the record of start 1"},
         {"another x0", [&] { std::string t = whole; t.replace(t.find("x0 0 1"), 6, "x0 0 2"); return t; }(), "its x0"},
         {"a word for a number", [&] { std::string t = whole; t.replace(t.find("fval 1"), 6, "fval one"); return t; }(), "not a number"},
+        {"a field missing", [&] { std::string t = whole; t.erase(t.find("output.funcCount"), 19); return t; }(), "missing output.funcCount"},
     };
     for (const auto &c : cases) {
         std::ofstream(dir.path / "start-1.result", std::ios::trunc) << c.text;
