@@ -25,48 +25,64 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart(fun, x0, A, b,
     s = tamrimultistart_settings(ms, n, fname);
     starts = tamrimultistart_starts(s, x0, lb, ub, fname);
     k = size(starts, 1);
-    if s.Task <> [] & max(s.Task) > k then
-        tamrimultistart_bad(fname, "Task", msprintf("start numbers from 1 to %d (the starts)", k));
+    if s.Task <> [] then
+        if max(s.Task) > k then
+            tamrimultistart_bad(fname, "Task", msprintf("start numbers from 1 to %d (the starts)", k));
+        end
     end
     todo = 1:k;
     if s.Task <> [] then
         todo = s.Task;
     end
-    if s.Folder <> "" then
-        if ~isdir(s.Folder) then
-            mkdir(s.Folder);
-        end
-        tamrimultistart_write_starts(s.Folder, starts, tol_con);
+    // Every run leaves its record in a folder, the given one or one of
+    // this call's, and the outputs are read back from the records: one
+    // way for the runs of this session, of workers and of a job array.
+    own = s.Folder == "";
+    folder = s.Folder;
+    if own then
+        folder = tamrimultistart_scratch();
+    elseif ~isdir(folder) then
+        mkdir(folder);
     end
-
-    runs = list();
-    if s.UseParallel & size(todo, "*") > 1 then
-        runs = tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ..
-                                       starts, todo, s, fname);
-    else
-        for i = todo
-            start = matrix(starts(i, :), size(x0));
-            opts = options;
-            if s.Folder <> "" & s.Journal then
-                opts.Journal = tamrimultistart_file(s.Folder, i, "journal");
-            end
-            [xi, fi, ei, oi] = tamrimin(fun, start, A, b, Aeq, beq, lb, ub, nonlcon, opts);
-            if s.Folder <> "" then
-                tamrimultistart_write_run(s.Folder, i, starts(i, :), xi, fi, ei, oi);
-            end
-            runs(i) = list(xi, fi, ei, oi);
-            if s.Display == "iter" then
-                tamrimultistart_line(i, fi, ei, oi, size(runs) == todo(1));
+    try
+        // A task of a job array finds the starts there from the first task.
+        if s.Task == [] | ~isfile(folder + "/starts.txt") then
+            tamrimultistart_write_starts(folder, starts, tol_con);
+        end
+        if s.UseParallel & size(todo, "*") > 1 then
+            tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ..
+                                    starts, todo, s, folder, fname);
+        else
+            for i = todo
+                start = matrix(starts(i, :), size(x0));
+                opts = options;
+                if ~own & s.Journal then
+                    opts.Journal = tamrimultistart_file(folder, i, "journal");
+                end
+                [xi, fi, ei, oi] = tamrimin(fun, start, A, b, Aeq, beq, lb, ub, nonlcon, opts);
+                tamrimultistart_write_run(folder, i, starts(i, :), xi, fi, ei, oi);
+                if s.Display == "iter" then
+                    tamrimultistart_line(i, fi, ei, oi, i == todo(1));
+                end
             end
         end
+        [x, fval, exitflag, output, solutions] = tamrimultistart_gather(folder, x0, todo);
+    catch
+        message = lasterror();
+        if own then
+            removedir(folder);
+        end
+        error(message);
+    end
+    if own then
+        removedir(folder);
     end
     if s.Display == "iter" & s.UseParallel & size(todo, "*") > 1 then
-        for i = todo
-            r = runs(i);
-            tamrimultistart_line(i, r(2), r(3), r(4), i == todo(1));
+        for j = 1:size(solutions, "*")
+            r = solutions(j);
+            tamrimultistart_line(r.Start, r.Fval, r.Exitflag, r.Output, j == 1);
         end
     end
-    [x, fval, exitflag, output, solutions] = tamrimultistart_result(runs, starts, todo, [], x0, tol_con);
     if or(s.Display == ["final", "iter"]) then
         mprintf("%s: %s\n", fname, output.message);
     end
@@ -90,7 +106,7 @@ function [tol_con, options] = tamrimultistart_tolcon(options, fname)
         end
     end
     if or(fieldnames(options) == "Journal") then
-        if options.Journal <> [] & options.Journal <> "" then
+        if type(options.Journal) == 10 & strcat(options.Journal) <> "" then
             error(msprintf(_("%s: Wrong value for input argument #%d: options.Journal would be shared by every run: give ms.Folder, which keeps one journal per start.\n"), fname, 10));
         end
     end
@@ -266,20 +282,14 @@ endfunction
 // The starts in worker sessions of scilab-cli: the problem saved where
 // they load it, each worker a share of the starts (start w, w + P, ...),
 // each run left as a record that this session reads back.
-function runs = tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ..
-                                        starts, todo, s, fname)
+function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ..
+                                 starts, todo, s, folder, fname)
     workers = s.NumWorkers;
     if workers == 0 then
         workers = strtod(unix_g("nproc 2>/dev/null || echo 2"));
     end
     workers = min(workers, size(todo, "*"));
-    own = s.Folder == "";
-    folder = s.Folder;
-    if own then
-        folder = TMPDIR + "/tamrimultistart-" + string(getdate("s")) + "-" + string(floor(rand() * 1e9));
-        mkdir(folder);
-    end
-    journal = s.Journal & ~own;
+    journal = s.Journal & s.Folder <> "";
     save(folder + "/problem.sod", "fun", "x0", "A", "b", "Aeq", "beq", "lb", "ub", "nonlcon", ..
          "options", "starts", "journal");
     loader = tamri_getpath() + "/loader.sce";
@@ -309,32 +319,32 @@ function runs = tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon
         commands($ + 1) = "( """ + cli + """ -nwni -nb -quit -f """ + task + ".sce"" >""" + task + ".log"" 2>&1 </dev/null ) &";
     end
     unix_g(strcat(commands, " ") + " wait");
-    runs = list();
+    // The error of the lowest start without its run: the one a run in
+    // turn would have met first.
     for i = todo
-        record = tamrimultistart_file(folder, i, "result");
-        if ~isfile(record) then
-            // The failing start is the first without a record of the worker that failed.
-            for w = 1:workers
-                if isfile(folder + "/worker-" + string(w) + ".error") & or(todo(w:workers:$) == i) then
-                    message = strcat(mgetl(folder + "/worker-" + string(w) + ".error"), ascii(10));
-                    if own then
-                        removedir(folder);
-                    end
-                    error(message);
-                end
-            end
-            if own then
-                removedir(folder);
-            end
-            error(msprintf(_("%s: the worker session of start %d ended without its run (see %s).\n"), ..
-                           fname, i, folder + "/worker-*.log"));
+        if isfile(tamrimultistart_file(folder, i, "result")) then
+            continue
         end
-        [x0i, xi, fi, ei, oi] = tamrimultistart_read_run(record, size(x0));
-        runs(i) = list(xi, fi, ei, oi);
+        for w = 1:workers
+            if or(todo(w:workers:$) == i) & isfile(folder + "/worker-" + string(w) + ".error") then
+                error(strcat(mgetl(folder + "/worker-" + string(w) + ".error"), ascii(10)));
+            end
+        end
+        error(msprintf(_("%s: the worker session of start %d ended without its run (see %s).\n"), ..
+                       fname, i, folder + "/worker-*.log"));
     end
-    if own then
-        removedir(folder);
+endfunction
+
+// A new folder of this call's under TMPDIR.
+function folder = tamrimultistart_scratch()
+    for attempt = 1:100
+        folder = TMPDIR + msprintf("/tamrimultistart-%d-%d", getdate("s"), floor(rand() * 1e9));
+        if ~isdir(folder) then
+            mkdir(folder);
+            return
+        end
     end
+    error(msprintf(_("%s: cannot make a folder under %s.\n"), "tamrimultistart", TMPDIR));
 endfunction
 
 // The file of start i in folder: start-<i>.journal, start-<i>.result.
@@ -347,13 +357,24 @@ function t = tamrimultistart_numbers(v)
     t = strcat(msprintf(" %.17g", matrix(v, -1, 1)));
 endfunction
 
-// Written beside its name and moved into place: a reader sees it whole.
+// Written beside its name (a name of this process's) and moved into
+// place: a reader sees it whole. Another process may be putting the same
+// starts.txt at the same moment: the one that moves last wins, with the
+// same content.
 function tamrimultistart_put(lines, path)
-    mputl(lines, path + ".part");
+    part_path = path + msprintf(".part%d", getpid());
+    mputl(lines, part_path);
     if isfile(path) then
         deletefile(path);
     end
-    movefile(path + ".part", path);
+    if ~movefile(part_path, path) then
+        if isfile(part_path) then
+            deletefile(part_path);
+        end
+        if ~isfile(path) then
+            error(msprintf(_("%s: cannot write %s.\n"), "tamrimultistart", path));
+        end
+    end
 endfunction
 
 function tamrimultistart_write_starts(folder, starts, tol_con)
@@ -361,7 +382,7 @@ function tamrimultistart_write_starts(folder, starts, tol_con)
     lines = ["tamri-multistart 1"; "count " + string(k); "n " + string(size(starts, 2)); ..
              "tolcon" + tamrimultistart_numbers(tol_con)];
     for i = 1:k
-        lines($ + 1) = "start " + string(i) + tamrimultistart_numbers(starts(i, :));
+        lines($ + 1) = "start." + string(i) + tamrimultistart_numbers(starts(i, :));
     end
     lines($ + 1) = "end";
     tamrimultistart_put(lines, folder + "/starts.txt");
@@ -370,160 +391,35 @@ endfunction
 function tamrimultistart_write_run(folder, i, x0, x, fval, exitflag, output)
     lines = ["tamri-multistart-run 1"; "start " + string(i); "n " + string(size(x0, "*")); ..
              "x0" + tamrimultistart_numbers(x0); "x" + tamrimultistart_numbers(x); ..
-             "fval" + tamrimultistart_numbers(fval); "exitflag " + string(exitflag); ..
-             "constrviolation" + tamrimultistart_numbers(output.constrviolation); ..
-             "funcCount " + string(output.funcCount); "iterations " + string(output.iterations); ..
-             "journalCount " + string(output.journalCount); ..
-             "computedCount " + string(output.computedCount); ..
-             "nonfiniteCount " + string(output.nonfiniteCount); "message " + output.message; "end"];
+             "fval" + tamrimultistart_numbers(fval); "exitflag " + string(exitflag)];
+    // Every field of tamrimin's output, as it made it: numbers, or a text
+    // after a quote.
+    names = fieldnames(output);
+    for f = 1:size(names, "*")
+        v = output(names(f));
+        if type(v) == 10 then
+            lines($ + 1) = "output." + names(f) + " """ + strcat(v, " ");
+        else
+            lines($ + 1) = "output." + names(f) + tamrimultistart_numbers(v);
+        end
+    end
+    lines($ + 1) = "end";
     tamrimultistart_put(lines, tamrimultistart_file(folder, i, "result"));
-endfunction
-
-// The values after key on the line (strtod reads neither Nan nor Inf).
-function v = tamrimultistart_values(line, key, path)
-    if part(line, 1:length(key) + 1) <> key + " " then
-        error(msprintf(_("%s: %s: %s expected, not ""%s"".\n"), "tamrimultistart", path, key, line));
-    end
-    words = strsplit(stripblanks(part(line, length(key) + 2:length(line))), " ");
-    v = strtod(words);
-    v(words == "Nan" | words == "NaN" | words == "nan") = %nan;
-    v(words == "Inf" | words == "inf") = %inf;
-    v(words == "-Inf" | words == "-inf") = -%inf;
-    if or(isnan(v) & ~(words == "Nan" | words == "NaN" | words == "nan")) then
-        error(msprintf(_("%s: %s: a value of %s is not a number.\n"), "tamrimultistart", path, key));
-    end
-endfunction
-
-// A record's lines, refused unless whole.
-function lines = tamrimultistart_lines(path, magic)
-    if ~isfile(path) then
-        error(msprintf(_("%s: %s not found.\n"), "tamrimultistart", path));
-    end
-    lines = mgetl(path);
-    if size(lines, "*") < 2 then
-        error(msprintf(_("%s: %s: not a whole record.\n"), "tamrimultistart", path));
-    end
-    if lines(1) <> magic | lines($) <> "end" then
-        error(msprintf(_("%s: %s: not a whole record.\n"), "tamrimultistart", path));
-    end
-endfunction
-
-// One run's record, as tamrimin returned it (x shaped as x0).
-function [x0, x, fval, exitflag, output] = tamrimultistart_read_run(path, shape)
-    l = tamrimultistart_lines(path, "tamri-multistart-run 1");
-    if size(l, "*") <> 15 then
-        error(msprintf(_("%s: %s: not a whole record.\n"), "tamrimultistart", path));
-    end
-    x0 = tamrimultistart_values(l(4), "x0", path);
-    x = tamrimultistart_values(l(5), "x", path);
-    if size(x, "*") <> prod(shape) | size(x0, "*") <> prod(shape) then
-        error(msprintf(_("%s: %s: not a run of %d variables.\n"), "tamrimultistart", path, prod(shape)));
-    end
-    x = matrix(x, shape);
-    fval = tamrimultistart_values(l(6), "fval", path);
-    exitflag = tamrimultistart_values(l(7), "exitflag", path);
-    if part(l(14), 1:8) <> "message " then
-        error(msprintf(_("%s: %s: message expected.\n"), "tamrimultistart", path));
-    end
-    output = struct("iterations", tamrimultistart_values(l(10), "iterations", path), ..
-                    "funcCount", tamrimultistart_values(l(9), "funcCount", path), ..
-                    "constrviolation", tamrimultistart_values(l(8), "constrviolation", path), ..
-                    "message", part(l(14), 9:length(l(14))), ..
-                    "algorithm", "COBYLA: constrained optimization by linear approximations", ..
-                    "journalCount", tamrimultistart_values(l(11), "journalCount", path), ..
-                    "computedCount", tamrimultistart_values(l(12), "computedCount", path), ..
-                    "nonfiniteCount", tamrimultistart_values(l(13), "nonfiniteCount", path));
 endfunction
 
 function tamrimultistart_line(i, fval, exitflag, output, first)
     if first then
         mprintf(" start  f(x)               violation   exitflag  evaluations\n");
     end
-    mprintf("%6d  %-17s  %-10s  %8d  %11d\n", i, tamrimin_number(fval, 10), ..
-            tamrimin_number(output.constrviolation, 3), exitflag, output.funcCount);
+    mprintf("%6d  %-17s  %-10s  %8d  %11d\n", i, tamrimultistart_number(fval, 10), ..
+            tamrimultistart_number(output.constrviolation, 3), exitflag, output.funcCount);
 endfunction
 
-// The best run and the outputs, from the runs of the starts in `done`
-// (runs(i) = list(x, fval, exitflag, output)); `missing`: starts without
-// a run (gathered before they finished).
-function [x, fval, exitflag, output, solutions] = tamrimultistart_result(runs, starts, done, missing, x0, tol_con)
-    solutions = struct();
-    best = 0;
-    evaluations = 0;
-    positive = 0;
-    incomplete = 0;
-    failed = 0;
-    for j = 1:size(done, "*")
-        i = done(j);
-        r = runs(i);
-        f = r(2);
-        v = r(4).constrviolation;
-        solutions(j).X = r(1);
-        solutions(j).Fval = f;
-        solutions(j).Exitflag = r(3);
-        solutions(j).Output = r(4);
-        solutions(j).X0 = matrix(starts(i, :), size(x0));
-        solutions(j).Start = i;
-        solutions(j).Feasible = v <= tol_con;
-        evaluations = evaluations + r(4).funcCount;
-        if r(3) > 0 then
-            positive = positive + 1;
-        elseif r(3) == 0 then
-            incomplete = incomplete + 1;
-        else
-            failed = failed + 1;
-        end
-        if isnan(f) | isinf(f) | isnan(v) | isinf(v) then
-            continue
-        end
-        if best == 0 then
-            best = j;
-            continue
-        end
-        fb = solutions(best).Fval;
-        vb = solutions(best).Output.constrviolation;
-        if v <= tol_con <> vb <= tol_con then
-            if v <= tol_con then
-                best = j;
-            end
-        elseif v <= tol_con then
-            if f < fb then
-                best = j;
-            end
-        elseif v < vb | (v == vb & f < fb) then
-            best = j;
-        end
-    end
-    total = size(done, "*") + size(missing, "*");
-    if best == 0 then
-        x = x0;
-        fval = %nan;
-        exitflag = -2;
-        best_start = 0;
-        message = msprintf("%d runs, none with finite values.", total);
+// v with `digits` significant digits (%g), Nan and Inf as Scilab writes them.
+function t = tamrimultistart_number(v, digits)
+    if isnan(v) | isinf(v) then
+        t = string(v);
     else
-        x = solutions(best).X;
-        fval = solutions(best).Fval;
-        best_start = solutions(best).Start;
-        feasible = solutions(best).Feasible;
-        if ~feasible then
-            exitflag = -2;
-        elseif positive == total then
-            exitflag = 1;
-        elseif positive > 0 then
-            exitflag = 2;
-        else
-            exitflag = 0;
-        end
-        words = ["not feasible", "feasible"];
-        message = msprintf("%d runs, %d converged; the best, f(x) = %s (%s), from start %d.", ..
-                           total, positive, tamrimin_number(fval, 10), words(bool2s(feasible) + 1), best_start);
+        t = msprintf("%." + string(digits) + "g", v);
     end
-    if missing <> [] then
-        message = message + msprintf(" Not finished: start %s.", strcat(string(missing), ", "));
-    end
-    output = struct("funcCount", evaluations, "localSolverTotal", total, ..
-                    "localSolverSuccess", positive, "localSolverIncomplete", incomplete, ..
-                    "localSolverNoSolution", failed, "bestStart", best_start, ..
-                    "unfinished", missing, "message", message);
 endfunction
