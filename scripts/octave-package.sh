@@ -25,7 +25,7 @@ mkdir -p "$dir/inst" "$dir/src/tamrisol/include/tamri"
 sed "s/^Version:.*/Version: $version/" "$top/octave/DESCRIPTION" >"$dir/DESCRIPTION"
 cp "$top/LICENSE" "$dir/COPYING"
 cp "$top/octave/INDEX" "$dir/"
-cp "$top"/octave/inst/* "$dir/inst/"
+cp -R "$top"/octave/inst/* "$dir/inst/"
 # The manual that `doc tamrimin` opens: doc.info beside tamrimin.m, made
 # from the command's own help text (Texinfo) with makeinfo.
 {
