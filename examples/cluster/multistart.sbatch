@@ -1,0 +1,18 @@
+#!/bin/sh
+# One start of a multi-start in each task of a job array, in Scilab:
+#   mkdir -p runs && sbatch --array=1-16 multistart.sbatch problem.sce
+# (as many tasks as the problem's ms.NumStarts). The problem script runs
+# the start of its task, SLURM_ARRAY_TASK_ID, with its journal in runs/;
+# a task that is preempted or requeued starts again and resumes from its
+# journal. Then gather.sce puts the runs together.
+#SBATCH --job-name=tamri-multistart
+#SBATCH --requeue
+#SBATCH --open-mode=append
+#SBATCH --output=runs/task-%a.log
+#SBATCH --ntasks=1
+#SBATCH --cpus-per-task=1
+set -eu
+problem=${1:?usage: sbatch --array=1-K multistart.sbatch problem.sce}
+# Where the tamri toolbox is (its loader.sce), unless loaded another way.
+tamri=${TAMRI:-/path/to/tamri}
+exec scilab-cli -nwni -nb -quit -e "exec('$tamri/loader.sce', -1); exec('$problem', -1); exit(0);"
