@@ -193,7 +193,7 @@ function s = settings (ms, n)
       error ("Octave:invalid-input-type", "tamrimultistart: unknown setting ms.%s (known: %s)", ...
              name, strjoin (known', ", "));
     endif
-    if (isnumeric (v) && isempty (v))
+    if (isempty (v) && (isnumeric (v) || (ischar (v) && strcmp (name, "Folder"))))
       continue;
     endif
     switch (name)

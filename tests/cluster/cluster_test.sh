@@ -16,6 +16,7 @@ set -u
 lang=$1
 root=$(cd "$2" && pwd)
 extra=$3
+case $extra in /*) ;; *) extra=$(pwd)/$extra ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 started=$(date +%s)
 
@@ -141,6 +142,5 @@ done
 export TAMRI_REQUEUED="$requeued"
 compare
 status=$?
-echo "cluster test ($lang) took $(( $(date +%s) - started )) s"
 [ $status -eq 0 ] || { echo "FAILED: the gathered answer is not the one of one machine"; exit 1; }
 exit 0
