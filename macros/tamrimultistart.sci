@@ -173,6 +173,10 @@ function s = tamrimultistart_settings(ms, n, fname)
             if type(v) <> 10 | size(v, "*") <> 1 then
                 tamrimultistart_bad(fname, name, "the path of a folder (a string)");
             end
+            // The path goes into the workers' script and their shell.
+            if strindex(v, ["""", "''", "$", "`"]) <> [] then
+                tamrimultistart_bad(fname, name, "a path without quotes, $ or `");
+            end
         case "Task" then
             if type(v) <> 1 | ~isreal(v) then
                 tamrimultistart_bad(fname, name, "start numbers from 1");
@@ -280,8 +284,10 @@ function points = tamrimultistart_design(lower, upper, k, seed)
 endfunction
 
 // The starts in worker sessions of scilab-cli: the problem saved where
-// they load it, each worker a share of the starts (start w, w + P, ...),
-// each run left as a record that this session reads back.
+// they load it; each worker takes the next start nobody has taken (a
+// claim is a folder made by mkdir, which only one can make) and leaves
+// its run as a record that this session reads back, or the error that
+// ended it.
 function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ..
                                  starts, todo, s, folder, fname)
     workers = s.NumWorkers;
@@ -297,26 +303,31 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
     if isfile(SCI + "/bin/scilab-cli") then
         cli = SCI + "/bin/scilab-cli";
     end
+    script = [
+        "ilib_verbose(0); exec(""" + loader + """, -1);"
+        "setenv(""TAMRI_CLAIMS"", """ + folder + """);"
+        "load(""" + folder + "/problem.sod"");"
+        "for i = [" + strcat(string(todo), " ") + "]"
+        "  if findfiles(""" + folder + """, ""*.error"") <> [] then"
+        "    break"
+        "  end"
+        "  if host(""mkdir """"$TAMRI_CLAIMS/claim-"" + string(i) + """""" 2>/dev/null"") <> 0 then"
+        "    continue"
+        "  end"
+        "  try"
+        "    ms = struct(""StartPoints"", starts, ""Task"", i, ""Folder"", """ + folder + """, ""Journal"", journal, ""Display"", ""off"");"
+        "    tamrimultistart(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ms);"
+        "  catch"
+        "    mputl(lasterror(), """ + folder + "/start-"" + string(i) + "".error"");"
+        "    break"
+        "  end"
+        "end"
+        "exit(0);"];
+    mputl(script, folder + "/worker.sce");
     commands = [];
     for w = 1:workers
-        mine = todo(w:workers:$);
-        task = folder + "/worker-" + string(w);
-        // The worker runs its starts in turn; the first error ends it,
-        // kept for this session to raise as the user's error.
-        script = [
-            "try"
-            "  ilib_verbose(0); exec(""" + loader + """, -1);"
-            "  load(""" + folder + "/problem.sod"");"
-            "  for i = [" + strcat(string(mine), " ") + "]"
-            "    ms = struct(""StartPoints"", starts, ""Task"", i, ""Folder"", """ + folder + """, ""Journal"", journal, ""Display"", ""off"");"
-            "    tamrimultistart(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ms);"
-            "  end"
-            "catch"
-            "  mputl(lasterror(), """ + task + ".error"");"
-            "end"
-            "exit(0);"];
-        mputl(script, task + ".sce");
-        commands($ + 1) = "( """ + cli + """ -nwni -nb -quit -f """ + task + ".sce"" >""" + task + ".log"" 2>&1 </dev/null ) &";
+        log = folder + "/worker-" + string(w) + ".log";
+        commands($ + 1) = "( """ + cli + """ -nwni -nb -quit -f """ + folder + "/worker.sce"" >""" + log + """ 2>&1 </dev/null ) &";
     end
     unix_g(strcat(commands, " ") + " wait");
     // The error of the lowest start without its run: the one a run in
@@ -325,12 +336,10 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
         if isfile(tamrimultistart_file(folder, i, "result")) then
             continue
         end
-        for w = 1:workers
-            if or(todo(w:workers:$) == i) & isfile(folder + "/worker-" + string(w) + ".error") then
-                error(strcat(mgetl(folder + "/worker-" + string(w) + ".error"), ascii(10)));
-            end
+        if isfile(tamrimultistart_file(folder, i, "error")) then
+            error(strcat(mgetl(tamrimultistart_file(folder, i, "error")), ascii(10)));
         end
-        error(msprintf(_("%s: the worker session of start %d ended without its run (see %s).\n"), ..
+        error(msprintf(_("%s: the worker sessions ended without the run of start %d (see %s).\n"), ..
                        fname, i, folder + "/worker-*.log"));
     end
 endfunction

@@ -13,10 +13,12 @@
 #   7. tamri_minimize() with a progress callback against cobyla();
 #   8. published design problems solved by tamrimin at default options;
 #   9. tamrimin's overhead per evaluation in Octave (the package installed
-#      in a place of its own, bench/octave_overhead.m).
+#      in a place of its own, bench/octave_overhead.m);
+#  10. tamrimultistart on worker sessions against in turn, Scilab 6.1
+#      (bench/multistart_parallel.sce).
 # Ends with the lines design-problems-solved, journal-cost-per-eval-us, bridge-overhead-ratio,
 # frontend-overhead-ratio, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
-# solver-seconds-n200 and progress-hook-ratio. Results and logs stay in <build-dir>/bench-out.
+# solver-seconds-n200, progress-hook-ratio and multistart-parallel-ratio. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -33,6 +35,7 @@ bridge_ratio=n/a
 frontend_ratio=n/a
 design_solved=n/a
 design_evals=n/a
+multistart_ratio=n/a
 
 echo "== 1. solver overhead"
 bin=$build/bench/bench_solver_overhead
@@ -126,6 +129,14 @@ else
     design_solved=$(sed -n 's/^design-problems-solved: //p' "$out/design.txt")
     design_evals=$(sed -n 's/^design-problems-evaluations: //p' "$out/design.txt")
   fi
+
+  echo
+  echo "== 10. tamrimultistart: 16 starts on 4 worker sessions against in turn (Scilab 6.1)"
+  run_scilab /dev/null "exec(bench_dir + '/multistart_parallel.sce', -1);"
+  if [ -f "$out/multistart.txt" ]; then
+    cat "$out/multistart.txt"
+    multistart_ratio=$(sed -n 's/^multistart-parallel-ratio: //p' "$out/multistart.txt")
+  fi
 fi
 
 echo
@@ -198,4 +209,5 @@ echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
 echo "solver-seconds-n200: $solver_seconds"
 echo "progress-hook-ratio: ${progress_ratio:-n/a}"
+echo "multistart-parallel-ratio: $multistart_ratio"
 exit $status
