@@ -330,10 +330,22 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
         commands($ + 1) = "( """ + cli + """ -nwni -nb -quit -f """ + folder + "/worker.sce"" >""" + log + """ 2>&1 </dev/null ) &";
     end
     unix_g(strcat(commands, " ") + " wait");
+    // What only the workers needed goes; their logs stay while a run is
+    // missing.
+    for claim = matrix(findfiles(folder, "claim-*"), 1, -1)
+        removedir(folder + "/" + claim);
+    end
+    deletefile(folder + "/problem.sod");
+    deletefile(folder + "/worker.sce");
     // The error of the lowest start without its run: the one a run in
     // turn would have met first.
     for i = todo
         if isfile(tamrimultistart_file(folder, i, "result")) then
+            if i == todo($) then
+                for w = 1:workers
+                    deletefile(folder + "/worker-" + string(w) + ".log");
+                end
+            end
             continue
         end
         if isfile(tamrimultistart_file(folder, i, "error")) then

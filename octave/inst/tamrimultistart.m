@@ -230,6 +230,10 @@ function s = settings (ms, n)
         if (! (ischar (v) && isrow (v)))
           bad_setting (name, "the path of a folder (a string)");
         endif
+        ## The path goes into the workers' command lines.
+        if (any (ismember (v, "'\"$`")))
+          bad_setting (name, "a path without quotes, $ or `");
+        endif
       case "Task"
         if (! (isnumeric (v) && isreal (v) && all (v(:) >= 1 & v(:) == fix (v(:)))))
           bad_setting (name, "start numbers from 1");
@@ -324,8 +328,9 @@ function points = design (lower, upper, k, seed)
 endfunction
 
 ## The starts in worker sessions of octave-cli: the problem saved where
-## they load it, each worker a share of the starts (start w, w + P, ...),
-## each run left as a record that this session reads back.
+## they load it; each worker takes the next start nobody has taken (a
+## claim is a hard link, which only one can make) and leaves its run as a
+## record that this session reads back, or the error that ended it.
 function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, todo, s, folder)
   count = s.NumWorkers;
   if (count == 0)
@@ -335,53 +340,72 @@ function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, tod
   journal = s.Journal && ! isempty (s.Folder);
   worker_path = path ();
   worker_dir = pwd ();
+  claims = todo;
   problem = fullfile (folder, "problem.bin");
   save ("-binary", problem, "fun", "x0", "A", "b", "Aeq", "beq", "lb", "ub", "nonlcon", ...
-        "options", "starts", "journal", "worker_path", "worker_dir");
+        "options", "starts", "journal", "worker_path", "worker_dir", "claims", "folder");
   cli = fullfile (OCTAVE_HOME (), "bin", "octave-cli");
   if (! exist (cli, "file"))
     cli = "octave-cli";
   endif
+  script = {
+    sprintf("load ('%s');", problem)
+    "path (worker_path); cd (worker_dir);"
+    "token = fullfile (folder, sprintf ('token-%d', getpid ()));"
+    "fclose (fopen (token, 'w'));"
+    "for i = claims"
+    "  if (! isempty (glob (fullfile (folder, '*.error'))))"
+    "    break;"
+    "  end"
+    "  if (link (token, fullfile (folder, sprintf ('claim-%d', i))) != 0)"
+    "    continue;"
+    "  end"
+    "  try"
+    "    ms = struct ('StartPoints', starts, 'Task', i, 'Folder', folder, 'Journal', journal, 'Display', 'off');"
+    "    tamrimultistart (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ms);"
+    "  catch err"
+    "    fid = fopen (fullfile (folder, sprintf ('start-%d.error', i)), 'w');"
+    "    fprintf (fid, '%s\\n%s', err.identifier, err.message);"
+    "    fclose (fid);"
+    "    break;"
+    "  end"
+    "end"};
+  fid = fopen (fullfile (folder, "worker.m"), "w");
+  fprintf (fid, "%s\n", script{:});
+  fclose (fid);
   commands = "";
   for w = 1:count
-    mine = todo(w:count:end);
-    task = fullfile (folder, sprintf ("worker-%d", w));
-    ## The worker runs its starts in turn; the first error ends it, kept
-    ## for this session to raise as the user's error.
-    script = {
-      sprintf("load ('%s');", problem)
-      "path (worker_path); cd (worker_dir);"
-      "try"
-      sprintf("  for i = [%s]", sprintf (" %d", mine))
-      sprintf("    ms = struct ('StartPoints', starts, 'Task', i, 'Folder', '%s', 'Journal', journal, 'Display', 'off');", folder)
-      "    tamrimultistart (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ms);"
-      "  end"
-      "catch err"
-      sprintf("  fid = fopen ('%s.error', 'w'); fprintf (fid, '%%s\\n%%s', err.identifier, err.message); fclose (fid);", task)
-      "end"};
-    fid = fopen ([task ".m"], "w");
-    fprintf (fid, "%s\n", script{:});
-    fclose (fid);
-    commands = [commands sprintf("( '%s' --no-history --norc --no-window-system -q --eval \"source ('%s.m')\" >'%s.log' 2>&1 </dev/null ) & ", ...
-                                 cli, task, task)];
+    commands = [commands sprintf("( '%s' --no-history --norc --no-window-system -q --eval \"source ('%s')\" >'%s' 2>&1 </dev/null ) & ", ...
+                                 cli, fullfile (folder, "worker.m"), fullfile (folder, sprintf ("worker-%d.log", w)))];
   endfor
   system ([commands "wait"]);
+  ## What only the workers needed goes; their logs stay while a run is
+  ## missing.
+  unlink_all (glob ({fullfile(folder, "claim-*"), fullfile(folder, "token-*")}));
+  unlink_all ({problem, fullfile(folder, "worker.m")});
   ## The error of the lowest start without its run: the one a run in turn
   ## would have met first.
   for i = todo
     if (exist (fullfile (folder, sprintf ("start-%d.result", i)), "file"))
       continue;
     endif
-    for w = 1:count
-      e = fullfile (folder, sprintf ("worker-%d.error", w));
-      if (any (todo(w:count:end) == i) && exist (e, "file"))
-        text = fileread (e);
-        nl = index (text, "\n");
-        rethrow (struct ("identifier", text(1:nl - 1), "message", text(nl + 1:end)));
-      endif
-    endfor
-    error ("tamrimultistart: the worker session of start %d ended without its run (see %s)", ...
+    e = fullfile (folder, sprintf ("start-%d.error", i));
+    if (exist (e, "file"))
+      text = fileread (e);
+      nl = index (text, "\n");
+      rethrow (struct ("identifier", text(1:nl - 1), "message", text(nl + 1:end)));
+    endif
+    error ("tamrimultistart: the worker sessions ended without the run of start %d (see %s)", ...
            i, fullfile (folder, "worker-*.log"));
+  endfor
+  unlink_all (glob (fullfile (folder, "worker-*.log")));
+endfunction
+
+function unlink_all (files)
+  for f = files(:)'
+    if (exist (f{1}, "file"))
+      unlink (f{1});
+    endif
   endfor
 endfunction
 
