@@ -3,6 +3,10 @@
 printf ("test tamrimin: %d of %d passed\n", passed, total);
 assert (total > 0 && passed == total);
 
+[passed, total] = test ("tamrimultistart", "quiet", stdout);
+printf ("test tamrimultistart: %d of %d passed\n", passed, total);
+assert (total > 0 && passed == total);
+
 ## Every demo runs to its end (demo () stops at the first error).
 for k = 1:numel (regexp (fileread (which ("tamrimin")), '^%!demo', 'lineanchors'))
   demo ("tamrimin", k);
@@ -13,6 +17,11 @@ close all;
 text = evalc ("help tamrimin");
 assert (! isempty (strfind (text, "[X, FVAL, EXITFLAG, OUTPUT] = tamrimin (...)")));
 assert (! isempty (strfind (text, "InitTrustRegionRadius")));
+text = evalc ("help tamrimultistart");
+assert (! isempty (strfind (text, "[X, FVAL, EXITFLAG, OUTPUT, SOLUTIONS] = tamrimultistart (...)")));
+assert (! isempty (strfind (text, "StartPoints")));
+text = evalc ("help tamrimultistart_gather");
+assert (! isempty (strfind (text, "tamrimultistart_gather (FOLDER, X0, WHICH)")));
 
 ## doc: Octave's doc opens the package's manual at the command's index
 ## entry through the info program. The program is replaced by a script
