@@ -99,7 +99,7 @@ int main()
                 },
                 opts);
             std::printf("%-30s %-10s %8d %5d %14.8g %10.2g\n", r.name, modes[mode], s.evaluations,
-                        s.exitflag, s.f, std::fabs(s.f - r.f_optimum));
+                        tamri::to_int(s.exitflag), s.f, std::fabs(s.f - r.f_optimum));
         }
     }
     return 0;

@@ -3,8 +3,17 @@
 # tamri/cobyla.hpp, a CMake package
 # (find_package(tamrisol) -> tamrisol::tamrisol), a pkg-config file and
 # the licence.
-# Everything is in the component "tamrisol".
+# Everything is in the component "tamrisol". A shared and a static build
+# may be installed into one prefix: each has its own targets file, which
+# the package config picks from, and its own pkg-config file
+# (tamrisol.pc for the shared library, tamrisol-static.pc for the static
+# one, which also takes tamrisol.pc when no shared library is there).
 include(CMakePackageConfigHelpers)
+if(TAMRI_SHARED)
+  set(TAMRISOL_KIND shared)
+else()
+  set(TAMRISOL_KIND static)
+endif()
 
 set(TAMRISOL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tamrisol)
 set(TAMRISOL_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
@@ -20,17 +29,23 @@ install(FILES
 
 install(EXPORT tamrisolTargets
   NAMESPACE tamrisol::
-  FILE tamrisolTargets.cmake
+  FILE tamrisolTargets-${TAMRISOL_KIND}.cmake
   DESTINATION ${TAMRISOL_CMAKE_DIR} COMPONENT tamrisol)
 configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/tamrisolConfig.cmake.in
   ${PROJECT_BINARY_DIR}/cmake/tamrisolConfig.cmake
   INSTALL_DESTINATION ${TAMRISOL_CMAKE_DIR})
-# The soname carries the major version, so any equal major is compatible.
+# The soname carries what must match (TAMRI_SOVERSION): the major
+# version, and the minor one while the major is 0.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(tamrisol_compatibility SameMinorVersion)
+else()
+  set(tamrisol_compatibility SameMajorVersion)
+endif()
 write_basic_package_version_file(
   ${PROJECT_BINARY_DIR}/cmake/tamrisolConfigVersion.cmake
   VERSION ${PROJECT_VERSION}
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY ${tamrisol_compatibility})
 install(FILES
   ${PROJECT_BINARY_DIR}/cmake/tamrisolConfig.cmake
   ${PROJECT_BINARY_DIR}/cmake/tamrisolConfigVersion.cmake
@@ -51,17 +66,36 @@ else()
 endif()
 # A static library's users compile without the import declarations, and
 # a C program's link names the C++ runtime the library needs.
-if(BUILD_SHARED_LIBS)
+if(TAMRI_SHARED)
   set(TAMRISOL_PC_CFLAGS "")
   set(TAMRISOL_PC_LIBS_PRIVATE "")
+  set(TAMRISOL_PC_NAME tamrisol)
+  set(TAMRISOL_PC_LIBS "-ltamrisol")
 else()
   set(TAMRISOL_PC_CFLAGS " -DTAMRI_STATIC")
   set(TAMRISOL_PC_LIBS_PRIVATE " -lstdc++ -lm")
+  set(TAMRISOL_PC_NAME tamrisol-static)
+  # The archive by its path: beside a shared libtamrisol the linker would
+  # take that one for -ltamrisol.
+  set(TAMRISOL_PC_LIBS "\${libdir}/${CMAKE_STATIC_LIBRARY_PREFIX}tamrisol${CMAKE_STATIC_LIBRARY_SUFFIX}")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tamrisol.pc.in
-  ${PROJECT_BINARY_DIR}/cmake/tamrisol.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/cmake/tamrisol.pc
+  ${PROJECT_BINARY_DIR}/cmake/${TAMRISOL_PC_NAME}.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/cmake/${TAMRISOL_PC_NAME}.pc
   DESTINATION ${TAMRISOL_PKGCONFIG_DIR} COMPONENT tamrisol)
+if(NOT TAMRI_SHARED)
+  # tamrisol.pc too, unless a shared build installed its own there.
+  install(CODE "
+    set(pc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TAMRISOL_PKGCONFIG_DIR}/tamrisol.pc\")
+    set(static_pc TRUE)
+    if(EXISTS \"\${pc}\")
+      file(STRINGS \"\${pc}\" static_pc REGEX TAMRI_STATIC)
+    endif()
+    if(static_pc)
+      message(STATUS \"Installing: \${pc}\")
+      configure_file(\"${PROJECT_BINARY_DIR}/cmake/tamrisol-static.pc\" \"\${pc}\" COPYONLY)
+    endif()" COMPONENT tamrisol)
+endif()
 
 # The licence (BSD-3-Clause) goes with the binaries, as its clause 2 asks.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE

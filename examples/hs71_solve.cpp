@@ -34,7 +34,7 @@ int main()
         },
         opts);
 
-    std::printf("exitflag %d: %s\n", s.exitflag, s.message);
+    std::printf("exitflag %d: %s\n", tamri::to_int(s.exitflag), s.message);
     std::printf("x = (%.7f, %.7f, %.7f, %.7f), f = %.8f, violation %.1e, %d evaluations\n",
                 s.x[0], s.x[1], s.x[2], s.x[3], s.f, s.violation, s.evaluations);
     return s.exitflag == tamri::EXIT_CONVERGED && std::fabs(s.f - 17.0140173) < 1e-6 ? 0 : 1;

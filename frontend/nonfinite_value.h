@@ -29,7 +29,7 @@ inline std::string nonfinite_value_refusal(const tamri::nonfinite_value_error &e
 inline std::string run_message(const tamri::solution &s)
 {
     std::string text = s.message;
-    if (s.nonfinite > 0 && s.exitflag > 0)
+    if (s.nonfinite > 0 && tamri::to_int(s.exitflag) > 0)
         text += " " + std::to_string(s.nonfinite) +
                 (s.nonfinite == 1 ? " evaluation" : " evaluations") +
                 " had NaN or infinite values (output.nonfiniteCount), where the method was"

@@ -249,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CHECK(s.evaluations == calls);
     const int limit = opts.max_evals == 0 ? tamri::default_max_evals(n) : opts.max_evals;
     CHECK(s.evaluations >= 1 && s.evaluations <= limit);
-    CHECK(s.exitflag >= -3 && s.exitflag <= 2);
+    CHECK(tamri::to_int(s.exitflag) >= -3 && tamri::to_int(s.exitflag) <= 2);
     CHECK(std::strcmp(s.message, tamri::exit_message(s.exitflag)) == 0 ||
           (s.exitflag == tamri::EXIT_NONFINITE &&
            std::strcmp(s.message, tamri::no_finite_point_message()) == 0));
@@ -258,7 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (s.exitflag == tamri::EXIT_CONVERGED || s.exitflag == tamri::EXIT_ROUNDING_FEASIBLE) {
         CHECK(s.feasible && s.violation <= opts.tol_con && std::isfinite(s.f));
     }
-    CHECK(s.feasible == (s.violation <= opts.tol_con));
+    CHECK(s.feasible == (std::isfinite(s.f) && s.violation <= opts.tol_con));
+    CHECK(s.usable() == s.feasible);
 
     // The values reported are those of an evaluated point at x, up to the
     // rounding of the method's own copy of it.

@@ -56,7 +56,13 @@ run_debian13_suite() {
 CTEST_ARGS=""
 run_suite build "plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CTEST_ARGS="-LE scilab"
+# LeakSanitizer's check at each program's exit, said rather than assumed
+# (it is AddressSanitizer's default on Linux; a test that sets ASAN_OPTIONS
+# of its own keeps that default, or names it).
+asan_options_before=${ASAN_OPTIONS-}
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 run_suite build-asan "sanitizer" -DCMAKE_BUILD_TYPE=Debug -DTAMRI_SANITIZE=ON -DTAMRI_SCILAB=OFF -DTAMRI_OCTAVE=OFF
+ASAN_OPTIONS=$asan_options_before
 CTEST_ARGS=""
 run_suite build-windows "windows (mingw-w64, tests under wine)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake"

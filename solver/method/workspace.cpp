@@ -22,19 +22,27 @@ long long workspace_doubles(int n, int m)
     return static_cast<long long>(size);
 }
 
+namespace {
+
+// Owns one block of the workspace: freed however the run ends, including
+// by an exception from the caller's callback passing through.
+struct freed_on_exit {
+    void *block;
+    ~freed_on_exit() { std::free(block); }
+};
+
+}  // namespace
+
 int run_in_workspace(int n, int m, double *x, double rho_initial, double rho_final,
                      int verbosity, int *max_evals, cobyla_eval_fn eval_fn, void *user_data,
                      long long doubles, const run_hooks &hooks)
 {
     double *w = static_cast<double *>(std::malloc(static_cast<size_t>(doubles) * sizeof(double)));
-    if (w == nullptr) {
-        *max_evals = 0;
-        return COBYLA_OUT_OF_MEMORY;
-    }
+    const freed_on_exit w_owner{w};
     // m + 1 <= 2^31 ints always fit in size_t.
     int *iw = static_cast<int *>(std::malloc((static_cast<size_t>(m) + 1) * sizeof(int)));
-    if (iw == nullptr) {
-        std::free(w);
+    const freed_on_exit iw_owner{iw};
+    if (w == nullptr || iw == nullptr) {
         *max_evals = 0;
         return COBYLA_OUT_OF_MEMORY;
     }
@@ -51,14 +59,9 @@ int run_in_workspace(int n, int m, double *x, double rho_initial, double rho_fin
     double *step = proj_dist + nz;
     double *lp_work = step + nz;
 
-    const int result = cobyla_iterate(
-        n, m, m + 2, x, rho_initial, rho_final, verbosity, max_evals, cur_values, simplex,
-        simplex_inv, vertex_values, lin_grad, face_dist, edge_len, proj_dist, step, lp_work, iw,
-        eval_fn, user_data, &hooks);
-
-    std::free(w);
-    std::free(iw);
-    return result;
+    return cobyla_iterate(n, m, m + 2, x, rho_initial, rho_final, verbosity, max_evals,
+                          cur_values, simplex, simplex_inv, vertex_values, lin_grad, face_dist,
+                          edge_len, proj_dist, step, lp_work, iw, eval_fn, user_data, &hooks);
 }
 
 bool valid_rho_initial(double rho)

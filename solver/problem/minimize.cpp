@@ -2,6 +2,7 @@
 // of its settings that every C++ entry shares.
 #include "problem_layer.h"
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -55,6 +56,24 @@ void send_message(const char *text, void *messages) noexcept
     return s;
 }
 
+options method_options(const solve_options &opts)
+{
+    options method;
+    method.rho_initial = opts.rho_initial;
+    method.rho_final = opts.rho_final;
+    method.max_evals = opts.max_evals;
+    method.verbosity = opts.verbosity;
+    method.messages = opts.messages;
+    method.target_f = opts.target_f;
+    method.max_seconds = opts.max_seconds;
+    return method;
+}
+
+double seconds_since(const std::chrono::steady_clock::time_point &start) noexcept
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void throw_refusal(int code)
 {
     if (code == COBYLA_OUT_OF_MEMORY)
@@ -67,11 +86,20 @@ void throw_refusal(int code)
 
 namespace {
 
-/* What the C callback needs to reach the callable, and the exception it
- * caught, if any. Lives on minimize()'s frame for the run. */
+/* What the C callback needs to reach the callable, the exception it
+ * caught, if any, and the ends of the run that the options ask for
+ * (target_f, max_seconds), which the progress callback watches. Lives on
+ * minimize()'s frame for the run. */
 struct run_context {
     detail::evaluate_ref evaluate;
     std::exception_ptr error;
+    bool has_target = false;
+    double target_f = 0.0;
+    double max_seconds = HUGE_VAL;
+    std::chrono::steady_clock::time_point started;
+    int end = 0;  // COBYLA_TARGET_REACHED or COBYLA_TIME_LIMIT once asked for
+    std::vector<double> target_x;  // the point that reached the target
+    double target_value = 0.0, target_violation = 0.0;
 };
 
 /* The C callback: calls the callable and turns an exception into a stop
@@ -87,6 +115,26 @@ int evaluate_point(int, int, double *x, double *f, double *con, void *user_data)
     }
 }
 
+/* After each evaluation: ends the run (a stop request to the method)
+ * once a feasible point reaches the target, keeping that point, whose
+ * values the method then sets aside, or once the time has passed. */
+int watch_ends(const ::tamri_progress *p, void *user_data) noexcept
+{
+    auto &run = *static_cast<run_context *>(user_data);
+    if (run.has_target && p->f <= run.target_f && p->maxcv <= 0.0) {
+        run.target_x.assign(p->x, p->x + p->n);
+        run.target_value = p->f;
+        run.target_violation = p->maxcv;
+        run.end = COBYLA_TARGET_REACHED;
+        return 1;
+    }
+    if (run.max_seconds != HUGE_VAL && detail::seconds_since(run.started) >= run.max_seconds) {
+        run.end = COBYLA_TIME_LIMIT;
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 void check_options(const options &opts, const std::vector<double> &start)
@@ -95,6 +143,11 @@ void check_options(const options &opts, const std::vector<double> &start)
         detail::refuse_setting("the start point has no coordinates");
     if (start.size() > static_cast<std::size_t>(INT_MAX))
         detail::refuse_setting("too many variables");
+    if (std::isnan(opts.target_f))
+        detail::refuse_setting("target_f must not be NaN (-inf: no target)");
+    if (!(opts.max_seconds > 0.0))
+        detail::refuse_setting("max_seconds must be > 0, +inf for no limit (got " +
+                               setting_value(opts.max_seconds) + ")");
     // The rules are the C entry's; here they get their names and values.
     const ::tamri_settings settings = detail::method_settings(opts);
     const int n = static_cast<int>(start.size());
@@ -146,20 +199,37 @@ result minimize(std::vector<double> start, evaluate_ref evaluate, int constraint
     check_options(opts, start);
     const int n = static_cast<int>(start.size());
 
-    run_context run{evaluate, nullptr};
-    const ::tamri_settings settings = method_settings(opts);
+    run_context run;
+    run.evaluate = evaluate;
+    run.started = std::chrono::steady_clock::now();
+    run.has_target = opts.target_f != -HUGE_VAL;
+    run.target_f = opts.target_f;
+    run.max_seconds = opts.max_seconds;
+    ::tamri_settings settings = method_settings(opts);
+    if (run.has_target || run.max_seconds != HUGE_VAL) {
+        settings.progress_fn = &watch_ends;
+        settings.progress_data = &run;
+    }
     ::tamri_outcome outcome;
-    const int code = ::tamri_minimize(n, constraints, start.data(), &evaluate_point, &run,
-                                           &settings, &outcome);
+    int code = ::tamri_minimize(n, constraints, start.data(), &evaluate_point, &run, &settings,
+                                &outcome);
     if (run.error)
         std::rethrow_exception(run.error);
     if (code < 0)
         throw_refusal(code);
 
     result out;
-    out.x = std::move(start);
     out.f = outcome.f;
     out.violation = outcome.maxcv;
+    if (code == COBYLA_USER_STOP && run.end != 0) {
+        code = run.end;
+        if (run.end == COBYLA_TARGET_REACHED) {
+            start = run.target_x;
+            out.f = run.target_value;
+            out.violation = run.target_violation;
+        }
+    }
+    out.x = std::move(start);
     out.code = static_cast<cobyla_result>(code);
     out.text = result_text(code);
     out.evaluations = outcome.evaluations;

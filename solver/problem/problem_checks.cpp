@@ -159,10 +159,7 @@ constraint_layout checked_layout(const problem &p, std::vector<double> &start,
                                             "] must be finite and nonzero (got " +
                                             setting_text(opts.typical_x[i]) + ")");
     }
-    options method;
-    method.rho_initial = opts.rho_initial;
-    method.rho_final = opts.rho_final;
-    method.max_evals = opts.max_evals;
+    const options method = method_options(opts);
     // cobyla() sees the scaled start: its rules apply there.
     std::vector<double> u = start;
     const std::vector<double> scale = scale_factors(p, opts, start);

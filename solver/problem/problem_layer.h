@@ -3,6 +3,7 @@
 #ifndef TAMRI_PROBLEM_LAYER_H
 #define TAMRI_PROBLEM_LAYER_H
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -64,6 +65,13 @@ std::string setting_text(double v);
 /* The C entry's settings for opts (messages through opts.messages). The
  * result points into opts: it lives no longer. */
 ::tamri_settings method_settings(const options &opts);
+
+/* The settings of solve() that are the method's, as minimize() takes
+ * them: the radii, the limit, the messages, target_f and max_seconds. */
+options method_options(const solve_options &opts);
+
+/* The seconds since start on a steady clock. */
+double seconds_since(const std::chrono::steady_clock::time_point &start) noexcept;
 
 /* The exception for a refusal code of the C entry that the checks before
  * it did not catch: std::bad_alloc for memory, else

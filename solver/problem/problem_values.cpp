@@ -57,6 +57,10 @@ exit_flag exit_flag_for(int code, double f, double violation, double tol_con) no
     switch (code) {
     case COBYLA_EVAL_LIMIT:
         return EXIT_EVAL_LIMIT;
+    case COBYLA_TIME_LIMIT:
+        return EXIT_TIME_LIMIT;
+    case COBYLA_TARGET_REACHED:
+        return EXIT_TARGET_REACHED;
     case COBYLA_USER_STOP:
         return EXIT_STOPPED;
     case COBYLA_NONFINITE_VALUES:
@@ -75,13 +79,17 @@ exit_flag exit_flag_for(int code, double f, double violation, double tol_con) no
 
 const char *exit_message(int exitflag) noexcept
 {
-    switch (exitflag) {
+    switch (static_cast<exit_flag>(exitflag)) {
     case EXIT_CONVERGED:
         return "The trust-region radius reached its final value and the point satisfies every constraint within the tolerance.";
     case EXIT_ROUNDING_FEASIBLE:
         return "Rounding errors ended the run and the point satisfies every constraint within the tolerance.";
+    case EXIT_TARGET_REACHED:
+        return "A point that satisfies every constraint within the tolerance reached the target value of the objective.";
     case EXIT_EVAL_LIMIT:
         return "The limit on the number of evaluations was reached.";
+    case EXIT_TIME_LIMIT:
+        return "The time limit was reached.";
     case EXIT_STOPPED:
         return "The run was stopped at the user's request.";
     case EXIT_INFEASIBLE:

@@ -88,6 +88,11 @@ struct problem_run {
     double f_high = -HUGE_VAL, f_low = HUGE_VAL, con_size = 0.0;
     double step = 0.0;  // from the best point before the latest evaluation to it
     std::exception_ptr error;
+    /* The ends the options ask for (target_f, max_seconds), watched after
+     * each evaluation; end is the code of the one reached. */
+    bool has_target = false;
+    std::chrono::steady_clock::time_point started;
+    int end = 0;
 
     std::size_t width() const { return static_cast<std::size_t>(layout->n) + 2; }
     const double *record(std::size_t k) const { return records.data() + k * width(); }
@@ -216,6 +221,25 @@ struct problem_run {
         return progress(r);
     }
 
+    /* After the report: true (with end set) when the latest evaluation
+     * reached the target feasibly, or the time has passed. */
+    bool reached_an_end()
+    {
+        const int n = layout->n;
+        const double *latest = record(static_cast<std::size_t>(completed) - 1);
+        const double f = latest[n], violation = latest[n + 1];
+        if (has_target && std::isfinite(f) && std::isfinite(violation) &&
+            violation <= opts->tol_con && f <= opts->target_f) {
+            end = COBYLA_TARGET_REACHED;
+            return true;
+        }
+        if (opts->max_seconds != HUGE_VAL && seconds_since(started) >= opts->max_seconds) {
+            end = COBYLA_TIME_LIMIT;
+            return true;
+        }
+        return false;
+    }
+
     void check_values(int number, double f, const double *c, const double *c_eq) const
     {
         using kind = nonfinite_value_error::value_kind;
@@ -284,7 +308,9 @@ int problem_progress(const ::tamri_progress *state, void *user_data) noexcept
 {
     auto &run = *static_cast<problem_run *>(user_data);
     try {
-        return run.report(*reinterpret_cast<const ::tamri_progress *>(state)) ? 1 : 0;
+        if (run.progress && run.report(*reinterpret_cast<const ::tamri_progress *>(state)))
+            return 1;
+        return run.reached_an_end() ? 1 : 0;
     } catch (...) {
         run.error = std::current_exception();
         return 1;
@@ -301,6 +327,8 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     const std::size_t n = start.size();
 
     problem_run run;
+    run.started = std::chrono::steady_clock::now();
+    run.has_target = opts.target_f != -HUGE_VAL;
     run.p = &p;
     run.layout = &layout;
     run.opts = &opts;
@@ -317,13 +345,10 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     }
     run.nonlinear.resize(static_cast<std::size_t>(layout.nonlinear) +
                          static_cast<std::size_t>(layout.nonlinear_eq));
-    options method;
-    method.rho_initial = opts.rho_initial;
-    method.rho_final = opts.rho_final;
-    method.max_evals = opts.max_evals;
+    const options method = method_options(opts);
     const ::tamri_settings settings = [&] {
         ::tamri_settings s = method_settings(method);
-        if (progress) {
+        if (progress || run.has_target || opts.max_seconds != HUGE_VAL) {
             s.progress_fn = reinterpret_cast<::tamri_progress_fn>(&problem_progress);
             s.progress_data = &run;
         }
@@ -339,12 +364,14 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     run.records.reserve(std::min(static_cast<std::size_t>(limit), first_rows) * run.width());
 
     ::tamri_outcome outcome;
-    const int code = ::tamri_minimize(layout.n, layout.m, u.data(), &problem_point, &run,
-                                           &settings, &outcome);
+    int code = ::tamri_minimize(layout.n, layout.m, u.data(), &problem_point, &run, &settings,
+                                &outcome);
     if (run.error)
         std::rethrow_exception(run.error);
     if (code < 0)
         throw_refusal(code);
+    if (code == COBYLA_USER_STOP && run.end != 0)
+        code = run.end;
     const int evaluations = outcome.evaluations;
 
     // The point returned (see solution::x) is an evaluated one, with its
@@ -378,6 +405,11 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     } else {
         out.x = std::move(last);  // nothing was evaluated
     }
+    // A normal end of the method at a point without finite values (it
+    // was given finite stand-ins for them) is no answer.
+    const bool finite_values = std::isfinite(out.f) && std::isfinite(out.violation);
+    if ((code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE) && !finite_values)
+        code = COBYLA_NONFINITE_RESULT;
     out.exitflag = exit_flag_for(code, out.f, out.violation, opts.tol_con);
     out.message = exit_message(out.exitflag);
     if (out.exitflag == EXIT_NONFINITE && !(std::isfinite(out.f) && std::isfinite(out.violation)))
@@ -387,16 +419,20 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     out.computed = evaluations;
     out.nonfinite = run.nonfinite;
     out.iterations = outcome.iterations;
-    out.feasible = out.violation <= opts.tol_con;
+    out.final_radius = outcome.rho;
+    out.feasible = finite_values && out.violation <= opts.tol_con;
     return out;
 }
 
 solution solve(const problem &p, std::vector<double> start, problem_evaluate_ref evaluate,
                progress_ref progress, const solve_options &opts)
 {
-    if (!opts.journal.empty())
-        return solve_with_journal(p, std::move(start), evaluate, progress, opts);
-    return solve_plain(p, std::move(start), evaluate, progress, opts);
+    const auto started = std::chrono::steady_clock::now();
+    solution out = opts.journal.empty()
+                       ? solve_plain(p, std::move(start), evaluate, progress, opts)
+                       : solve_with_journal(p, std::move(start), evaluate, progress, opts);
+    out.seconds = seconds_since(started);
+    return out;
 }
 
 }  // namespace detail

@@ -69,7 +69,10 @@ TEST(CobylaHpp, ResultTexts)
          "Invalid rho_initial: must be at least TAMRI_MIN_RADIUS (1e-150)"},
         {tamri::COBYLA_BAD_MAX_EVALS,
          "Invalid max_evals: must be >= 1, or 0 for the default limit"},
-        {6, "Unknown result code"},
+        {tamri::COBYLA_TARGET_REACHED,
+         "A feasible point reached the target value of the objective"},
+        {tamri::COBYLA_TIME_LIMIT, "The time limit was reached"},
+        {8, "Unknown result code"},
         {-15, "Unknown result code"},
     };
     for (const row &r : rows) {
@@ -77,6 +80,15 @@ TEST(CobylaHpp, ResultTexts)
         // One table for both languages.
         EXPECT_EQ(tamri::result_text(r.code), ::cobyla_result_text(r.code));
     }
+}
+
+// The library's own version is the one its header states, as text.
+TEST(CobylaHpp, VersionOfTheLibraryIsTheHeaders)
+{
+    const std::string expected = std::to_string(TAMRI_VERSION_MAJOR) + "." +
+                                 std::to_string(TAMRI_VERSION_MINOR) + "." +
+                                 std::to_string(TAMRI_VERSION_PATCH);
+    EXPECT_EQ(::tamri_version(), expected);
 }
 
 // Settings that cobyla() would refuse never reach it: the exception
@@ -91,6 +103,8 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
         int max_evals;
         std::vector<double> start;
         const char *message;
+        double target_f = -INFINITY;
+        double max_seconds = INFINITY;
     };
     const row rows[] = {
         {inf, 1e-6, 0, {1, 1}, "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got inf)"},
@@ -104,6 +118,9 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
         {0.5, 1e-6, 0, {1, -inf}, "cobyla: start[1] must be finite (got -inf)"},
         {0.5, 1e-6, 0, {1e300, 1},
          "cobyla: rho_initial must be large enough to move start[0] (got 0.5 for 1e+300)"},
+        {0.5, 1e-6, 0, {1, 1}, "cobyla: target_f must not be NaN (-inf: no target)", nan},
+        {0.5, 1e-6, 0, {1, 1}, "cobyla: max_seconds must be > 0, +inf for no limit (got -1)",
+         -inf, -1.0},
         // The first broken rule is the one reported.
         {nan, nan, -1, {nan}, "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got nan)"},
         // No variables comes first.
@@ -120,6 +137,8 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
         opts.rho_initial = r.rho_initial;
         opts.rho_final = r.rho_final;
         opts.max_evals = r.max_evals;
+        opts.target_f = r.target_f;
+        opts.max_seconds = r.max_seconds;
         try {
             tamri::minimize(r.start, count, 0, opts);
             ADD_FAILURE() << "minimize() ran";
@@ -130,6 +149,8 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
         solve_opts.rho_initial = r.rho_initial;
         solve_opts.rho_final = r.rho_final;
         solve_opts.max_evals = r.max_evals;
+        solve_opts.target_f = r.target_f;
+        solve_opts.max_seconds = r.max_seconds;
         try {
             tamri::solve(tamri::problem(), r.start,
                           [&count](const double *x, double &f, double *c, double *) {
@@ -245,6 +266,58 @@ TEST(CobylaHpp, SameRunAsTheCInterface)
     EXPECT_EQ(res.x, x);  // bit for bit
     EXPECT_EQ(cxx_console, c_console);
     EXPECT_FALSE(c_console.empty());
+}
+
+// The ends that options ask for: a feasible point (every g_k >= 0) at or
+// below target_f is the result, and the clock is read after each
+// evaluation. min x1*x2 on the unit disc from (1, 1): f = -0.5 at the
+// optimum; the start is infeasible with f = 1.
+TEST(CobylaHpp, TargetValueAndTimeLimit)
+{
+    struct row {
+        const char *name;
+        double target_f, max_seconds;
+        tamri::cobyla_result code;
+        int evaluations;  // 0: not fixed
+    };
+    const row rows[] = {
+        {"neither", -INFINITY, INFINITY, tamri::COBYLA_NORMAL_RETURN, 0},
+        {"target", -0.4, INFINITY, tamri::COBYLA_TARGET_REACHED, 0},
+        {"target of an infeasible start", 2.0, INFINITY, tamri::COBYLA_TARGET_REACHED, 0},
+        {"target below the optimum", -0.6, INFINITY, tamri::COBYLA_NORMAL_RETURN, 0},
+        {"time", -INFINITY, 1e-9, tamri::COBYLA_TIME_LIMIT, 1},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        tamri::options opts;
+        opts.target_f = r.target_f;
+        opts.max_seconds = r.max_seconds;
+        std::vector<double> last_x;
+        double last_f = NAN;
+        int calls = 0;
+        const tamri::result res = tamri::minimize(
+            {1.0, 1.0},
+            [&](const double *x, double &f, double *g) {
+                ++calls;
+                disc_product(x, f, g);
+                last_x.assign(x, x + 2);
+                last_f = f;
+            },
+            1, opts);
+        EXPECT_EQ(res.code, r.code) << res.text;
+        EXPECT_EQ(res.evaluations, calls);
+        if (r.evaluations > 0) {
+            EXPECT_EQ(res.evaluations, r.evaluations);
+        }
+        if (r.code == tamri::COBYLA_TARGET_REACHED) {
+            // The point that reached it, feasible, with its own values.
+            EXPECT_EQ(res.x, last_x);
+            EXPECT_EQ(res.f, last_f);
+            EXPECT_LE(res.f, r.target_f);
+            EXPECT_EQ(res.violation, 0.0);
+            EXPECT_STREQ(res.text, "A feasible point reached the target value of the objective");
+        }
+    }
 }
 
 TEST(CobylaHpp, DefaultVerbosityPrintsNothing)

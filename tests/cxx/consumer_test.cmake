@@ -8,6 +8,9 @@
 #   STEP=find_package  build the consumer project with find_package(tamrisol)
 #   STEP=find_package_c the same for the C consumer (SOURCE_DIR_c)
 #   STEP=pkg_config    compile the consumer with the flags of pkg-config
+#   STEP=one_prefix    install the library-only builds of SHARED_BUILD and
+#                      STATIC_BUILD into one prefix and build the consumer
+#                      against each through find_package and pkg-config
 # and run the consumer, which must find the installed libraries (never the
 # build tree) and print the solver's report.
 # Inputs: BUILD_DIR, SOURCE_TREE, WORK_DIR, SOURCE_DIR (the consumer's),
@@ -80,7 +83,7 @@ elseif(STEP STREQUAL "library_only")
   # Nothing but the library's files: no test, example or toolbox part.
   file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
   foreach(file IN LISTS installed)
-    if(NOT file MATCHES "^(lib[^/]*/(libtamri(sol|con)[.a-z0-9]*|cmake/tamrisol/[^/]+|pkgconfig/tamrisol\\.pc)|include/tamri/cobyla\\.(h|hpp)|share/doc/tamrisol/LICENSE)$")
+    if(NOT file MATCHES "^(lib[^/]*/(libtamri(sol|con)[.a-z0-9]*|cmake/tamrisol/[^/]+|pkgconfig/tamrisol(-static)?\\.pc)|include/tamri/cobyla\\.(h|hpp)|share/doc/tamrisol/LICENSE)$")
       message(FATAL_ERROR "the library-only install holds ${file}")
     endif()
   endforeach()
@@ -132,6 +135,48 @@ elseif(STEP STREQUAL "pkg_config")
   run_or_fail("compiling the consumer" ${CXX_COMPILER} -std=c++17 -Wall -Wextra -Werror
     ${SOURCE_DIR}/main.cpp ${flags} -Wl,-rpath,${libdir} -o ${build}/consumer)
   check_consumer(${build}/consumer)
+
+elseif(STEP STREQUAL "one_prefix")
+  file(REMOVE_RECURSE ${WORK_DIR})
+  # The static build last: it must leave the shared build's files alone.
+  foreach(from ${SHARED_BUILD} ${STATIC_BUILD})
+    run_or_fail("install of ${from}" ${CMAKE_COMMAND} --install ${from} --prefix ${prefix})
+  endforeach()
+  foreach(kind ON OFF "")
+    set(build ${WORK_DIR}/find_package_${kind})
+    set(choice "")
+    if(NOT kind STREQUAL "")
+      set(choice -DTAMRISOL_SHARED=${kind})
+    endif()
+    run_or_fail("configuring the consumer (${choice})" ${CMAKE_COMMAND}
+      -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR} ${choice}
+      -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+      -DCMAKE_PREFIX_PATH=${prefix}
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+    run_or_fail("building the consumer (${choice})" ${CMAKE_COMMAND} --build ${build})
+    set(SHARED ON)
+    if(kind STREQUAL "OFF")
+      set(SHARED OFF)
+    endif()
+    check_consumer(${build}/consumer)
+  endforeach()
+  find_program(PKG_CONFIG NAMES pkg-config pkgconf REQUIRED)
+  set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+  foreach(package tamrisol tamrisol-static)
+    set(SHARED ON)
+    set(static_flag "")
+    if(package STREQUAL "tamrisol-static")
+      set(SHARED OFF)
+      set(static_flag --static)
+    endif()
+    run_or_fail("pkg-config ${package}" ${PKG_CONFIG} ${static_flag} --cflags --libs ${package})
+    separate_arguments(flags UNIX_COMMAND "${last_output}")
+    set(build ${WORK_DIR}/pkg_config_${package})
+    file(MAKE_DIRECTORY ${build})
+    run_or_fail("compiling the consumer (${package})" ${CXX_COMPILER} -std=c++17 -Wall -Wextra
+      -Werror ${SOURCE_DIR}/main.cpp ${flags} -Wl,-rpath,${prefix}/${LIBDIR} -o ${build}/consumer)
+    check_consumer(${build}/consumer)
+  endforeach()
 
 else()
   message(FATAL_ERROR "unknown STEP '${STEP}'")

@@ -2,10 +2,11 @@
 # the project's prefixes (tamri_, cobyla_) or in its C++ namespace
 # tamri:: (with that namespace's type information), so that nothing it
 # holds can answer for a name of its host's or of another library.
-# It also carries a SONAME with the major version (libNAME.so.MAJOR), so
-# that a program built against it never loads an incompatible one.
+# It also carries a SONAME with the version that must match
+# (libNAME.so.SOVERSION), so that a program built against it never loads
+# an incompatible one.
 # Run with cmake -P. Inputs: NM (the nm program), OBJDUMP, LIBRARY (the
-# library's path), MAJOR (the project's major version), TOLERATED
+# library's path), SOVERSION (the version of its SONAME), TOLERATED
 # (optional: a regular expression of further names this library may still
 # export).
 execute_process(COMMAND ${NM} -D --defined-only -C ${LIBRARY}
@@ -38,8 +39,9 @@ execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY}
   RESULT_VARIABLE rc OUTPUT_VARIABLE headers ERROR_VARIABLE err)
 get_filename_component(name ${LIBRARY} NAME)
 string(REGEX REPLACE "\\.so.*$" "" name "${name}")
-if(NOT rc EQUAL 0 OR NOT headers MATCHES "SONAME +${name}\\.so\\.${MAJOR}\n")
-  message(FATAL_ERROR "${LIBRARY} lacks the SONAME ${name}.so.${MAJOR}:\n${headers}${err}")
+string(REPLACE "." "\\." soversion_pattern "${SOVERSION}")
+if(NOT rc EQUAL 0 OR NOT headers MATCHES "SONAME +${name}\\.so\\.${soversion_pattern}\n")
+  message(FATAL_ERROR "${LIBRARY} lacks the SONAME ${name}.so.${SOVERSION}:\n${headers}${err}")
 endif()
 list(LENGTH exported count)
 message(STATUS "${count} exports, all prefixed or namespaced")

@@ -39,7 +39,7 @@ int main() {
     int code = cobyla(1, 0, x, 0.5, 1e-6, 0, &evals, eval, nullptr);
     tamri::solution s = tamri::solve(tamri::problem{}, {1.0},
         [](const double *y, double &f, double *, double *) { f = y[0] * y[0]; });
-    return code == COBYLA_NORMAL_RETURN && s.exitflag > 0 ? 0 : 1;
+    return code == COBYLA_NORMAL_RETURN && s.usable() ? 0 : 1;
 }
 ")
 file(WRITE ${WORK_DIR}/c_first.cpp "#include <tamri/cobyla.h>\n#include <tamri/cobyla.hpp>\n${both_body}")

@@ -10,7 +10,7 @@ rm -rf "$work"
 mkdir -p "$work/tree/build"
 tar -C "$src" --exclude=./.git --exclude='./build*' --exclude=./dist -cf - . | tar -C "$work/tree" -xf -
 cd "$work/tree"
-printf '%s\n' "CMAKE_DISABLE_FIND_PACKAGE_GTest:BOOL=ON" "BUILD_SHARED_LIBS:BOOL=$shared" \
+printf '%s\n' "CMAKE_DISABLE_FIND_PACKAGE_GTest:BOOL=ON" "TAMRI_SHARED:BOOL=$shared" \
     "CMAKE_INSTALL_PREFIX:PATH=$work/prefix" >build/CMakeCache.txt
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-4}"
 

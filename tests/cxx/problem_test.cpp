@@ -6,6 +6,7 @@
 #include "tamri/cobyla.hpp"
 #include "problem/problem_layer.h"
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -617,10 +618,15 @@ TEST(Problem, NonFiniteValues)
         EXPECT_EQ(s.nonfinite, nonfinite);
         EXPECT_GT(s.nonfinite, 0);
         if (!w.finite_point) {
+            // One verdict: no answer, by every reading of it.
             EXPECT_TRUE(std::isnan(s.f));
             EXPECT_STREQ(s.message, tamri::no_finite_point_message());
+            EXPECT_EQ(s.code, tamri::COBYLA_NONFINITE_RESULT);
+            EXPECT_FALSE(s.feasible);
+            EXPECT_FALSE(s.usable());
             continue;
         }
+        EXPECT_EQ(s.usable(), w.flag == tamri::EXIT_CONVERGED);
         EXPECT_TRUE(std::isfinite(s.f) && std::isfinite(s.violation));
         EXPECT_LE(s.x[0], 0.2);
         // The best finite point evaluated, with its own objective.
@@ -713,6 +719,9 @@ TEST(Problem, ExitFlags)
         {tamri::COBYLA_USER_STOP, 1.0, 0.0, tamri::EXIT_STOPPED},
         {tamri::COBYLA_NONFINITE_VALUES, 1.0, 0.0, tamri::EXIT_NONFINITE},
         {tamri::COBYLA_NONFINITE_RESULT, nan, 0.0, tamri::EXIT_NONFINITE},
+        {tamri::COBYLA_TARGET_REACHED, 1.0, 0.0, tamri::EXIT_TARGET_REACHED},
+        {tamri::COBYLA_TIME_LIMIT, 1.0, 0.0, tamri::EXIT_TIME_LIMIT},
+        {tamri::COBYLA_TIME_LIMIT, 1.0, 5.0, tamri::EXIT_TIME_LIMIT},
         // Refused settings and failures are never a success.
         {tamri::COBYLA_BAD_DIMENSIONS, 1.0, 0.0, tamri::EXIT_STOPPED},
         {tamri::COBYLA_OUT_OF_MEMORY, 1.0, 0.0, tamri::EXIT_STOPPED},
@@ -724,8 +733,219 @@ TEST(Problem, ExitFlags)
     for (const row &w : rows)
         EXPECT_EQ(tamri::exit_flag_for(w.code, w.f, w.violation, tol), w.flag)
             << "code " << w.code << " f " << w.f << " violation " << w.violation;
-    for (int flag = -3; flag <= 2; ++flag)
+    for (int flag = -4; flag <= 3; ++flag)
         EXPECT_STRNE(tamri::exit_message(flag), "Unknown exit flag.");
+    EXPECT_STREQ(tamri::exit_message(4), "Unknown exit flag.");
+    // The names of the unscoped enum are the scoped flags, with their old
+    // numbers.
+    EXPECT_EQ(tamri::to_int(tamri::EXIT_CONVERGED), 1);
+    EXPECT_EQ(tamri::to_int(tamri::EXIT_ROUNDING_FEASIBLE), 2);
+    EXPECT_EQ(tamri::to_int(tamri::EXIT_EVAL_LIMIT), 0);
+    EXPECT_EQ(tamri::to_int(tamri::EXIT_STOPPED), -1);
+    EXPECT_EQ(tamri::to_int(tamri::EXIT_INFEASIBLE), -2);
+    EXPECT_EQ(tamri::to_int(tamri::EXIT_NONFINITE), -3);
+}
+
+// ---- The ends the options ask for, the reports -------------------------
+
+// min x1^2 + x2^2 with x1 >= 2 from (3, 3): the feasible optimum is f = 4;
+// points with f below 4 are infeasible and never reach a target.
+struct target_case {
+    const char *name;
+    double target_f;
+    tamri::exit_flag flag;
+};
+
+TEST(Problem, TargetValueEndsTheRunAtAFeasiblePoint)
+{
+    tamri::problem p;
+    p.lower = {2.0, -inf};
+    const target_case cases[] = {
+        {"no target", -inf, tamri::EXIT_CONVERGED},
+        {"reachable", 4.5, tamri::EXIT_TARGET_REACHED},
+        {"reached only infeasibly", 1.0, tamri::EXIT_CONVERGED},
+        {"any feasible point", inf, tamri::EXIT_TARGET_REACHED},
+    };
+    for (const target_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tamri::solve_options opts;
+        opts.target_f = c.target_f;
+        std::vector<double> last_x;
+        double last_f = nan;
+        int calls = 0, reports = 0;
+        const tamri::solution s = tamri::solve(
+            p, {3.0, 3.0},
+            [&](const double *x, double &f, double *, double *) {
+                ++calls;
+                f = x[0] * x[0] + x[1] * x[1];
+                last_x.assign(x, x + 2);
+                last_f = f;
+            },
+            [&](const tamri::progress_report &) { ++reports; }, opts);
+        EXPECT_EQ(s.exitflag, c.flag);
+        EXPECT_TRUE(s.usable());
+        EXPECT_EQ(s.evaluations, calls);
+        // The progress callable saw every evaluation, the last included.
+        EXPECT_EQ(reports, calls);
+        if (c.flag == tamri::EXIT_TARGET_REACHED) {
+            EXPECT_EQ(s.code, tamri::COBYLA_TARGET_REACHED);
+            // The first point that reached it ends the run and is returned.
+            EXPECT_EQ(s.x, last_x);
+            EXPECT_EQ(s.f, last_f);
+            EXPECT_LE(s.f, c.target_f);
+        } else {
+            EXPECT_NEAR(s.f, 4.0, 1e-5);
+        }
+    }
+}
+
+// The clock is checked after each evaluation: a limit shorter than any
+// evaluation ends the run after the first; one that passes during an
+// evaluation ends it after that one.
+TEST(Problem, TimeLimitEndsTheRunAfterTheEvaluation)
+{
+    struct row {
+        const char *name;
+        double max_seconds;
+        int slow_from;  // the evaluation from which each takes 0.1 s (0: none)
+        tamri::exit_flag flag;
+        int evaluations;  // 0: not fixed
+    };
+    const row rows[] = {
+        {"no limit", inf, 0, tamri::EXIT_CONVERGED, 0},
+        {"shorter than an evaluation", 1e-9, 0, tamri::EXIT_TIME_LIMIT, 1},
+        {"passes during the fifth", 0.05, 5, tamri::EXIT_TIME_LIMIT, 5},
+    };
+    tamri::problem p;
+    p.nonlinear = 1;
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        tamri::solve_options opts;
+        opts.max_seconds = r.max_seconds;
+        int calls = 0;
+        const tamri::solution s = tamri::solve(
+            p, {1.0, 1.0},
+            [&](const double *x, double &f, double *c, double *) {
+                if (r.slow_from > 0 && ++calls >= r.slow_from) {
+                    const auto until =
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+                    while (std::chrono::steady_clock::now() < until) {
+                    }
+                }
+                f = (x[0] - 0.2) * (x[0] - 0.2) + x[1] * x[1];
+                c[0] = -x[0];  // x1 >= 0
+            },
+            opts);
+        EXPECT_EQ(s.exitflag, r.flag);
+        if (r.evaluations > 0) {
+            EXPECT_EQ(s.evaluations, r.evaluations);
+            EXPECT_EQ(s.code, tamri::COBYLA_TIME_LIMIT);
+            EXPECT_GE(s.seconds, r.max_seconds);
+        }
+        EXPECT_TRUE(s.usable());
+    }
+}
+
+// The method's messages reach solve_options::messages at its level.
+TEST(Problem, MessagesOfTheMethod)
+{
+    tamri::problem p;
+    for (int level : {0, 1, 3}) {
+        SCOPED_TRACE(level);
+        tamri::solve_options opts;
+        opts.verbosity = level;
+        std::string text;
+        opts.messages = [&text](const char *piece) { text += piece; };
+        const tamri::solution s = tamri::solve(
+            p, {1.0, 1.0},
+            [](const double *x, double &f, double *, double *) { f = x[0] * x[0] + x[1] * x[1]; },
+            opts);
+        ASSERT_EQ(s.exitflag, tamri::EXIT_CONVERGED);
+        if (level == 0) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        EXPECT_EQ(text.rfind("cobyla: ", 0), 0u) << text;
+        EXPECT_NE(text.find("cobyla: normal return.\n"), std::string::npos);
+        std::size_t reports = 0;
+        for (std::size_t at = text.find("NFVALS"); at != std::string::npos;
+             at = text.find("NFVALS", at + 1))
+            ++reports;
+        // The final report, and at level 3 every evaluation's as well.
+        EXPECT_EQ(reports, level == 3 ? static_cast<std::size_t>(s.evaluations) + 1 : 1u);
+    }
+}
+
+TEST(Problem, Reports)
+{
+    tamri::solution s;
+    s.x = {1.0, 4.7429994};
+    s.f = 17.0140172892;
+    s.violation = 7.1e-15;
+    s.exitflag = tamri::EXIT_CONVERGED;
+    s.message = tamri::exit_message(s.exitflag);
+    s.code = tamri::COBYLA_NORMAL_RETURN;
+    s.evaluations = 121;
+    s.feasible = true;
+    s.from_journal = 39;
+    s.computed = 82;
+    s.nonfinite = 2;
+    s.iterations = 97;
+    s.final_radius = 1e-8;
+    s.seconds = 0.0021;
+    EXPECT_EQ(s.brief_report(),
+              "converged: f = 17.01401729, violation 7.1e-15, 121 evaluations, 0.0021 s");
+    EXPECT_EQ(s.full_report(),
+              "tamri::solve: converged (exit flag 1, code 0)\n"
+              "  The trust-region radius reached its final value and the point satisfies every "
+              "constraint within the tolerance.\n"
+              "  objective     17.0140172892\n"
+              "  violation     7.1e-15 (feasible)\n"
+              "  evaluations   121 (39 from the journal, 82 computed)\n"
+              "  iterations    97\n"
+              "  final radius  1e-08\n"
+              "  non-finite    2 evaluations\n"
+              "  time          0.002100 s\n");
+
+    // Each end has its own words, and a report of a run that found
+    // nothing says so.
+    struct row {
+        tamri::exit_flag flag;
+        const char *brief_start;
+    };
+    const row rows[] = {
+        {tamri::EXIT_ROUNDING_FEASIBLE, "converged as far as rounding errors allow: "},
+        {tamri::EXIT_TARGET_REACHED, "target reached: "},
+        {tamri::EXIT_EVAL_LIMIT, "evaluation limit reached: "},
+        {tamri::EXIT_TIME_LIMIT, "time limit reached: "},
+        {tamri::EXIT_STOPPED, "stopped: "},
+        {tamri::EXIT_INFEASIBLE, "no feasible point: "},
+        {tamri::EXIT_NONFINITE, "non-finite values: f = nan, violation nan, 0 evaluations"},
+    };
+    for (const row &r : rows) {
+        tamri::solution t;
+        t.exitflag = r.flag;
+        if (r.flag != tamri::EXIT_NONFINITE) {
+            t.f = 1.0;
+            t.violation = 0.0;
+        }
+        EXPECT_EQ(t.brief_report().rfind(r.brief_start, 0), 0u) << t.brief_report();
+    }
+
+    // A real run's reports hold its own figures.
+    tamri::problem p;
+    const tamri::solution run = tamri::solve(
+        p, {1.0, 1.0},
+        [](const double *x, double &f, double *, double *) { f = x[0] * x[0] + x[1] * x[1]; });
+    EXPECT_EQ(run.final_radius, 1e-6);
+    EXPECT_GT(run.seconds, 0.0);
+    const std::string full = run.full_report();
+    EXPECT_NE(full.find("converged (exit flag 1, code 0)"), std::string::npos) << full;
+    EXPECT_NE(full.find("  evaluations   " + std::to_string(run.evaluations) + " (0 from the journal, " +
+                        std::to_string(run.evaluations) + " computed)\n"),
+              std::string::npos)
+        << full;
+    EXPECT_NE(full.find("  final radius  1e-06\n"), std::string::npos) << full;
 }
 
 // ---- The checks --------------------------------------------------------
@@ -790,6 +1010,12 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
     add("start", [](P &, O &) {}, "~start", {1.0, inf});
     add("max_evals", [](P &, O &o) { o.max_evals = -1; },
         "cobyla: max_evals must be >= 1, or 0 for the default limit (got -1)");
+    add("target_f NaN", [](P &, O &o) { o.target_f = nan; },
+        "cobyla: target_f must not be NaN (-inf: no target)");
+    add("max_seconds 0", [](P &, O &o) { o.max_seconds = 0.0; },
+        "cobyla: max_seconds must be > 0, +inf for no limit (got 0)");
+    add("max_seconds NaN", [](P &, O &o) { o.max_seconds = nan; },
+        "cobyla: max_seconds must be > 0, +inf for no limit (got nan)");
     add("tol_con", [](P &, O &o) { o.tol_con = -1.0; },
         "tamri::solve: tol_con must be finite and >= 0 (got -1)");
     add("typical_x size", [](P &, O &o) { o.typical_x = {1.0}; },

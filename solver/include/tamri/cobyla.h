@@ -29,10 +29,34 @@
  * are safe. cobyla() prints its messages on stdout; tamri_cobyla() runs
  * it with the messages sent where the caller says, and tamri_minimize()
  * (at the end of this file) is the entry for bindings and front ends.
- * The header is C99 (for the inline cobyla_result_text) and C++.
+ *
+ * Names: the C interface is cobyla() with its cobyla_result codes
+ * (COBYLA_*), and the functions and types prefixed tamri_ (TAMRI_ for
+ * macros); the C++ interface of tamri/cobyla.hpp is namespace tamri.
+ *
+ * A callback that throws: these entries are compiled as C++ with
+ * exceptions, so a C++ exception thrown by eval_fn (or by the progress
+ * callback of tamri_minimize()) passes out of cobyla(), tamri_cobyla()
+ * or tamri_minimize() to their caller, with the run's workspace freed on
+ * the way and nothing else held; x then holds whatever point was being
+ * evaluated. (A C caller has no such exceptions; the C++ interface
+ * catches its callables' exceptions itself and rethrows them after the
+ * run.)
+ *
+ * The header is C99 and C++; under C89 only the `static inline` of
+ * cobyla_result_text() is refused (a C89 compiler that accepts it as an
+ * extension works).
  */
 #ifndef TAMRI_COBYLA_H
 #define TAMRI_COBYLA_H
+
+/* The library's version, the one place it is stated: CMake reads it for
+ * the package's version, the pkg-config file and the shared library's
+ * SONAME, and the tests hold the Scilab and Octave packages' copies to
+ * it. tamri_version() gives the library's own at run time. */
+#define TAMRI_VERSION_MAJOR 0
+#define TAMRI_VERSION_MINOR 2
+#define TAMRI_VERSION_PATCH 0
 
 /* The library's entry points: exported from the shared library while it
  * is built, imported from it by its users; nothing for the static one
@@ -120,12 +144,23 @@ typedef enum cobyla_result {
      * for a finite positive rho_initial below it. */
     COBYLA_RHO_INITIAL_BELOW_MIN = -13,
     /* "Invalid max_evals: must be >= 1, or 0 for the default limit". */
-    COBYLA_BAD_MAX_EVALS = -14
+    COBYLA_BAD_MAX_EVALS = -14,
+
+    /* Codes of the C++ entries (tamri/cobyla.hpp) only, for the ends
+     * their options ask for. */
+
+    /* "A feasible point reached the target value of the objective": an
+     * evaluated point within the feasibility tolerance had an objective
+     * at or below the target. */
+    COBYLA_TARGET_REACHED = 6,
+    /* "The time limit was reached": the run's wall-clock time reached
+     * its limit after an evaluation. */
+    COBYLA_TIME_LIMIT = 7
 } cobyla_result;
 
 /* The descriptive text of a result code (quoted above), or "Unknown
- * result code". Inline, so that the library exports nothing but
- * cobyla(). */
+ * result code". Inline, so that a C program reads it without a library
+ * call (tamri_result_text() below is the same, exported). */
 static inline const char *cobyla_result_text(int code)
 {
     switch (code) {
@@ -169,6 +204,10 @@ static inline const char *cobyla_result_text(int code)
         return "Invalid rho_initial: must be at least TAMRI_MIN_RADIUS (1e-150)";
     case COBYLA_BAD_MAX_EVALS:
         return "Invalid max_evals: must be >= 1, or 0 for the default limit";
+    case COBYLA_TARGET_REACHED:
+        return "A feasible point reached the target value of the objective";
+    case COBYLA_TIME_LIMIT:
+        return "The time limit was reached";
     }
     return "Unknown result code";
 }
@@ -398,6 +437,11 @@ COBYLA_API int tamri_check_settings(int n, int m, const double *x,
 /* cobyla_result_text() for callers that cannot use an inline function
  * (bindings through a foreign-function interface). */
 COBYLA_API const char *tamri_result_text(int code);
+
+/* The library's version, "MAJOR.MINOR.PATCH" as the TAMRI_VERSION_*
+ * macros of the header it was built with say: a program can compare it
+ * with the macros it was compiled with. */
+COBYLA_API const char *tamri_version(void);
 
 #ifdef __cplusplus
 }

@@ -9,9 +9,13 @@
  *   feasible      g[k] >= 0  (the C entry's)     c[k] <= 0, c_eq[k] == 0 (the
  *                                                usual form), bounds, A x <= b,
  *                                                A_eq x == b_eq
- *   settings      options                        solve_options
+ *   settings      options                        solve_options (the same and
+ *                                                tol_con, scaling, journal...)
  *   outcome       result: x, f, violation,       solution: the same and exitflag,
- *                 code, text, evaluations        message, feasible, journal counts
+ *                 code, text, evaluations        message, feasible, usable(),
+ *                                                journal counts, final radius,
+ *                                                seconds, brief_report(),
+ *                                                full_report()
  *   progress      -                              progress(const progress_report &)
  *
  * Both measure a point's violation the same way (its largest, 0 when
@@ -77,16 +81,27 @@
 #include "cobyla.h"
 
 /* The C++ surface lives in an inline namespace named after the layout of
- * its types: a program built against another layout fails to link instead
- * of reading a struct wrongly. Users write tamri::solve and never name it. */
-#define TAMRI_ABI_NAMESPACE v0_2
+ * its types, v<major>_<minor> of the library's version (a new layout is a
+ * new minor version while the major one is 0): a program built against
+ * another layout fails to link instead of reading a struct wrongly. Users
+ * write tamri::solve and never name it. */
+#define TAMRI_ABI_NAME_(major, minor) v##major##_##minor
+#define TAMRI_ABI_NAME(major, minor) TAMRI_ABI_NAME_(major, minor)
+#define TAMRI_ABI_NAMESPACE TAMRI_ABI_NAME(TAMRI_VERSION_MAJOR, TAMRI_VERSION_MINOR)
 #define TAMRI_NAMESPACE_BEGIN namespace tamri { inline namespace TAMRI_ABI_NAMESPACE {
 #define TAMRI_NAMESPACE_END } }
 
 TAMRI_NAMESPACE_BEGIN
 
-/* The C entry's codes, under the C++ interface's names as well. */
+/* The C types and codes that the C++ interface uses, under its names as
+ * well: tamri::cobyla_result is ::cobyla_result. */
 using ::cobyla_result;
+using ::cobyla_eval_fn;
+using ::tamri_message_fn;
+using ::tamri_step_kind;
+using ::TAMRI_STEP_INITIAL;
+using ::TAMRI_STEP_TRUST_REGION;
+using ::TAMRI_STEP_GEOMETRY;
 using ::COBYLA_BAD_DIMENSIONS;
 using ::COBYLA_OUT_OF_MEMORY;
 using ::COBYLA_NORMAL_RETURN;
@@ -107,6 +122,8 @@ using ::COBYLA_NULL_EVAL_FN;
 using ::COBYLA_NULL_SETTINGS;
 using ::COBYLA_RHO_INITIAL_BELOW_MIN;
 using ::COBYLA_BAD_MAX_EVALS;
+using ::COBYLA_TARGET_REACHED;
+using ::COBYLA_TIME_LIMIT;
 
 /* The descriptive text of a result code (tamri/cobyla.h lists them). */
 inline const char *result_text(int code) noexcept
@@ -146,6 +163,14 @@ struct options {
     int max_evals = 0;
     /* Where the messages go, piece by piece as printed; empty: stdout. */
     std::function<void(const char *text)> messages;
+    /* A target value of the objective (not NaN): the first evaluated
+     * point that is feasible (every g_k >= 0) with f <= target_f ends the
+     * run with COBYLA_TARGET_REACHED and is the result. -inf: none. */
+    double target_f = -std::numeric_limits<double>::infinity();
+    /* A wall-clock limit on the run, in seconds (> 0): once it has passed,
+     * the run ends after the evaluation in progress with
+     * COBYLA_TIME_LIMIT. +inf: none. */
+    double max_seconds = std::numeric_limits<double>::infinity();
 };
 
 /* Outcome of minimize(). */
@@ -162,9 +187,10 @@ struct result {
 
 /* The checks of the method's settings that minimize() and solve() share
  * (solve() applies them to the start as the method sees it, scaled):
- * start not empty and at most INT_MAX coordinates, rho_initial finite and
- * >= min_radius, rho_final finite and >= 0, max_evals >= 0, every start
- * coordinate finite and moved by rho_initial. Throws
+ * start not empty and at most INT_MAX coordinates, target_f not NaN,
+ * max_seconds > 0, rho_initial finite and >= min_radius, rho_final finite
+ * and >= 0, max_evals >= 0, every start coordinate finite and moved by
+ * rho_initial. Throws
  * std::invalid_argument naming the setting, the rule and the value, e.g.
  * "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got inf)"
  * or "cobyla: start[1] must be finite (got nan)". */
@@ -195,8 +221,23 @@ struct solve_options {
     /* Limit on the number of evaluations, as in options (0: the default
      * for n). */
     int max_evals = 0;
-    /* A point is feasible when its largest violation is at most this
-     * (finite, >= 0). */
+    /* The method's messages, as in options: its level and where they go
+     * (empty: stdout). They show the method's own view: the point in u =
+     * x / s when scaled, the values it is given; a target or a time limit
+     * reached ends the method as a stop request does, and its final
+     * report says so. */
+    int verbosity = 0;
+    std::function<void(const char *text)> messages;
+    /* A target value of the objective (not NaN): the first evaluated
+     * point feasible within tol_con with f <= target_f ends the run with
+     * EXIT_TARGET_REACHED (code COBYLA_TARGET_REACHED). -inf: none. */
+    double target_f = -std::numeric_limits<double>::infinity();
+    /* A wall-clock limit in seconds (> 0): once it has passed, the run
+     * ends after the evaluation in progress with EXIT_TIME_LIMIT (code
+     * COBYLA_TIME_LIMIT). +inf: none. */
+    double max_seconds = std::numeric_limits<double>::infinity();
+    /* A point is feasible when its values are finite and its largest
+     * violation is at most this (finite, >= 0). */
     double tol_con = 1e-6;
     /* A NaN or infinite objective or constraint value ends the run with
      * nonfinite_value_error (a std::domain_error) naming the evaluation
@@ -237,28 +278,48 @@ struct solve_options {
  * minimize() returns) and the point's feasibility:
  *
  *   code                              point feasible   otherwise
- *   COBYLA_NORMAL_RETURN        0     EXIT_CONVERGED   EXIT_INFEASIBLE
- *   COBYLA_ROUNDING_DAMAGE      2     EXIT_ROUNDING_   EXIT_INFEASIBLE
- *                                     FEASIBLE
- *   COBYLA_EVAL_LIMIT           1     EXIT_EVAL_LIMIT
- *   COBYLA_USER_STOP            3     EXIT_STOPPED
- *   COBYLA_NONFINITE_VALUES     4     EXIT_NONFINITE
- *   COBYLA_NONFINITE_RESULT     5     EXIT_NONFINITE
+ *   COBYLA_NORMAL_RETURN        0     converged        infeasible
+ *   COBYLA_ROUNDING_DAMAGE      2     rounding_        infeasible
+ *                                     feasible
+ *   COBYLA_TARGET_REACHED       6     target_reached
+ *   COBYLA_EVAL_LIMIT           1     eval_limit
+ *   COBYLA_TIME_LIMIT           7     time_limit
+ *   COBYLA_USER_STOP            3     stopped
+ *   COBYLA_NONFINITE_VALUES     4     nonfinite
+ *   COBYLA_NONFINITE_RESULT     5     nonfinite
  *
- * So a positive flag is a success, 0 and below are not; code 0 is the
- * only code of a success. Refused settings are exceptions in both
+ * So a positive flag is a success, 0 and below are not. A success always
+ * comes with solution::usable(). Refused settings are exceptions in both
  * entries, never a code. */
-enum exit_flag {
-    EXIT_CONVERGED = 1,          // radius reached rho_final, point feasible
-    EXIT_ROUNDING_FEASIBLE = 2,  // rounding errors ended it, point feasible
-    EXIT_EVAL_LIMIT = 0,         // max_evals evaluations were made
-    EXIT_STOPPED = -1,           // a callable asked to stop
-    EXIT_INFEASIBLE = -2,        // ended as 1 or 2, no feasible point
+enum class exit_flag : int {
+    converged = 1,          // radius reached rho_final, point feasible
+    rounding_feasible = 2,  // rounding errors ended it, point feasible
+    target_reached = 3,     // a feasible point reached target_f
+    eval_limit = 0,         // max_evals evaluations were made
+    stopped = -1,           // a callable asked to stop
+    infeasible = -2,        // ended as 1 or 2, no feasible point
     /* The method's arithmetic overflowed, or no evaluated point had
      * finite values: the solution is the best evaluated point with
      * finite values, if any. */
-    EXIT_NONFINITE = -3
+    nonfinite = -3,
+    time_limit = -4         // max_seconds passed
 };
+
+/* The flag's number, as interpreters show it. */
+constexpr int to_int(exit_flag flag) noexcept
+{
+    return static_cast<int>(flag);
+}
+
+/* The names the flags had as an unscoped enum, kept for callers. */
+constexpr exit_flag EXIT_CONVERGED = exit_flag::converged;
+constexpr exit_flag EXIT_ROUNDING_FEASIBLE = exit_flag::rounding_feasible;
+constexpr exit_flag EXIT_TARGET_REACHED = exit_flag::target_reached;
+constexpr exit_flag EXIT_EVAL_LIMIT = exit_flag::eval_limit;
+constexpr exit_flag EXIT_STOPPED = exit_flag::stopped;
+constexpr exit_flag EXIT_INFEASIBLE = exit_flag::infeasible;
+constexpr exit_flag EXIT_NONFINITE = exit_flag::nonfinite;
+constexpr exit_flag EXIT_TIME_LIMIT = exit_flag::time_limit;
 
 /* Which step of the method ordered an evaluation (tamri_step_kind). */
 enum step_kind {
@@ -301,13 +362,13 @@ struct solution {
      * (exitflag, message, feasible) is this point's: the method's last
      * point when the method converged there (EXIT_CONVERGED or
      * EXIT_ROUNDING_FEASIBLE) within tol_con, as accurate as rho_final
-     * makes it; otherwise (the limit, a stop, a last point beyond
-     * tol_con) the best point evaluated by the progress report's rule:
-     * finite values only, within tol_con the least objective, else the
-     * least violation. So a stop returns the best point last shown, and a
-     * run whose method ends just outside tol_con after evaluating
-     * feasible points returns the best of those, converged. The start
-     * when nothing was evaluated. */
+     * makes it; otherwise (the limit, a stop, a target reached, a last
+     * point beyond tol_con) the best point evaluated by the progress
+     * report's rule: finite values only, within tol_con the least
+     * objective, else the least violation. So a stop returns the best
+     * point last shown, and a run whose method ends just outside tol_con
+     * after evaluating feasible points returns the best of those,
+     * converged. The start when nothing was evaluated. */
     std::vector<double> x;
     /* Its objective and largest violation as evaluated; NaN when no
      * evaluation was completed. */
@@ -315,9 +376,13 @@ struct solution {
     double violation = std::numeric_limits<double>::quiet_NaN();
     exit_flag exitflag = EXIT_EVAL_LIMIT;
     const char *message = "";  // exit_message(exitflag), one sentence
-    cobyla_result code = COBYLA_NORMAL_RETURN;  // cobyla()'s own code
+    /* cobyla()'s own code, or for the ends the layer makes itself
+     * COBYLA_TARGET_REACHED, COBYLA_TIME_LIMIT, and COBYLA_NONFINITE_RESULT
+     * when the method ended normally at a point without finite values. */
+    cobyla_result code = COBYLA_NORMAL_RETURN;
     int evaluations = 0;   // made, including one that asked to stop
-    bool feasible = false; // violation <= tol_con
+    /* Its values are finite and violation <= tol_con. */
+    bool feasible = false;
     int from_journal = 0;  // of the evaluations, served from the journal
     int computed = 0;      // and those for which the callable was called
     /* Evaluations with a NaN or infinite objective or constraint value.
@@ -328,10 +393,40 @@ struct solution {
     /* The method's iterations: builds of its linear models (as
      * progress_report::iteration, at the end). */
     int iterations = 0;
+    /* The trust-region radius the method ended with (in u = x / s when
+     * scaled): rho_final after a normal end. NaN when nothing ran. */
+    double final_radius = std::numeric_limits<double>::quiet_NaN();
+    /* The wall-clock time of the call, checks included, in seconds. */
+    double seconds = 0.0;
+
+    /* The one reading of success: x and its values are finite and x is
+     * feasible within tol_con. Every positive exit flag implies it; a
+     * limit or a stop may also leave a usable point. */
+    bool usable() const noexcept
+    {
+        if (!feasible)
+            return false;
+        for (double v : x)
+            if (!(v - v == 0.0))  // false for NaN and infinities
+                return false;
+        return !x.empty();
+    }
+    /* One line: the verdict, f, the violation, the evaluations and the
+     * time, e.g. "converged: f = 17.0140172892, violation 7.1e-15, 121
+     * evaluations, 0.0021 s". */
+    COBYLA_API std::string brief_report() const;
+    /* The verdict with its message, then one line each for the objective,
+     * the violation, the evaluations (with the journal's counts), the
+     * iterations, the final radius, the non-finite values and the time. */
+    COBYLA_API std::string full_report() const;
 };
 
 /* One sentence for each exit flag. */
 COBYLA_API const char *exit_message(int exitflag) noexcept;
+inline const char *exit_message(exit_flag flag) noexcept
+{
+    return exit_message(to_int(flag));
+}
 
 /* The sentence of EXIT_NONFINITE when no evaluated point had finite
  * values. */
@@ -344,17 +439,17 @@ COBYLA_API const char *no_finite_point_message() noexcept;
 COBYLA_API void check_problem(const problem &p, const std::vector<double> &start,
                               const solve_options &opts);
 
-/* The scale factor s_i of each variable that solve() works with from
- * start (u = x / s): 1 unless typical_x or scale_by_bounds give one, a
- * power of two otherwise; negative where honor_bounds turns the first
- * step from the start away from an upper bound. For a front end's
- * messages in the user's terms. */
 /* The point a run of solve() starts from, and evaluates first: start,
  * or with honor_bounds its projection on p's bounds. For a front end
  * that evaluates or checks that point itself. */
 COBYLA_API std::vector<double> first_point(const problem &p, const solve_options &opts,
                                            std::vector<double> start);
 
+/* The scale factor s_i of each variable that solve() works with from
+ * start (u = x / s): 1 unless typical_x or scale_by_bounds give one, a
+ * power of two otherwise; negative where honor_bounds turns the first
+ * step from the start away from an upper bound. For a front end's
+ * messages in the user's terms. */
 COBYLA_API std::vector<double> variable_scales(const problem &p, const solve_options &opts,
                                                const std::vector<double> &start);
 

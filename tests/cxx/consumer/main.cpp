@@ -56,7 +56,7 @@ int main()
             f = (x[0] - 2) * (x[0] - 2) + (x[1] - 2) * (x[1] - 2);
         });
     std::printf("consumer: solve: exitflag %d, %d evaluations, x = (%.6f, %.6f), f = %.6f\n",
-                s.exitflag, s.evaluations, s.x[0], s.x[1], s.f);
+                tamri::to_int(s.exitflag), s.evaluations, s.x[0], s.x[1], s.f);
     if (s.exitflag != tamri::EXIT_CONVERGED || !s.feasible || s.x[0] < 0.4999 || s.x[0] > 0.5001)
         return 1;
     // The same problem through a journal in the working directory: the
