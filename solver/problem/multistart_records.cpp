@@ -231,7 +231,7 @@ gathered_multistart gather_multistart(const std::string &folder)
         s.exitflag = static_cast<exit_flag>(r.integer("exitflag"));
         s.message = exit_message(s.exitflag);
         s.violation = r.number("output.constrviolation");
-        s.feasible = s.violation <= g.tol_con;
+        s.feasible = std::isfinite(s.f) && std::isfinite(s.violation) && s.violation <= g.tol_con;
         s.evaluations = r.integer("output.funcCount");
         s.iterations = r.integer("output.iterations");
         s.from_journal = r.integer("output.journalCount");

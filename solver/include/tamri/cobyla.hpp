@@ -710,7 +710,9 @@ multistart_result multistart(const problem &p, const std::vector<std::vector<dou
 struct gathered_run {
     int start = 0;               // from 1
     std::vector<double> x0;
-    solution run;                // message: exit_message(exitflag); code is not recorded
+    /* message: exit_message(exitflag); code, final_radius and seconds
+     * are not recorded. */
+    solution run;
     std::string text;            // the message the front end gave
 };
 
