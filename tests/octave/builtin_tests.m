@@ -43,6 +43,9 @@ assert (manual, fullfile (fileparts (which ("tamrimin")), "doc.info"));
 assert (args{find (strcmp (args, "--index-search")) + 1}, "tamrimin");
 [~, index] = system (sprintf ("info --file '%s' --node Index --output -", manual));
 assert (! isempty (regexp (index, '\* tamrimin: +tamrimin\.', "once")));
+## The multi-start's two commands have their chapters too.
+assert (! isempty (regexp (index, '\* tamrimultistart( <1>)?: +tamrimultistart\.', "once")));
+assert (! isempty (regexp (index, '\* tamrimultistart_gather( <1>)?: +tamrimultistart_gather\.', "once")));
 [~, page] = system (sprintf ("info --file '%s' --node tamrimin --output -", manual));
 assert (! isempty (strfind (page, "tamrimin (FUN, X0")));
 delete (calls);
