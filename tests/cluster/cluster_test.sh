@@ -125,15 +125,28 @@ while [ $count -lt 3 ] && [ $polls -lt 1200 ]; do
   sleep 0.1
 done
 [ $count -ge 3 ] || { echo "FAILED: only $count tasks could be requeued while they ran"; exit 1; }
-# The last ones requeued wait for their begin time to be moved too.
+# The last ones requeued wait for their begin time to be moved too. The
+# array is done when every task has left its result and none is in the
+# queue (a requeued task passes through states squeue does not list).
+all_results() {
+  for i in $(seq 1 "$starts"); do
+    [ -f "runs/start-$i.result" ] || return 1
+  done
+}
+empty_polls=0
 moved() {
   for i in $requeued; do
     [ "$(squeue -h -j "${job}_$i" -t PD -o '%r' 2>/dev/null)" = "BeginTime" ] &&
       scontrol update JobId="${job}_$i" StartTime=now 2>/dev/null
   done
-  queue_empty
+  queue_empty || { empty_polls=0; return 1; }
+  all_results && return 0
+  # Out of the queue for 10 s with a result missing: a task failed (the
+  # check below shows its log).
+  empty_polls=$((empty_polls + 1))
+  [ $empty_polls -ge 100 ]
 }
-wait_for 600 moved || { echo "FAILED: the job array did not end"; squeue; exit 1; }
+wait_for 600 moved || { echo "FAILED: the job array did not end"; squeue -t all; exit 1; }
 echo "job array done in $(( $(date +%s) - started )) s"
 for i in $(seq 1 "$starts"); do
   [ -f "runs/start-$i.result" ] || { echo "FAILED: task $i left no result:"; cat "runs/task-$i.log"; exit 1; }
