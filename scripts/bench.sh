@@ -14,9 +14,13 @@
 #   8. published design problems solved by tamrimin at default options;
 #   9. tamrimin's overhead per evaluation in Octave (the package installed
 #      in a place of its own, bench/octave_overhead.m);
-#  10. tamrimultistart on worker sessions against in turn, Scilab 6.1
+#  10. the published collection in Octave (bench/collection/run_collection.m):
+#      tamrimin beside sqp and fminsearch on a penalty, and the data profile
+#      doc/collection-profile.png;
+#  11. tamrimultistart on worker sessions against in turn, Scilab 6.1
 #      (bench/multistart_parallel.sce).
-# Ends with the lines design-problems-solved, journal-cost-per-eval-us, bridge-overhead-ratio,
+# Ends with the lines design-problems-solved, collection-solved,
+# evaluations-outside-bounds, journal-cost-per-eval-us, bridge-overhead-ratio,
 # frontend-overhead-ratio, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
 # solver-seconds-n200, progress-hook-ratio and multistart-parallel-ratio. Results and logs stay in <build-dir>/bench-out.
 set -u
@@ -131,7 +135,7 @@ else
   fi
 
   echo
-  echo "== 10. tamrimultistart: 16 starts on 4 worker sessions against in turn (Scilab 6.1)"
+  echo "== 11. tamrimultistart: 16 starts on 4 worker sessions against in turn (Scilab 6.1)"
   run_scilab /dev/null "exec(bench_dir + '/multistart_parallel.sce', -1);"
   if [ -f "$out/multistart.txt" ]; then
     cat "$out/multistart.txt"
@@ -185,11 +189,16 @@ fi
 echo
 echo "== 9. tamrimin in Octave: overhead per evaluation"
 octave_ratio=n/a
+octave_installed=no
 octave=$(command -v octave-cli || true)
 if [ -n "$octave" ] && command -v mkoctfile >/dev/null 2>&1; then
-  package=$(sh "$top/scripts/octave-package.sh" "$out/octave") &&
-    sh "$top/tests/octave/octave_pkg.sh" "$octave" "$out/octave/work" install "$package" >/dev/null &&
-    OCTAVE_BENCH_OUT="$out/octave.txt" \
+  if package=$(sh "$top/scripts/octave-package.sh" "$out/octave") &&
+      sh "$top/tests/octave/octave_pkg.sh" "$octave" "$out/octave/work" install "$package" >/dev/null; then
+    octave_installed=yes
+  else
+    status=1
+  fi
+  [ $octave_installed = yes ] && OCTAVE_BENCH_OUT="$out/octave.txt" \
       sh "$top/tests/octave/octave_pkg.sh" "$octave" "$out/octave/work" run "$top/bench/octave_overhead.m" ||
     status=1
   octave_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/octave.txt" 2>/dev/null)
@@ -199,8 +208,38 @@ else
   status=1
 fi
 
+# The published collection (bench/collection/): Hock-Schittkowski and
+# engineering design problems from their published starts and the middle
+# of their bounds, tamrimin at default options beside Octave's sqp and
+# fminsearch on a penalty; the data profile goes to doc/.
+echo
+echo "== 10. the published collection in Octave: tamrimin, sqp, fminsearch on a penalty"
+collection_solved="collection-solved: n/a"
+collection_outside="evaluations-outside-bounds: n/a"
+if [ $octave_installed = yes ]; then
+  if COLLECTION_OCTAVE_WORK="$out/octave/work" sh "$top/scripts/collection.sh" "$out/collection"; then
+    echo "per-problem table: $out/collection/collection.txt"
+    collection_solved=$(grep '^collection-solved:' "$out/collection/summary.txt")
+    collection_outside=$(grep '^evaluations-outside-bounds:' "$out/collection/summary.txt")
+    runs=$(sed -n 's/^collection-problems: \([0-9]*\) .*, \([0-9]*\) runs$/\2 runs of \1 problems/p' \
+      "$out/collection/summary.txt")
+    if command -v gnuplot >/dev/null 2>&1; then
+      if gnuplot -e "dat='$out/collection/profile.dat'; png='$top/doc/collection-profile.png'; runs='$runs'" \
+          "$top/bench/collection_profile.gp" 2>"$out/collection/gnuplot.log"; then
+        echo "plot: doc/collection-profile.png"
+      else
+        cat "$out/collection/gnuplot.log"; status=1
+      fi
+    fi
+  else
+    status=1
+  fi
+fi
+
 echo
 echo "design-problems-solved: $design_solved (evaluations: $design_evals)"
+echo "$collection_solved"
+echo "$collection_outside"
 echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
 echo "bridge-overhead-ratio: $bridge_ratio"
 echo "frontend-overhead-ratio: $frontend_ratio"
