@@ -92,8 +92,9 @@ queue_empty() { [ -z "$(squeue -h -j "$job" 2>/dev/null)" ]; }
 # killed, goes back to the queue and runs its start again from the
 # beginning, its journal serving what it had done. (Slurm gives a
 # requeued job a begin time some two minutes ahead; the test moves it to
-# now.) The queue is looked at every 0.1 s; a task is requeued once its
-# journal has been written to for 0.3 s.
+# now.) The queue is looked at every 0.1 s; a running task is requeued
+# as soon as its journal has grown since it was first seen (evaluations
+# are being recorded), however slowly a loaded machine runs it.
 requeued=""
 count=0
 seen=""
@@ -105,12 +106,13 @@ while [ $count -lt 3 ] && [ $polls -lt 1200 ]; do
   for i in $running; do
     case " $requeued " in *" $i "*) continue ;; esac
     [ -s "runs/start-$i.journal" ] || continue
+    size=$(wc -c <"runs/start-$i.journal")
     case " $seen " in
       *" $i:"*) ;;
-      *) seen="$seen $i:$polls"; continue ;;
+      *) seen="$seen $i:$size"; continue ;;
     esac
     first=$(echo "$seen" | tr ' ' '\n' | sed -n "s/^$i://p")
-    [ $((polls - first)) -ge 3 ] || continue
+    [ "$size" -gt "$first" ] || continue
     [ -f "runs/start-$i.result" ] && continue
     scontrol requeue "${job}_$i" 2>/dev/null || continue
     requeued="$requeued $i"
