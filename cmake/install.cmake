@@ -65,7 +65,9 @@ else()
   set(TAMRISOL_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
 # A static library's users compile without the import declarations, and
-# a C program's link names the C++ runtime the library needs.
+# a C program's link names the C++ runtime the library needs. The runtime
+# goes in Libs, not only Libs.private: this file describes nothing but the
+# archive, so `pkg-config --libs` without --static must link a C program.
 if(TAMRI_SHARED)
   set(TAMRISOL_PC_CFLAGS "")
   set(TAMRISOL_PC_LIBS_PRIVATE "")
@@ -73,11 +75,11 @@ if(TAMRI_SHARED)
   set(TAMRISOL_PC_LIBS "-ltamrisol")
 else()
   set(TAMRISOL_PC_CFLAGS " -DTAMRI_STATIC")
-  set(TAMRISOL_PC_LIBS_PRIVATE " -lstdc++ -lm")
+  set(TAMRISOL_PC_LIBS_PRIVATE "")
   set(TAMRISOL_PC_NAME tamrisol-static)
   # The archive by its path: beside a shared libtamrisol the linker would
   # take that one for -ltamrisol.
-  set(TAMRISOL_PC_LIBS "\${libdir}/${CMAKE_STATIC_LIBRARY_PREFIX}tamrisol${CMAKE_STATIC_LIBRARY_SUFFIX}")
+  set(TAMRISOL_PC_LIBS "\${libdir}/${CMAKE_STATIC_LIBRARY_PREFIX}tamrisol${CMAKE_STATIC_LIBRARY_SUFFIX} -lstdc++ -lm")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/tamrisol.pc.in
   ${PROJECT_BINARY_DIR}/cmake/${TAMRISOL_PC_NAME}.pc @ONLY)

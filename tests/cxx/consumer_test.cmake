@@ -7,7 +7,8 @@
 #                      check that nothing else is installed
 #   STEP=find_package  build the consumer project with find_package(tamrisol)
 #   STEP=find_package_c the same for the C consumer (SOURCE_DIR_c)
-#   STEP=pkg_config    compile the consumer with the flags of pkg-config
+#   STEP=pkg_config    compile the consumer, and the C consumer, with the
+#                      flags of pkg-config
 #   STEP=one_prefix    install the library-only builds of SHARED_BUILD and
 #                      STATIC_BUILD into one prefix and build the consumer
 #                      against each through find_package and pkg-config
@@ -68,6 +69,18 @@ function(check_licence)
   if(NOT EXISTS ${prefix}/share/doc/tamrisol/LICENSE OR NOT licence_field)
     message(FATAL_ERROR "the install lacks share/doc/tamrisol/LICENSE or the License field of tamrisol.pc")
   endif()
+endfunction()
+
+# Builds the C consumer (SOURCE_DIR_c) with the flags that
+# `pkg-config --cflags --libs PACKAGE` gives, without --static, as a C
+# user types them: the static package must still name the C++ runtime.
+function(check_c_consumer_with_pkg_config package build)
+  run_or_fail("pkg-config ${package}" ${PKG_CONFIG} --cflags --libs ${package})
+  separate_arguments(flags UNIX_COMMAND "${last_output}")
+  file(MAKE_DIRECTORY ${build})
+  run_or_fail("compiling the C consumer (${package})" ${C_COMPILER} -std=c99 -Wall -Wextra
+    -Werror ${SOURCE_DIR}_c/main.c ${flags} -Wl,-rpath,${prefix}/${LIBDIR} -o ${build}/consumer_c)
+  check_consumer(${build}/consumer_c)
 endfunction()
 
 if(STEP STREQUAL "install")
@@ -135,6 +148,7 @@ elseif(STEP STREQUAL "pkg_config")
   run_or_fail("compiling the consumer" ${CXX_COMPILER} -std=c++17 -Wall -Wextra -Werror
     ${SOURCE_DIR}/main.cpp ${flags} -Wl,-rpath,${libdir} -o ${build}/consumer)
   check_consumer(${build}/consumer)
+  check_c_consumer_with_pkg_config(tamrisol ${build})
 
 elseif(STEP STREQUAL "one_prefix")
   file(REMOVE_RECURSE ${WORK_DIR})
@@ -176,6 +190,7 @@ elseif(STEP STREQUAL "one_prefix")
     run_or_fail("compiling the consumer (${package})" ${CXX_COMPILER} -std=c++17 -Wall -Wextra
       -Werror ${SOURCE_DIR}/main.cpp ${flags} -Wl,-rpath,${prefix}/${LIBDIR} -o ${build}/consumer)
     check_consumer(${build}/consumer)
+    check_c_consumer_with_pkg_config(${package} ${build})
   endforeach()
 
 else()

@@ -1,9 +1,10 @@
 # tamri as a dependency of tests/cxx/parent, by add_subdirectory or by
-# FetchContent (HOW), with GoogleTest out of sight: the parent configures
-# (it checks the targets and settings itself), builds, runs its own test
-# and nothing else, and installs its own files only.
+# FetchContent (HOW), or of the C project tests/cxx/parent_c (HOW=c_project),
+# with GoogleTest out of sight: the parent configures (it checks the
+# targets and settings itself), builds, runs its own test and nothing
+# else, and installs its own files only.
 # Run with cmake -P. Inputs: SOURCE_TREE, WORK_DIR, HOW, GENERATOR,
-# CXX_COMPILER.
+# CXX_COMPILER, C_COMPILER.
 cmake_minimum_required(VERSION 3.18)
 
 function(run_or_fail what)
@@ -18,9 +19,13 @@ endfunction()
 set(build ${WORK_DIR}/build)
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
+set(parent ${SOURCE_TREE}/tests/cxx/parent)
+if(HOW STREQUAL "c_project")
+  set(parent ${SOURCE_TREE}/tests/cxx/parent_c)
+endif()
 run_or_fail("configuring the parent" ${CMAKE_COMMAND}
-  -S ${SOURCE_TREE}/tests/cxx/parent -B ${build} -G ${GENERATOR}
-  -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+  -S ${parent} -B ${build} -G ${GENERATOR}
+  -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_C_COMPILER=${C_COMPILER}
   -DTAMRI_SOURCE=${SOURCE_TREE} -DTAMRI_HOW=${HOW}
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
   -DCMAKE_INSTALL_PREFIX=${prefix})

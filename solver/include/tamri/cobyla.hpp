@@ -161,7 +161,11 @@ struct options {
     /* Limit on the number of evaluations (>= 1), or 0 for
      * default_max_evals(n). */
     int max_evals = 0;
-    /* Where the messages go, piece by piece as printed; empty: stdout. */
+    /* Where the messages go, piece by piece as printed; empty: stdout.
+     * It is called from inside the C library: an exception it throws is
+     * caught there, that piece of text is lost and the run goes on. A
+     * run ended by target_f or max_seconds ends the method as a stop
+     * request does, and its final report says so; code tells them apart. */
     std::function<void(const char *text)> messages;
     /* A target value of the objective (not NaN): the first evaluated
      * point that is feasible (every g_k >= 0) with f <= target_f ends the
@@ -225,7 +229,8 @@ struct solve_options {
      * (empty: stdout). They show the method's own view: the point in u =
      * x / s when scaled, the values it is given; a target or a time limit
      * reached ends the method as a stop request does, and its final
-     * report says so. */
+     * report says so. An exception from the sink is dropped with its
+     * piece of text, as in options. */
     int verbosity = 0;
     std::function<void(const char *text)> messages;
     /* A target value of the objective (not NaN): the first evaluated
@@ -412,8 +417,9 @@ struct solution {
         return !x.empty();
     }
     /* One line: the verdict, f, the violation, the evaluations and the
-     * time, e.g. "converged: f = 17.0140172892, violation 7.1e-15, 121
-     * evaluations, 0.0021 s". */
+     * time, e.g. "converged: f = 17.01401729, violation 7.11e-15, 121
+     * evaluations, 0.0021 s" (f to 10 significant digits, the violation
+     * and the time to 3). */
     COBYLA_API std::string brief_report() const;
     /* The verdict with its message, then one line each for the objective,
      * the violation, the evaluations (with the journal's counts), the
