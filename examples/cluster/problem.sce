@@ -1,8 +1,8 @@
 // The six-hump camel function in the box [-3, 3] x [-2, 2] and the disc
 // x1^2 + x2^2 <= 4: six local minima, the least two at f = -1.0316285.
-// Each evaluation waits 10 ms, standing for a simulation.
+// Each evaluation waits 20 ms, standing for a simulation.
 function f = camel(x)
-    sleep(10);
+    sleep(20);
     f = (4 - 2.1 * x(1)^2 + x(1)^4 / 3) * x(1)^2 + x(1) * x(2) + (-4 + 4 * x(2)^2) * x(2)^2;
 endfunction
 function [c, ceq] = disc(x)

@@ -86,7 +86,11 @@ wait_for() {  # seconds condition...: until the condition holds
     sleep 0.1
   done
 }
-queue_empty() { [ -z "$(squeue -h -j "$job" 2>/dev/null)" ]; }
+# Every state a task passes through until it has ended, those squeue
+# leaves out by default included (a requeued task is REQUEUED for a
+# while, or held).
+live_states=PD,R,CG,CF,S,RQ,RH,RF,RS,RV,SE,SI,SO,ST
+queue_empty() { [ -z "$(squeue -h -j "$job" -t "$live_states" 2>/dev/null)" ]; }
 
 # Three tasks requeued while their runs are making evaluations: each is
 # killed, goes back to the queue and runs its start again from the
@@ -138,8 +142,10 @@ all_results() {
 empty_polls=0
 moved() {
   for i in $requeued; do
-    [ "$(squeue -h -j "${job}_$i" -t PD -o '%r' 2>/dev/null)" = "BeginTime" ] &&
-      scontrol update JobId="${job}_$i" StartTime=now 2>/dev/null
+    case $(squeue -h -j "${job}_$i" -t "$live_states" -o '%t:%r' 2>/dev/null) in
+      PD:BeginTime) scontrol update JobId="${job}_$i" StartTime=now 2>/dev/null ;;
+      RH:*|PD:*Held*|PD:*held*) scontrol release "${job}_$i" 2>/dev/null ;;
+    esac
   done
   queue_empty || { empty_polls=0; return 1; }
   all_results && return 0
@@ -151,7 +157,11 @@ moved() {
 wait_for 600 moved || { echo "FAILED: the job array did not end"; squeue -t all; exit 1; }
 echo "job array done in $(( $(date +%s) - started )) s"
 for i in $(seq 1 "$starts"); do
-  [ -f "runs/start-$i.result" ] || { echo "FAILED: task $i left no result:"; cat "runs/task-$i.log"; exit 1; }
+  [ -f "runs/start-$i.result" ] || {
+    echo "FAILED: task $i left no result:"; cat "runs/task-$i.log"
+    squeue -h -j "$job" -t all -o '%i %t %r'; scontrol show job "${job}_$i" | grep -E 'JobState|Reason|Restarts|BeginTime'
+    exit 1
+  }
 done
 
 export TAMRI_REQUEUED="$requeued"
