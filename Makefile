@@ -1,32 +1,45 @@
 # Entry points. Each installs what is missing first (as root, via apt).
-.PHONY: all deps build test demo cluster-demo bench fuzz soak package images clean
+.PHONY: all deps deps-demo build test demo cluster-demo bench fuzz soak package images clean
 
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
+# Everything (scripts/setup-deps.sh lists it by group).
 deps:
-	@./scripts/setup-deps.sh
+	@./scripts/setup-deps.sh all
+
+# What the demo alone needs: Scilab's command line, a compiler, CMake,
+# and Octave for its last part.
+deps-demo:
+	@./scripts/setup-deps.sh demo
 
 # The module also goes to lib/ and the macros are compiled in macros/,
 # where loader.sce finds them (as after exec builder.sce). Where the
 # module cannot be built, the last lines say why.
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
-	@if [ -f $(BUILD)/scilab-module-not-built.txt ]; then \
-	  echo "make: the Scilab toolbox was not built: $$(cat $(BUILD)/scilab-module-not-built.txt)"; \
+define build_in
+	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(2) >/dev/null
+	cmake --build $(1) -j $(JOBS)
+	@if [ -f $(1)/scilab-module-not-built.txt ]; then \
+	  echo "make: the Scilab toolbox was not built: $$(cat $(1)/scilab-module-not-built.txt)"; \
 	else \
-	  cmake --install $(BUILD) --component toolbox --prefix . >/dev/null && \
+	  cmake --install $(1) --component toolbox --prefix . >/dev/null && \
 	  scilab-cli -nwni -nb -quit -e "exec('macros/buildmacros.sce', -1); exit(0);" >/dev/null; \
 	fi
+endef
+
+build: deps
+	$(call build_in,$(BUILD),)
 
 test: deps
 	@./scripts/run-tests.sh
 
-demo: build
-	@./scripts/demo.sh $(BUILD)
+# The toolbox alone (no tests, so no GoogleTest), in a build folder of
+# its own so that the full build's settings stay as they are.
+demo: deps-demo
+	$(call build_in,build-demo,-DTAMRI_TOOLBOX_ONLY=ON)
+	@./scripts/demo.sh build-demo
 
 # The guide's multi-start as a Slurm job array (doc/cluster.md), on a
 # single-node Slurm started for it and stopped after (needs root); ends
@@ -69,4 +82,4 @@ images: deps
 	@grep '^images:' build-images.log
 
 clean:
-	rm -rf build build-asan build-bench build-fuzz build-toolbox build-windows build-*.configure.log build-*.log dist
+	rm -rf build build-asan build-bench build-demo build-fuzz build-toolbox build-windows build-*.configure.log build-*.log dist

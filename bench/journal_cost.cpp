@@ -120,7 +120,8 @@ int main(int argc, char **argv)
                     const auto t0 = clock_type::now();
                     const tamri::solution s2 = tamri::solve(b.p, b.start, b.fn, journaled);
                     d += clock_type::now() - t0;
-                    same = same && s2.x == reference.x && s2.from_journal == evaluations;
+                    // The first point is computed again, to check the callable.
+                    same = same && s2.x == reference.x && s2.from_journal == evaluations - 1;
                 }
                 t_replay = std::min(t_replay, seconds(d) / runs);
             }

@@ -2,9 +2,10 @@
 // with an evaluation journal, interrupted at its 40th evaluation (here
 // the simulation throws; a killed process or a machine that stops leaves
 // the same journal), then solved again with the same call. The second
-// run takes the first 39 evaluations from the journal, computes the rest,
-// and ends exactly where a run that was never interrupted ends. Exits 0
-// when it does.
+// run computes the start again (its values must be the journal's: the same
+// simulation), takes the next 38 evaluations from the journal, computes
+// the rest, and ends exactly where a run that was never interrupted ends.
+// Exits 0 when it does.
 //
 //     journal_resume [journal path]     (default: hs71.journal here)
 #include <tamri/cobyla.hpp>
@@ -63,5 +64,5 @@ int main(int argc, char **argv)
                       s.evaluations == u.evaluations;
     std::printf("the same as the uninterrupted run: %s\n", same ? "yes" : "no");
     std::remove(opts.journal.c_str());
-    return same && s.from_journal == 39 && s.computed == s.evaluations - 39 ? 0 : 1;
+    return same && s.from_journal == 38 && s.computed == s.evaluations - 38 ? 0 : 1;
 }

@@ -1,22 +1,22 @@
 // The evaluation loop that tamrimin shares in every interpreter (Scilab's
-// builtin tamrimin_run, Octave's oct-file __tamrimin_run__): the start is
-// evaluated once to learn how many values c and ceq have, a journal that
-// already knows them is checked against the user's nonlcon before any of
-// its records is served, and the method's first point (the start, or its
-// projection on the bounds when they are honored) reuses the values just
-// computed. Each interpreter supplies only how its
+// builtin tamrimin_run, Octave's oct-file __tamrimin_run__): a journal's
+// header is checked against the problem before anything is evaluated;
+// the method's first point (the start, or its projection on the bounds
+// when they are honored) is evaluated once, which tells how many values c
+// and ceq have (a journal's must be the same) and gives the values that
+// the method's first evaluation reuses, and that the layer compares with
+// a journal's first record. Each interpreter supplies only how its
 // functions are called:
 //
 //   functions.first(x, f, c, ceq)         the first evaluation (vectors c
 //                                         and ceq take the values)
-//   functions.count_constraints(x)        nonlcon alone at x
 //   functions.at(x, evaluation, f, c, ceq) a later evaluation
 //   functions.nonlinear(), nonlinear_eq() the counts, once known
 //
 // and report(progress_report) after every evaluation when `watch` is set
 // (true from it stops the run). Errors: whatever the layer and the
-// callables throw, and tamri::journal_error for a journal written with a
-// nonlcon of other counts.
+// callables throw, and tamri::journal_error for a journal of another
+// problem or function.
 #ifndef TAMRI_FRONTEND_COMMAND_RUN_H
 #define TAMRI_FRONTEND_COMMAND_RUN_H
 
@@ -37,36 +37,44 @@ tamri::solution run_command(tamri::problem &problem, const std::vector<double> &
     // Everything that can be checked before an evaluation is.
     tamri::check_problem(problem, x0, opts);
 
-    double f0 = 0.0;
-    std::vector<double> c0, ceq0;
-    // With a journal that knows how many values c and ceq have (none
-    // without nonlcon), the start is not evaluated here: it may be in the
-    // journal.
     const bool journaled = !opts.journal.empty();
     tamri::journal_size known;
-    if (journaled && !has_nonlcon)
-        known.known = true;
-    else if (journaled)
+    if (journaled && !has_nonlcon) {
+        known.known = true;  // no c, no ceq
+    } else if (journaled) {
         known = tamri::journal_problem_size(opts.journal);
+    }
+    if (known.known) {
+        // A journal of another problem is refused before any evaluation;
+        // its counts of c and ceq are checked once nonlcon has said its own.
+        tamri::problem as_journaled = problem;
+        as_journaled.nonlinear = known.nonlinear;
+        as_journaled.nonlinear_eq = known.nonlinear_eq;
+        tamri::check_journal(opts.journal, as_journaled, x0, opts);
+    }
     // The method's first point: the start, or its projection on the
     // bounds when they are honored.
     const std::vector<double> start = tamri::first_point(problem, opts, x0);
-    if (!known.known) {
-        functions.first(start.data(), f0, c0, ceq0);
-    } else if (has_nonlcon) {
-        // The journal's counts are those of the nonlcon it was written
-        // with: this one is asked at the start, the journal's first point,
-        // before any record is served (fun is not called).
-        functions.count_constraints(start.data());
-        if (functions.nonlinear() != known.nonlinear ||
-            functions.nonlinear_eq() != known.nonlinear_eq)
-            throw tamri::journal_error(
-                opts.journal, "it was written for a nonlcon that returns " +
-                                  std::to_string(known.nonlinear) + " values of c and " +
-                                  std::to_string(known.nonlinear_eq) + " of ceq; nonlcon returns " +
-                                  std::to_string(functions.nonlinear()) + " and " +
-                                  std::to_string(functions.nonlinear_eq()) +
-                                  " at x0: remove the journal, or name another one, for this problem");
+    double f0 = 0.0;
+    std::vector<double> c0, ceq0;
+    functions.first(start.data(), f0, c0, ceq0);
+    if (known.known) {
+        const int counts[2][2] = {{known.nonlinear, functions.nonlinear()},
+                                  {known.nonlinear_eq, functions.nonlinear_eq()}};
+        for (int k = 0; k < 2; ++k) {
+            if (counts[k][0] == counts[k][1])
+                continue;
+            tamri::journal_difference d;
+            d.field = k == 0 ? tamri::journal_field::nonlinear : tamri::journal_field::nonlinear_eq;
+            d.there = counts[k][0];
+            d.here = counts[k][1];
+            throw tamri::journal_error(opts.journal,
+                                       std::string("it holds another problem: ") +
+                                           (k == 0 ? "nonlinear" : "nonlinear_eq") + " is " +
+                                           std::to_string(counts[k][0]) + " there, " +
+                                           std::to_string(counts[k][1]) + " here",
+                                       d);
+        }
     }
     problem.nonlinear = functions.nonlinear();
     problem.nonlinear_eq = functions.nonlinear_eq();
@@ -74,7 +82,7 @@ tamri::solution run_command(tamri::problem &problem, const std::vector<double> &
     // The method's first point is that start, to the bit (scaling is by
     // powers of two): its values are those just computed, so the start
     // costs one call of each function.
-    bool first = !known.known;
+    bool first = true;
     int evaluation = 1;
     // With a journal, the evaluations served from it are counted here.
     int completed = 0;

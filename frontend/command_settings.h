@@ -13,15 +13,16 @@ namespace tamri_command {
 // Its layout, as a refusal names it.
 constexpr const char *command_settings_layout =
     "[rho_initial, rho_final, max_evals, tol_con, check, display, scaling, radius_given, "
-    "honor_bounds] expected";
+    "honor_bounds, target_f] expected";
 
 // False when the vector is not what a macro hands over. display is the
 // level 0 (off) to 3 (iter); scaling 0 none, 1 the variables by their
-// bounds, 2 also the objective and the constraints.
+// bounds, 2 also the objective and the constraints; target_f -inf for
+// none.
 inline bool read_command_settings(const std::vector<double> &s, tamri::solve_options &opts,
                                   int &display, bool &radius_given)
 {
-    if (s.size() != 9 || !(s[2] >= 1.0) || !(s[5] >= 0.0 && s[5] <= 3.0) ||
+    if (s.size() != 10 || !(s[2] >= 1.0) || !(s[5] >= 0.0 && s[5] <= 3.0) ||
         !(s[6] >= 0.0 && s[6] <= 2.0))
         return false;
     opts.rho_initial = s[0];
@@ -34,6 +35,9 @@ inline bool read_command_settings(const std::vector<double> &s, tamri::solve_opt
     opts.scale_values = s[6] == 2.0;
     radius_given = s[7] != 0.0;
     opts.honor_bounds = s[8] != 0.0;
+    if (s[9] != s[9])  // NaN: no target can be read from it
+        return false;
+    opts.target_f = s[9];
     return true;
 }
 

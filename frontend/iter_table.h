@@ -2,7 +2,8 @@
 // on a long run: a line at the start, at each new trust-region radius (the
 // run's stages, some ten to twenty), and every 100 evaluations within a
 // long stage, then the point returned. Each line holds the method's
-// iteration (builds of its linear models), the evaluations so far, the
+// iteration (its steps that may move the point: never more than the
+// evaluations; 0 in the first simplex), the evaluations so far, the
 // best point's objective and violation, and the radius. The front end
 // prints the text it is handed; only the spelling of NaN differs.
 #ifndef TAMRI_FRONTEND_ITER_TABLE_H
@@ -39,13 +40,15 @@ public:
     // What to print once the run has ended: a last line with the point
     // returned (f, violation), so that the table ends where the summary
     // does, unless the last line shown says exactly that.
-    std::string done(double f, double violation, int evaluations) const
+    std::string done(double f, double violation, int evaluations, int iterations) const
     {
         row end = last_;
         end.f = f;
         end.violation = violation;
         end.evaluations = evaluations;
-        const bool same = shown_at_ == evaluations && same_value(last_.f, f) &&
+        end.iteration = iterations;
+        const bool same = shown_at_ == evaluations && last_.iteration == iterations &&
+                          same_value(last_.f, f) &&
                           same_value(last_.violation, violation);
         return same ? "" : line(end);
     }

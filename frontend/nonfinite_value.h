@@ -25,16 +25,16 @@ inline std::string nonfinite_value_refusal(const tamri::nonfinite_value_error &e
 }
 
 // output.message: the layer's sentence, and after a run that ended well
-// but met values that were not finite, what that means for the point.
+// but met failed evaluations, how many there were.
 inline std::string run_message(const tamri::solution &s)
 {
     std::string text = s.message;
     if (s.nonfinite > 0 && tamri::to_int(s.exitflag) > 0)
         text += " " + std::to_string(s.nonfinite) +
                 (s.nonfinite == 1 ? " evaluation" : " evaluations") +
-                " had NaN or infinite values (output.nonfiniteCount), where the method was"
-                " given worse finite values: the point may lie at the edge of the region"
-                " where the functions fail rather than at a minimum.";
+                " failed (NaN, infinite or complex values; output.nonfiniteCount) and were"
+                " kept out of the method's models: the point is the best found where the"
+                " functions succeed.";
     return text;
 }
 

@@ -29,9 +29,9 @@
 // of 0; otherwise the count stored through max_evals equals the number
 // of callback calls and never exceeds max(limit, 1); the callback sees
 // its arguments unchanged and only finite points; the returned point is
-// finite; the result is one of -7..4, 3 exactly when the callback asked
-// to stop (and then on the last call), 1 only with the limit used up, 0
-// and 2 only after the initial simplex; a one-evaluation run returns the
+// finite; the result is one of -7..5, 3 exactly when the callback asked
+// to stop (and then on the last call), 1 only with the limit used up, 0,
+// 2 and 5 only after the initial simplex; a one-evaluation run returns the
 // start point; nothing is printed at verbosity <= 0. Every run made is
 // made again by tamri_minimize() with the same values, which must agree
 // (check_binding_entry). The limit bounds
@@ -255,8 +255,7 @@ bool refused(int n, int m, int null_pointer, double rho_initial, double rho_fina
 // tamri_minimize() on a run that cobyla() made, with the same values:
 // its own refusals of a first radius below TAMRI_MIN_RADIUS and of a
 // negative limit; with a limit and radii that both accept, the same
-// points, count, result point and messages, and the same code but where
-// a normal end or rounding damage came at a point without finite values.
+// points, count, result point, messages and code.
 void check_binding_entry(fuzz::byte_reader &replay, int n, int m, int verbosity, int limit,
                          double rho_initial, double rho_final, const std::vector<double> &start,
                          int classic, const std::vector<double> &classic_x,
@@ -289,17 +288,13 @@ void check_binding_entry(fuzz::byte_reader &replay, int n, int m, int verbosity,
     CHECK(out.evaluations == s.calls);
     if (result == COBYLA_NONFINITE_RESULT)
         CHECK(!(std::isfinite(out.f) && std::isfinite(out.maxcv)));
-    if (limit == 0 || rho_final < TAMRI_MIN_RADIUS)
-        return;  // another limit, or a final radius raised to the least
+    if (limit == 0)
+        return;  // the default limit there, one evaluation here
     CHECK(s.points.size() == classic_run.points.size() &&
           same_bits(classic_run.points, s.points.data()));
     CHECK(same_bits(classic_x, x.data()));
-    if (result == COBYLA_NONFINITE_RESULT) {
-        CHECK(classic == COBYLA_NORMAL_RETURN || classic == COBYLA_ROUNDING_DAMAGE);
-    } else {
-        CHECK(result == classic);
-        CHECK(printed == classic_printed);
-    }
+    CHECK(result == classic);
+    CHECK(printed == classic_printed);
 }
 
 }  // namespace
@@ -334,7 +329,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                     console::print_text, nullptr);
     const std::string printed = console::capture_end();
 
-    CHECK(result >= COBYLA_RHO_TOO_SMALL && result <= COBYLA_NONFINITE_VALUES);
+    CHECK(result >= COBYLA_RHO_TOO_SMALL && result <= COBYLA_NONFINITE_RESULT);
     CHECK(!s.bad_arguments);
     if (verbosity <= 0)
         CHECK(printed.empty());
@@ -359,7 +354,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CHECK(s.stop_call == evals);
     if (result == COBYLA_EVAL_LIMIT)
         CHECK(evals == allowed);
-    if (result == COBYLA_NORMAL_RETURN || result == COBYLA_ROUNDING_DAMAGE)
+    if (result == COBYLA_NORMAL_RETURN || result == COBYLA_ROUNDING_DAMAGE ||
+        result == COBYLA_NONFINITE_RESULT)
         CHECK(evals >= n + 1);
     if (evals == 1)
         CHECK(same_bits(start, x.data()));

@@ -24,7 +24,7 @@
 // arguments or outputs is refused before any argument is read; a command
 // either gives no outputs or exactly the ones asked for, output 1 being a
 // column of the start's size, of finite values, output 2 a result code
-// -2..4 (the command refuses what would give -3..-7) and output 3 a count
+// -2..5 (the command refuses what would give -3..-7) and output 3 a count
 // within the limit; a start that is not finite is refused before any
 // evaluation; argument 1 is left as it was (also when the
 // host runs out of memory for a variable); a compiled
@@ -365,7 +365,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const Value &res = r.outputs[1];
         CHECK(res.kind == Value::Kind::real && res.rows == 1 && res.cols == 1);
         const double code = res.values.at(0);
-        CHECK(code >= -2 && code <= 4 && code == std::floor(code));
+        CHECK(code >= -2 && code <= 5 && code == std::floor(code));
     }
     if (lhs >= 3) {
         const Value &evals = r.outputs[2];

@@ -6,13 +6,15 @@
 // damaged, of another start.
 //
 // Checked beyond crashes and sanitizer reports: the run either refuses
-// the file (tamri::journal_error) before any evaluation and leaves it as
-// it was, or makes evaluations = from_journal + computed; after a run the
-// file is a whole journal of it: the same call again computes nothing and
-// returns the same solution bit for bit. A file that is the beginning of
-// the genuine run's journal (a crash at any byte) gives exactly the run
-// that was never interrupted, computing only the evaluations whose
-// records it holds whole.
+// the file (tamri::journal_error) before any evaluation, or after the
+// first alone when its values are not the first record's, and leaves it
+// as it was; or it makes evaluations = from_journal + computed; after a
+// run the file is a whole journal of it: the same call again computes
+// only the first point (checked against its record) and returns the same
+// solution bit for bit. A file that is the beginning of the genuine run's
+// journal (a crash at any byte) gives exactly the run that was never
+// interrupted, computing only the first point and the evaluations whose
+// records it does not hold whole.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +32,7 @@ const char *const fuzz_target_name = "journal_fuzz";
 
 namespace {
 
-constexpr std::size_t header_bytes = 8 + 7 * 4 + 2 * 8 + 4 * 2 * 8 + 8;  // n = 2, no A
+constexpr std::size_t header_bytes = 8 + 9 * 4 + 2 * 8 + 4 * 2 * 8 + 8;  // n = 2, no A
 constexpr std::size_t record_bytes = 8 + 2 * 8 + 3 * 8 + 8;
 
 std::string scratch;  // a directory of this process
@@ -132,8 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     tamri::solution s;
     try {
         s = tamri::solve(p, start, counted, journaled);
-    } catch (const tamri::journal_error &) {
-        CHECK(calls == 0);
+    } catch (const tamri::journal_error &e) {
+        const tamri::journal_field field = e.difference().field;
+        const bool at_start = field == tamri::journal_field::f ||
+                              field == tamri::journal_field::c ||
+                              field == tamri::journal_field::c_eq;
+        CHECK(calls == (at_start ? 1 : 0));
         const std::string now = read_file();
         CHECK(now.size() == size && (size == 0 || std::memcmp(now.data(), data, size) == 0));
         return 0;
@@ -146,14 +152,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const int whole =
             size < header_bytes ? 0 : static_cast<int>((size - header_bytes) / record_bytes);
         CHECK(same(s, reference));
-        CHECK(s.from_journal == whole);
+        CHECK(s.from_journal == (whole > 0 ? whole - 1 : 0));
         CHECK(read_file() == genuine);
     }
 
     calls = 0;
     const tamri::solution again = tamri::solve(p, start, counted, journaled);
-    CHECK(calls == 0);
-    CHECK(again.computed == 0);
+    CHECK(calls == 1);
+    CHECK(again.computed == 1);
     CHECK(same(again, s));
     return 0;
 }

@@ -133,6 +133,32 @@ struct evaluated {
     double f;
 };
 
+// Whether every value the layer hands the method for an evaluation is
+// finite: f, c, c_eq and each linear row's (an overflow there counts);
+// the method takes any other evaluation as failed.
+bool every_value_finite(const tamri::problem &p, std::size_t n, const evaluated &e)
+{
+    if (!std::isfinite(e.f))
+        return false;
+    for (double v : e.c)
+        if (!std::isfinite(v))
+            return false;
+    for (double v : e.ceq)
+        if (!std::isfinite(v))
+            return false;
+    auto rows_finite = [&](const std::vector<double> &a, const std::vector<double> &b) {
+        for (std::size_t r = 0; r < b.size(); ++r) {
+            double s = 0.0;
+            for (std::size_t j = 0; j < n; ++j)
+                s += a[r * n + j] * e.x[j];
+            if (!std::isfinite(b[r] - s))
+                return false;
+        }
+        return true;
+    };
+    return rows_finite(p.a, p.b) && rows_finite(p.a_eq, p.b_eq);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -182,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int nc = p.nonlinear > 0 ? p.nonlinear : 0;
     const int nceq = p.nonlinear_eq > 0 ? p.nonlinear_eq : 0;
     std::vector<evaluated> seen;
-    int calls = 0, stop_call = 0, throw_call = 0, reports = 0;
+    int calls = 0, stop_call = 0, throw_call = 0, reports = 0, initial_made = 0;
     auto evaluate = [&](const double *x, double &f, double *c, double *ceq) {
         ++calls;
         CHECK(!refused);
@@ -227,7 +253,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CHECK(r.parmu >= 0.0);
         CHECK(r.kind == tamri::STEP_INITIAL || r.kind == tamri::STEP_TRUST_REGION ||
               r.kind == tamri::STEP_GEOMETRY);
-        CHECK((r.kind == tamri::STEP_INITIAL) == (r.evaluations <= n + 1));
+        // The first simplex: n + 1 points with finite values (a failed
+        // one is tried again, the other way or shorter), before any other.
+        CHECK((r.kind == tamri::STEP_INITIAL) == (initial_made < n + 1));
+        if (r.kind == tamri::STEP_INITIAL &&
+            every_value_finite(p, static_cast<std::size_t>(n), seen.back()))
+            ++initial_made;
         return false;
     };
 

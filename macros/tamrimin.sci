@@ -7,14 +7,19 @@
 
 // varargin and varargout only take what is too many, so that the counts
 // are refused with the command's name rather than by the interpreter.
-function [x, fval, exitflag, output, varargout] = tamrimin(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, varargin)
+function [x, fval, exitflag, output, lambda, varargout] = tamrimin(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, varargin)
     fname = "tamrimin";
     [nout, nin] = argn();
+    if nout > 5 then
+        error(msprintf(_("%s: Wrong number of output arguments: %d to %d expected.\n"), fname, 1, 5));
+    end
+    // fmincon's problem structure: the same run as the long call.
+    if nin == 1 & typeof(fun) == "st" then
+        [fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options] = tamrimin_problem(fun, fname);
+        nin = 10;
+    end
     if nin < 2 | nin > 10 then
         error(msprintf(_("%s: Wrong number of input arguments: %d to %d expected.\n"), fname, 2, 10));
-    end
-    if nout > 4 then
-        error(msprintf(_("%s: Wrong number of output arguments: %d to %d expected.\n"), fname, 1, 4));
     end
     if nin < 3 then A = []; end
     if nin < 4 then b = []; end
@@ -54,10 +59,21 @@ function [x, fval, exitflag, output, varargout] = tamrimin(fun, x0, A, b, Aeq, b
     [nonlcon, nonlcon_args] = tamrimin_function(nonlcon, 9, %t, fname);
     // Whether the first steps can move x0 at all is checked by the
     // builtin, which knows each variable's scale.
-    [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamrimin_options(options, n, fname);
+    [settings, typical_x, output_fcns, plot_fcns, display, journal, ignored] = tamrimin_options(options, n, fname);
+    if display == "iter" & ignored <> [] then
+        mprintf("%s: options this method does not use, ignored: %s.\n", fname, strcat(ignored, ", "));
+    end
 
-    [x, fval, exitflag, counts, message] = tamrimin_run(fun, fun_args, x0, lb, ub, A, b, ..
-        Aeq, beq, nonlcon, nonlcon_args, settings, typical_x, output_fcns, plot_fcns, journal);
+    if nout < 5 then
+        [x, fval, exitflag, counts, message] = tamrimin_run(fun, fun_args, x0, lb, ub, A, b, ..
+            Aeq, beq, nonlcon, nonlcon_args, settings, typical_x, output_fcns, plot_fcns, journal);
+    else
+        [x, fval, exitflag, counts, message, multipliers] = tamrimin_run(fun, fun_args, x0, lb, ub, A, b, ..
+            Aeq, beq, nonlcon, nonlcon_args, settings, typical_x, output_fcns, plot_fcns, journal);
+        lambda = struct("lower", multipliers(1), "upper", multipliers(2), ..
+                        "ineqlin", multipliers(3), "eqlin", multipliers(4), ..
+                        "ineqnonlin", multipliers(5), "eqnonlin", multipliers(6));
+    end
 
     output = struct("iterations", counts(6), "funcCount", counts(1), ..
                     "constrviolation", counts(2), "message", message, ..
@@ -83,10 +99,52 @@ function [x, fval, exitflag, output, varargout] = tamrimin(fun, x0, A, b, Aeq, b
                 tamrimin_number(counts(2), 3), tamrimin_count(counts(1), "evaluation") + from_journal);
         // After a run that ended well the message says it already.
         if counts(5) > 0 & exitflag <= 0 then
-            mprintf("  %s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.\n", ..
+            mprintf("  %s failed (NaN, infinite or complex values; output.nonfiniteCount), kept out of the models.\n", ..
                     tamrimin_count(counts(5), "evaluation"));
         end
     end
+endfunction
+
+// The arguments in fmincon's problem structure: objective and x0, the
+// others optional ([] when absent), solver "fmincon" (or "tamrimin") when
+// given.
+function [fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options] = tamrimin_problem(p, fname)
+    fields = ["objective", "x0", "Aineq", "bineq", "Aeq", "beq", "lb", "ub", "nonlcon", "solver", "options"];
+    names = fieldnames(p);
+    for i = 1:size(names, "*")
+        if ~or(names(i) == fields) then
+            error(msprintf(_("%s: Wrong value for input argument #%d: problem.%s is not a field of a problem structure (known: %s).\n"), ..
+                           fname, 1, names(i), strcat(fields, ", ")));
+        end
+    end
+    for f = ["objective", "x0"]
+        if ~isfield(p, f) then
+            error(msprintf(_("%s: Wrong value for input argument #%d: problem.%s is missing.\n"), fname, 1, f));
+        end
+    end
+    if isfield(p, "solver") then
+        s = p.solver;
+        if type(s) <> 10 | size(s, "*") <> 1 then
+            error(msprintf(_("%s: Wrong value for input argument #%d: problem.solver must be ""fmincon"" or ""tamrimin"".\n"), fname, 1));
+        end
+        if ~or(s == ["fmincon", "tamrimin"]) then
+            error(msprintf(_("%s: Wrong value for input argument #%d: problem.solver must be ""fmincon"" or ""tamrimin"".\n"), fname, 1));
+        end
+    end
+    fun = p.objective;
+    x0 = p.x0;
+    v = list([], [], [], [], [], [], [], []);
+    rest = ["Aineq", "bineq", "Aeq", "beq", "lb", "ub", "nonlcon", "options"];
+    for i = 1:8
+        if isfield(p, rest(i)) then
+            val = p(rest(i));
+            // (Assigning [] to a list's entry would remove it.)
+            if type(val) <> 1 | size(val, "*") > 0 then
+                v(i) = val;
+            end
+        end
+    end
+    [A, b, Aeq, beq, lb, ub, nonlcon, options] = v(1:8);
 endfunction
 
 // v with `digits` significant digits (%g), Nan and Inf as Scilab writes them.
@@ -195,15 +253,16 @@ function v = tamrimin_bound(v, k, n, refused, fname)
     v = matrix(v, -1, 1);
 endfunction
 
-// The options struct (from optimset, with the fields of this method
-// added): settings = [rho_initial, rho_final, max_evals, tol_con, check,
+// The options struct (from optimset or as fmincon takes it, with the
+// fields of this method added): settings = [rho_initial, rho_final, max_evals, tol_con, check,
 // display code, scaling (0 none, 1 bounds, 2 obj-and-constr), radius
 // given, bounds honored] for the builtin, and the
 // rest as it needs them (journal: the path of the evaluation journal, ""
-// for none). One pass over the fields that are set: every call pays for
+// for none; ignored: the names set that this method does not use). One pass over the fields that are set: every call pays for
 // this, so it stays short.
-function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamrimin_options(options, n, fname)
+function [settings, typical_x, output_fcns, plot_fcns, display, journal, ignored] = tamrimin_options(options, n, fname)
     display = "notify";
+    ignored = [];  // options set that mean nothing to this method
     radius_set = %f;
     scales = ["none", "bounds", "obj-and-constr"];
     journal = "";
@@ -213,27 +272,30 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
     rho_final = 1e-6;
     rho_initial = 0.5;
     tol_con = 1e-6;
+    target = -%inf;  // no target value of fun
     typical_x = [];
     // The defaults, decided on published problems from two sets of
     // starts (doc/performance.md): the variables scaled by their bounds
-    // and the values by their sizes at the start; the bounds honored only
-    // when asked, since evaluating at the projection solves fewer
-    // problems from starts on or beyond the bounds.
+    // and the values by their sizes at the start; the bounds honored, the
+    // method's own steps staying inside them, so that fun and nonlcon are
+    // never called outside [lb, ub].
     scale = "obj-and-constr";
-    honor = "none";
+    honor = "bounds";
     output_fcns = list();
     plot_fcns = list();
     if type(options) == 1 then
         if size(options, "*") == 0 then
             settings = [rho_initial, rho_final, max_evals, tol_con, 0, 1, ..
-                        find(scales == scale) - 1, 0, bool2s(honor == "bounds")];
+                        find(scales == scale) - 1, 0, bool2s(honor == "bounds"), target];
             return
         end
     end
     if typeof(options) <> "st" then
         error(msprintf(_("%s: Wrong type for input argument #%d: A struct (from optimset) expected.\n"), fname, 10));
     end
+    [honoured, newer, older, unused] = tamrimin_option_names();
     names = fieldnames(options);
+    given = [];  // the honoured names set, as this method's spelling
     for i = 1:size(names, "*")
         name = names(i);
         v = options(name);
@@ -242,15 +304,41 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
                 continue
             end
         end
-        select name
+        // The newer spelling of a name stands for the older one; both set
+        // to different values is a contradiction, not a choice.
+        key = name;
+        k = find(newer == name);
+        if k <> [] then
+            key = older(k);
+        end
+        if or(key == honoured) then
+            if or(given == key) then
+                error(msprintf(_("%s: Wrong value for input argument #%d: options.%s and options.%s are the same option, set twice.\n"), ..
+                               fname, 10, key, newer(find(older == key))));
+            end
+            given = [given, key];
+        elseif or(key == unused) then
+            ignored = [ignored, name];
+            continue
+        end
+        select key
         case "Display" then
+            display_rule = """off"", ""none"", ""notify"", ""final"" or ""iter"" (or ""notify-detailed"", ""final-detailed"", ""iter-detailed"")";
             if type(v) <> 10 | size(v, "*") <> 1 then
-                tamrimin_bad_option(fname, name, """off"", ""notify"", ""final"" or ""iter""");
+                tamrimin_bad_option(fname, name, display_rule);
             end
-            if ~or(v == ["off", "notify", "final", "iter"]) then
-                tamrimin_bad_option(fname, name, """off"", ""notify"", ""final"" or ""iter""");
+            // MATLAB's spellings: "none" is "off"; a "-detailed" form is its
+            // plain one, which already says all there is.
+            plain = v;
+            if or(v == ["notify-detailed", "final-detailed", "iter-detailed"]) then
+                plain = strsubst(v, "-detailed", "");
+            elseif v == "none" then
+                plain = "off";
             end
-            display = v;
+            if ~or(plain == ["off", "notify", "final", "iter"]) then
+                tamrimin_bad_option(fname, name, display_rule);
+            end
+            display = plain;
         case "FunValCheck" then
             if type(v) <> 10 | size(v, "*") <> 1 then
                 tamrimin_bad_option(fname, name, """on"" or ""off""");
@@ -260,7 +348,7 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
             end
             check = v;
         case "MaxFunEvals" then
-            max_evals = tamrimin_max_evals(v, n, fname);
+            max_evals = tamrimin_max_evals(v, n, fname, name);
         case "TolX" then
             rho_final = tamrimin_radius(v, name, fname);
         case "InitTrustRegionRadius" then
@@ -268,6 +356,15 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
             radius_set = %t;
         case "TolCon" then
             tol_con = tamrimin_real(v, name, fname);
+        case "ObjectiveLimit" then
+            rule = "a real or -%inf";
+            if type(v) <> 1 | size(v, "*") <> 1 then
+                tamrimin_bad_option(fname, name, rule);
+            end
+            if ~isreal(v) | isnan(v) | v == %inf then
+                tamrimin_bad_option(fname, name, rule);
+            end
+            target = v;
         case "TypicalX" then
             if type(v) <> 1 | size(v, "*") <> n then
                 tamrimin_bad_option(fname, name, msprintf("[] or %d finite nonzero reals", n));
@@ -277,6 +374,14 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
             end
             typical_x = matrix(v, -1, 1);
         case "ScaleProblem" then
+            // Newer releases take true or false too.
+            if type(v) == 4 & size(v, "*") == 1 then
+                if v then
+                    v = "obj-and-constr";
+                else
+                    v = "none";
+                end
+            end
             if type(v) <> 10 | size(v, "*") <> 1 then
                 tamrimin_bad_option(fname, name, """none"", ""bounds"" or ""obj-and-constr""");
             end
@@ -285,6 +390,17 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
             end
             scale = v;
         case "AlwaysHonorConstraints" then
+            // The newer HonorBounds is %t or %f.
+            if name == "HonorBounds" then
+                if type(v) <> 4 | size(v, "*") <> 1 then
+                    tamrimin_bad_option(fname, name, "%t or %f");
+                end
+                if v then
+                    v = "bounds";
+                else
+                    v = "none";
+                end
+            end
             if type(v) <> 10 | size(v, "*") <> 1 then
                 tamrimin_bad_option(fname, name, """bounds"" or ""none""");
             end
@@ -293,22 +409,20 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
             end
             honor = v;
         case "Journal" then
+            // An empty path is no file: refused rather than read as no journal.
             if type(v) <> 10 | size(v, "*") <> 1 then
-                tamrimin_bad_option(fname, name, "the path of a file (a string)");
+                tamrimin_bad_option(fname, name, "the path of a file (a string that is not empty)");
+            end
+            if v == "" then
+                tamrimin_bad_option(fname, name, "the path of a file (a string that is not empty)");
             end
             journal = v;
         case "OutputFcn" then
             output_fcns = tamrimin_functions(v, name, fname);
         case "PlotFcns" then
             plot_fcns = tamrimin_functions(v, name, fname);
-        case "MaxIter" then
-            // optimset's field for fminsearch; this method counts evaluations only.
-        case "TolFun" then
-            // Likewise: the run ends on TolX.
         else
-            known = ["Display", "FunValCheck", "MaxFunEvals", "MaxIter", "OutputFcn", "PlotFcns", ..
-                     "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", "TypicalX", "ScaleProblem", ..
-                     "AlwaysHonorConstraints", "Journal"];
+            known = [honoured, newer(newer <> ""), unused];
             error(msprintf(_("%s: Wrong value for input argument #%d: unknown option ""%s"" (known: %s).\n"), ..
                            fname, 10, name, strcat(known, ", ")));
         end
@@ -316,29 +430,55 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal] = tamri
     codes = ["off", "notify", "final", "iter"];
     settings = [rho_initial, rho_final, max_evals, tol_con, bool2s(check == "on"), ..
                 find(codes == display) - 1, find(scales == scale) - 1, bool2s(radius_set), ..
-                bool2s(honor == "bounds")];
+                bool2s(honor == "bounds"), target];
+endfunction
+
+// The option names of fmincon as tamrimin reads them. honoured: the ones
+// with a meaning here, in this method's (optimset's) spelling; newer(k) is
+// the newer interface's name for older(k); unused: the names that mean
+// nothing to a method without derivatives, in either spelling (accepted
+// and ignored, named once by Display "iter"). MaxIter, TolFun and their
+// newer names wait for a limit on iterations and a test on f.
+function [honoured, newer, older, unused] = tamrimin_option_names()
+    honoured = ["Display", "FunValCheck", "MaxFunEvals", "TolX", "InitTrustRegionRadius", ..
+                "TolCon", "ObjectiveLimit", "TypicalX", "ScaleProblem", "AlwaysHonorConstraints", ..
+                "OutputFcn", "PlotFcns", "Journal"];
+    newer = ["MaxFunctionEvaluations", "StepTolerance", "ConstraintTolerance", "HonorBounds", "PlotFcn"];
+    older = ["MaxFunEvals", "TolX", "TolCon", "AlwaysHonorConstraints", "PlotFcns"];
+    unused = ["MaxIter", "MaxIterations", "TolFun", "FunctionTolerance", "OptimalityTolerance", ..
+              "Algorithm", "UseParallel", ..
+              "GradObj", "SpecifyObjectiveGradient", "GradConstr", "SpecifyConstraintGradient", ..
+              "DerivativeCheck", "CheckGradients", "Diagnostics", "LargeScale", ..
+              "FinDiffType", "FiniteDifferenceType", "FinDiffRelStep", "FiniteDifferenceStepSize", ..
+              "DiffMaxChange", "DiffMinChange", "Hessian", "HessianApproximation", ..
+              "HessFcn", "HessianFcn", "HessMult", "HessianMultiplyFcn", "HessPattern", ..
+              "InitBarrierParam", "BarrierParamUpdate", "EnableFeasibilityMode", ..
+              "MaxPCGIter", "MaxProjCGIter", "MaxSQPIter", "PrecondBandWidth", ..
+              "RelLineSrchBnd", "RelLineSrchBndDuration", "SubproblemAlgorithm", ..
+              "TolConSQP", "TolPCG", "TolProjCG", "TolProjCGAbs", ..
+              "ProjectionCGTolerance", "ProjectionCGAbsTolerance"];
 endfunction
 
 // MaxFunEvals: a positive integer, %inf, or fminsearch's "N*numberofvariables"
 // (MATLAB writes numberOfVariables: the case is free).
-function max_evals = tamrimin_max_evals(v, n, fname)
+function max_evals = tamrimin_max_evals(v, n, fname, name)
     rule = "a positive integer, %inf or ""N*numberofvariables""";
     max_evals = v;
     if type(v) == 10 & size(v, "*") == 1 then
         [s, e, m, factor] = regexp(v, "/^\s*(\d+)\s*\*\s*numberofvariables\s*$/i");
         if s == [] then
-            tamrimin_bad_option(fname, "MaxFunEvals", rule);
+            tamrimin_bad_option(fname, name, rule);
         end
         max_evals = strtod(factor) * n;
     end
     if type(max_evals) <> 1 | size(max_evals, "*") <> 1 then
-        tamrimin_bad_option(fname, "MaxFunEvals", rule);
+        tamrimin_bad_option(fname, name, rule);
     end
     if ~isreal(max_evals) then
-        tamrimin_bad_option(fname, "MaxFunEvals", rule);
+        tamrimin_bad_option(fname, name, rule);
     end
     if isnan(max_evals) | max_evals < 1 | (max_evals <> floor(max_evals) & ~isinf(max_evals)) then
-        tamrimin_bad_option(fname, "MaxFunEvals", rule);
+        tamrimin_bad_option(fname, name, rule);
     end
     // The method counts evaluations in 32 bits: larger limits mean no limit.
     max_evals = min(max_evals, 2^31 - 1);

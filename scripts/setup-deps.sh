@@ -1,78 +1,106 @@
 #!/bin/sh
-# Installs what building, testing and the demo need, through apt when run
-# as root; otherwise names the packages to install and fails.
+# Installs what a make target needs, through apt when run as root;
+# otherwise names the packages to install and fails.
+#   scripts/setup-deps.sh demo   what `make demo` needs: Scilab's command
+#                                line, a compiler and CMake (the Scilab
+#                                part), Octave with mkoctfile and makeinfo
+#                                (the Octave part)
+#   scripts/setup-deps.sh [all]  everything: the demo's packages and what
+#                                the tests, benchmarks, fuzzing and the
+#                                Windows build add
+# Packages go in without the ones they only recommend: whatever a target
+# needs is named below. Each group is installed in its own apt call, with
+# apt's own lines showing its progress.
 set -u
 
-need=""
-have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
-
-# scilab is the full product (Java, help browser, graphics, ATOMS); it
-# needs a display, which the tests give it through xvfb-run (xvfb, xauth).
-# scilab-cli stays: the tests run in both.
-# What differs between the releases. libclang-rt-dev is the fuzzing
-# runtime of the release's default clang (Debian 12: 14, Debian 13: 19;
-# there is no libclang-rt-14-dev in 13). On Debian 12, debootstrap makes
-# the Debian 13 root in which the Scilab 2024.1 tests run
-# (scripts/debian13-root.sh). Debian 13's scilab and scilab-cli scripts
-# run dpkg-architecture (dpkg-dev) without depending on it.
-. /etc/os-release 2>/dev/null || VERSION_ID=""
-case ${VERSION_ID:-} in
-  12) release_pkgs="debootstrap" ;;
-  *)  release_pkgs="dpkg-dev locales" ;;
+target=${1:-all}
+case $target in
+  demo|all) ;;
+  *) echo "usage: $0 [demo|all]" >&2; exit 2 ;;
 esac
 
-for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox \
-           scilab-cli scilab scilab-doc xvfb xauth \
-           clang libclang-rt-dev valgrind libxml2-utils pkg-config $release_pkgs; do
-  have_pkg "$pkg" || need="$need $pkg"
-done
+. /etc/os-release 2>/dev/null || VERSION_ID=""
+
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "ok installed"; }
+
+# The groups, in the order they are installed: "name: packages".
+# The Scilab part of the demo: scilab-cli builds the macros and runs the
+# demo. Debian 13's scilab-cli script runs dpkg-architecture (dpkg-dev)
+# without depending on it.
+scilab_pkgs="cmake g++ make scilab-cli"
+[ "${VERSION_ID:-}" = "12" ] || scilab_pkgs="$scilab_pkgs dpkg-dev"
 # The Octave package: octave, mkoctfile (liboctave-dev on Debian 12,
-# octave-dev from Debian 13 on) to build and test it, texinfo (makeinfo)
-# for its manual, info for doc to open it.
+# octave-dev from Debian 13 on) to build it, texinfo (makeinfo) for its
+# manual.
 octave_dev=octave-dev
-[ "$(. /etc/os-release 2>/dev/null; echo "${VERSION_ID:-}")" = "12" ] && octave_dev=liboctave-dev
-for pkg in octave $octave_dev texinfo info; do
-  have_pkg "$pkg" || need="$need $pkg"
-done
+[ "${VERSION_ID:-}" = "12" ] && octave_dev=liboctave-dev
+octave_pkgs="octave $octave_dev texinfo"
+groups="scilab:$scilab_pkgs
+octave:$octave_pkgs"
 
-# The Windows build of the library and its tests (scripts/run-tests.sh):
-# Debian's mingw-w64 cross toolchain, and wine to run the tests.
-for pkg in mingw-w64 wine wine64; do
-  have_pkg "$pkg" || need="$need $pkg"
-done
-
-# The cluster test and demo (tests/cluster, make cluster-demo): a
-# single-node Slurm started in a scratch folder, munge for its
-# authentication. Their services are not left running by the set-up.
-for pkg in slurm-wlm munge; do
-  have_pkg "$pkg" || need="$need $pkg"
-done
-
-# A binding's view of the C entry (tests/cxx/ctypes_binding_test.py).
-for pkg in python3; do
-  have_pkg "$pkg" || need="$need $pkg"
-done
+if [ "$target" = all ]; then
+  # The tests: GoogleTest, the benchmarks' library, pkg-config and
+  # xmllint for the installed package's and help pages' checks, info for
+  # Octave's doc; scilab is the full product (Java, help browser,
+  # graphics, ATOMS), which needs a display: the tests give it one
+  # through xvfb-run (xvfb, xauth); scilab-doc is Scilab's own help;
+  # gnuplot-nox draws the benchmarks' figures.
+  # On Debian 12, debootstrap makes the Debian 13 root in which the
+  # Scilab 2024.1 tests run (scripts/debian13-root.sh); on Debian 13,
+  # locales gives Scilab 2024.1's test runner its en_US (below).
+  release_pkgs="dpkg-dev locales"
+  [ "${VERSION_ID:-}" = "12" ] && release_pkgs="debootstrap"
+  # clang and libclang-rt-dev (the fuzzing runtime of the release's
+  # default clang: Debian 12: 14, Debian 13: 19; there is no
+  # libclang-rt-14-dev in 13) for the fuzzers, valgrind for the memory
+  # checks; mingw-w64 and wine for the Windows build and its tests
+  # (scripts/run-tests.sh); python3 for a binding's view of the C entry
+  # (tests/cxx/ctypes_binding_test.py); slurm-wlm and munge for the
+  # cluster test and demo (tests/cluster, make cluster-demo), a
+  # single-node Slurm started in a scratch folder, whose services the
+  # set-up does not leave running.
+  groups="$groups
+tests:libgtest-dev libgmock-dev libbenchmark-dev pkg-config libxml2-utils info gnuplot-nox $release_pkgs
+scilab full product:scilab scilab-doc xvfb xauth
+fuzzing and memory checks:clang libclang-rt-dev valgrind
+windows:mingw-w64 wine wine64
+bindings:python3
+cluster:slurm-wlm munge"
+fi
 
 # Scilab 2024.1 hands LC_MESSAGES=en_US to the processes it starts: the
 # Scilab sessions of test_run and atomsTest warn on their error output
-# (and fail) where the locale en_US is missing. Scilab 6.1 does not.
+# (and fail) where the locale en_US is missing. Scilab 6.1 does not, and
+# the demo runs no test.
 need_locale=""
-if [ "${VERSION_ID:-}" != "12" ] && ! locale -a 2>/dev/null | grep -qx en_US; then
+if [ "$target" = all ] && [ "${VERSION_ID:-}" != "12" ] &&
+   ! locale -a 2>/dev/null | grep -qx en_US; then
   need_locale="en_US"
 fi
 
-[ -z "$need" ] && [ -z "$need_locale" ] && exit 0
+# What each group still lacks, as "name:packages" lines.
+missing=$(echo "$groups" | while IFS=: read -r name pkgs; do
+  lack=""
+  for pkg in $pkgs; do have_pkg "$pkg" || lack="$lack $pkg"; done
+  [ -n "$lack" ] && echo "$name:$lack"
+done)
+
+[ -z "$missing" ] && [ -z "$need_locale" ] && exit 0
 
 if [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then
   export DEBIAN_FRONTEND=noninteractive
-  if [ -n "$need" ]; then
-    echo "setup: installing$need"
-    apt-get update -qq >/dev/null 2>&1 || true
-    # shellcheck disable=SC2086
-    apt-get install -y -qq -o DPkg::Lock::Timeout=900 $need >/dev/null || {
-      echo "setup: apt-get install failed for:$need" >&2
-      exit 1
-    }
+  if [ -n "$missing" ]; then
+    echo "setup: apt-get update"
+    apt-get update -q -o DPkg::Lock::Timeout=900 | tail -n 1
+    echo "$missing" | while IFS=: read -r name pkgs; do
+      echo "setup: installing $name:$pkgs"
+      # shellcheck disable=SC2086
+      apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=900 \
+        -o Dpkg::Use-Pty=0 $pkgs || {
+        echo "setup: apt-get install failed for:$pkgs" >&2
+        exit 1
+      }
+    done || exit 1
   fi
   if [ -n "$need_locale" ]; then
     echo "setup: generating the locales en_US and en_US.UTF-8"
@@ -82,7 +110,10 @@ if [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then
   exit 0
 fi
 
-[ -n "$need" ] && echo "setup: missing packages:$need" >&2 &&
-  echo "setup: install them with: sudo apt-get install$need" >&2
+if [ -n "$missing" ]; then
+  all_missing=$(echo "$missing" | cut -d: -f2- | tr '\n' ' ' | tr -s ' ')
+  echo "setup: missing packages:$all_missing" >&2
+  echo "setup: install them with: sudo apt-get install --no-install-recommends$all_missing" >&2
+fi
 [ -n "$need_locale" ] && echo "setup: missing the locale en_US: enable 'en_US ISO-8859-1' in /etc/locale.gen and run locale-gen" >&2
 exit 1

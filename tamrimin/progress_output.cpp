@@ -22,7 +22,7 @@ types::Double *scalar(double v)
 
 // optimValues of fminsearch's protocol, with the constraint violation, the
 // step length and the method's trust-region radius besides.
-types::Struct *optim_values(int evaluations, double f, double violation, double step,
+types::Struct *optim_values(int evaluations, int iteration, double f, double violation, double step,
                             double radius)
 {
     types::Struct *values = new types::Struct(1, 1);
@@ -33,7 +33,7 @@ types::Struct *optim_values(int evaluations, double f, double violation, double 
     types::SingleStruct *s = values->get(0);
     s->set(L"funccount", scalar(evaluations));
     s->set(L"fval", scalar(f));
-    s->set(L"iteration", scalar(evaluations - 1));
+    s->set(L"iteration", scalar(iteration));
     s->set(L"constrviolation", scalar(violation));
     s->set(L"stepsize", scalar(step));
     s->set(L"trustregionradius", scalar(radius));
@@ -70,6 +70,7 @@ bool progress_output::active() const
 bool progress_output::after(const tamri::progress_report &r)
 {
     radius_ = r.rho;
+    iteration_ = r.iteration;
     if (request_.display == display_level::iter)
         write(table_.after(r));
     if (request_.output_fcns.empty() && request_.plot_fcns.empty())
@@ -78,10 +79,12 @@ bool progress_output::after(const tamri::progress_report &r)
                     r.best_violation, r.step);
 }
 
-void progress_output::done(const double *x, double f, double violation, int evaluations)
+void progress_output::done(const double *x, double f, double violation, int evaluations,
+                           int iterations)
 {
     if (request_.display == display_level::iter)
-        write(table_.done(f, violation, evaluations));
+        write(table_.done(f, violation, evaluations, iterations));
+    iteration_ = iterations;
     if (!request_.output_fcns.empty() || !request_.plot_fcns.empty())
         call_all("done", x, evaluations, f, violation, 0.0);
 }
@@ -100,7 +103,7 @@ bool progress_output::call_all(const char *state, const double *x, int evaluatio
             }
         }
     } args{{make_point(request_.rows, request_.cols, x),
-            optim_values(evaluations, f, violation, step, radius_),
+            optim_values(evaluations, iteration_, f, violation, step, radius_),
             new types::String(scilab_host::widen(state).c_str())}};
     for (types::InternalType *v : args.values)
         v->IncreaseRef();

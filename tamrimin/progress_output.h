@@ -22,7 +22,7 @@ public:
     bool after(const tamri::progress_report &report);
 
     // Once the run has ended at x with its objective and violation.
-    void done(const double *x, double f, double violation, int evaluations);
+    void done(const double *x, double f, double violation, int evaluations, int iterations);
 
 private:
     bool call_all(const char *state, const double *x, int evaluations, double f, double violation,
@@ -30,6 +30,7 @@ private:
 
     const run_request &request_;
     double radius_ = 0.0;  // of the latest report
+    int iteration_ = 0;    // likewise
     // NaN as Scilab writes it (Nan), as in the summary.
     tamri_command::iter_table table_{"Nan"};
 };

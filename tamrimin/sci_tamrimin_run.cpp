@@ -15,6 +15,8 @@
 
 #include "command_run.h"
 #include "first_steps.h"
+#include "hidden_caller_scope.h"
+#include "journal_refusal.h"
 #include "tamrimin_builtin.h"
 #include "progress_output.h"
 #include "run_request.h"
@@ -24,6 +26,10 @@
 namespace {
 
 const char *const command = "tamrimin";
+
+// tamrimin's arguments as its Scilab help names them.
+const tamri_command::command_words words = {"x0",      "lb", "ub",  "A",    "b",    "Aeq", "beq",
+                                            "fun",     "nonlcon", "c", "ceq", "%inf", "%nan"};
 
 types::Function::ReturnValue raise(const std::string &message)
 {
@@ -35,7 +41,9 @@ types::Function::ReturnValue raise(const std::string &message)
 // The outputs: x shaped like x0, fval, exitflag, [evaluations, violation,
 // evaluations from the journal, evaluations computed, evaluations with
 // non-finite values, iterations], the verdict's
-// sentence. All or none reach out.
+// sentence, and the multipliers' estimates as a list of six columns
+// (lower, upper, ineqlin, eqlin, ineqnonlin, eqnonlin). All or none
+// reach out.
 void give_outputs(const run_request &request, const tamri::solution &s, int count,
                   types::typed_list &out)
 {
@@ -58,6 +66,20 @@ void give_outputs(const run_request &request, const tamri::solution &s, int coun
         }
         if (count >= 5)
             made.push_back(new types::String(scilab_host::widen(tamri_command::run_message(s)).c_str()));
+        if (count >= 6) {
+            types::List *lambda = new types::List();
+            made.push_back(lambda);
+            for (const std::vector<double> *part :
+                 {&s.lambda.lower, &s.lambda.upper, &s.lambda.ineqlin, &s.lambda.eqlin,
+                  &s.lambda.ineqnonlin, &s.lambda.eqnonlin}) {
+                const int rows = static_cast<int>(part->size());
+                types::Double *column = rows == 0 ? types::Double::Empty()
+                                                  : new types::Double(rows, 1);
+                for (int i = 0; i < rows; ++i)
+                    column->set(i, (*part)[static_cast<std::size_t>(i)]);
+                lambda->append(column);
+            }
+        }
     } catch (...) {
         for (types::InternalType *v : made)
             v->killMe();
@@ -76,23 +98,24 @@ tamri::solution run(run_request &request)
         {"x0", "lb", "ub", "Wrong value for input argument #10: "});
     if (!refusal.empty())
         throw run_failure{refusal};
+    const hidden_caller_scope hidden;
     user_functions functions(request);
     progress_output progress(request);
     const tamri::solution s = tamri_command::run_command(
         request.problem, request.x0, request.opts, request.nonlcon.callable != nullptr, functions,
         [&](const tamri::progress_report &r) { return progress.after(r); }, progress.active());
-    progress.done(s.x.data(), s.f, s.violation, s.evaluations);
+    progress.done(s.x.data(), s.f, s.violation, s.evaluations, s.iterations);
     return s;
 }
 
 types::Function::ReturnValue sci_tamrimin_run(types::typed_list &in, int count,
                                                 types::typed_list &out)
 {
-    if (count > 5)
-        return raise("at most 5 outputs expected");
+    if (count > 6)
+        return raise("at most 6 outputs expected");
     bool aborted = false;
+    run_request request;
     try {
-        run_request request;
         std::string error;
         if (!read_request(in, request, error))
             return raise(error);
@@ -104,14 +127,10 @@ types::Function::ReturnValue sci_tamrimin_run(types::typed_list &in, int count,
         if (!aborted)
             return raise(e.message);
     } catch (const tamri::journal_error &e) {
-        return raise("options.Journal \"" + e.path() + "\": " + e.reason() + ".");
+        return raise(tamri_command::journal_refusal(e, words, request.x0.size(), request.opts));
     } catch (const std::system_error &e) {
         // The journal could not be read or written.
-        std::string what = e.what();
-        const std::string prefix = "tamri::solve: journal ";
-        if (what.compare(0, prefix.size(), prefix) == 0)
-            what = "options.Journal " + what.substr(prefix.size());
-        return raise(what + ".");
+        return raise(tamri_command::journal_io_refusal(e, request.opts.journal));
     } catch (const std::invalid_argument &e) {
         return raise(e.what());
     } catch (const tamri::nonfinite_value_error &e) {

@@ -20,15 +20,25 @@ std::string at_evaluation(int evaluation)
 }
 
 // The real values of v (a real or complex matrix); complex values are
-// refused when values are checked.
+// refused when values are checked. Otherwise an entry with an imaginary
+// part is NaN (into `kept`, which the result then points at): the point
+// lies outside the function's real domain, a failed evaluation.
 const double *real_values(types::InternalType *v, const run_request &request, const char *what,
-                          int evaluation)
+                          int evaluation, std::vector<double> &kept)
 {
     types::Double *d = v->getAs<types::Double>();
-    if (d->isComplex() && request.opts.check_values)
+    if (!d->isComplex())
+        return d->getReal();
+    if (request.opts.check_values)
         throw run_failure{std::string(what) + " returned a complex value" +
                           at_evaluation(evaluation) + " (FunValCheck is \"on\")."};
-    return d->getReal();
+    const double *re = d->getReal();
+    const double *im = d->getImg();
+    kept.assign(re, re + d->getSize());
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        if (im[k] != 0.0)
+            kept[k] = std::nan("");
+    return kept.data();
 }
 
 }  // namespace
@@ -137,7 +147,8 @@ double user_functions::objective(int evaluation)
         throw run_failure{"fun returned " + got + at_evaluation(evaluation) +
                           ", a real number expected."};
     }
-    const double f = real_values(v, request_, "fun", evaluation)[0];
+    std::vector<double> kept;
+    const double f = real_values(v, request_, "fun", evaluation, kept)[0];
     release(out_);
     return f;
 }
@@ -159,7 +170,9 @@ void user_functions::constraints(int evaluation, double *c, double *ceq,
         }
         types::Double *d = v->getAs<types::Double>();
         const int size = d->getSize();
-        const double *values = size > 0 ? real_values(v, request_, "nonlcon", evaluation) : nullptr;
+        std::vector<double> kept;
+        const double *values =
+            size > 0 ? real_values(v, request_, "nonlcon", evaluation, kept) : nullptr;
         std::vector<double> *first = k == 0 ? c_first : ceq_first;
         if (first != nullptr) {
             first->assign(values, values + size);
@@ -188,15 +201,6 @@ void user_functions::first(const double *x, double &f, std::vector<double> &c,
     ceq.clear();
     if (request_.nonlcon.callable != nullptr)
         constraints(1, nullptr, nullptr, &c, &ceq);
-    nonlinear_ = static_cast<int>(c.size());
-    nonlinear_eq_ = static_cast<int>(ceq.size());
-}
-
-void user_functions::count_constraints(const double *x)
-{
-    std::vector<double> c, ceq;
-    point(x);
-    constraints(1, nullptr, nullptr, &c, &ceq);
     nonlinear_ = static_cast<int>(c.size());
     nonlinear_eq_ = static_cast<int>(ceq.size());
 }

@@ -9,6 +9,8 @@
 ## @deftypefnx {} {@var{x} =} tamrimin (@var{fun}, @var{x0}, @var{A}, @var{b}, @var{Aeq}, @var{beq}, @var{lb}, @var{ub}, @var{nonlcon})
 ## @deftypefnx {} {@var{x} =} tamrimin (@var{fun}, @var{x0}, @var{A}, @var{b}, @var{Aeq}, @var{beq}, @var{lb}, @var{ub}, @var{nonlcon}, @var{options})
 ## @deftypefnx {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}] =} tamrimin (@dots{})
+## @deftypefnx {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}, @var{lambda}] =} tamrimin (@dots{})
+## @deftypefnx {} {[@dots{}] =} tamrimin (@var{problem})
 ## @deftypefnx {} {@var{options} =} tamrimin ("defaults")
 ## Minimise @code{@var{fun} (@var{x})} subject to bounds, linear and nonlinear
 ## constraints, without derivatives.
@@ -63,6 +65,14 @@
 ##
 ## @item options
 ## a struct from @code{optimset}, or @code{[]}; see below.
+##
+## @item problem
+## fmincon's problem structure: the fields @code{objective} (@var{fun}),
+## @code{x0}, @code{Aineq} and @code{bineq} (@var{A} and @var{b}), @code{Aeq},
+## @code{beq}, @code{lb}, @code{ub}, @code{nonlcon} and @code{options}, and
+## optionally @code{solver} (@qcode{"fmincon"} or @qcode{"tamrimin"}): the same
+## run as the long call.  @code{objective} and @code{x0} are required; an
+## absent field is an absent argument; any other field is an error.
 ## @end table
 ##
 ## The outputs:
@@ -84,6 +94,9 @@
 ## constraint within @code{TolCon}.
 ## @item 2
 ## Rounding errors ended the run and @var{x} satisfies every constraint.
+## @item 3
+## @var{x} satisfies every constraint within @code{TolCon} and reached
+## @code{ObjectiveLimit}: the first such point evaluated ends the run.
 ## @item 0
 ## @code{MaxFunEvals} evaluations were made.
 ## @item -1
@@ -96,47 +109,81 @@
 ## @end table
 ##
 ## @item output
-## a struct with the fields @code{iterations} (the method's iterations:
-## builds of its linear models), @code{funcCount} (evaluations, each one call of
+## a struct with the fields @code{iterations} (the method's iterations: an iteration is a step of the method that may move the point (a trust-region or a geometry step, each evaluating one point), so there are never more iterations than evaluations; the first simplex of n + 1 evaluations is iteration 0), @code{funcCount} (evaluations, each one call of
 ## @var{fun} and one of @var{nonlcon}), @code{constrviolation} (the largest
 ## violation of the constraints at @var{x}, 0 when it satisfies them all),
 ## @code{message} (one sentence on how the run ended), @code{algorithm},
 ## @code{journalCount} and @code{computedCount} (evaluations served from the
-## journal and computed), @code{nonfiniteCount} (evaluations with NaN or
-## infinite values, which the method was given worse finite values for).
+## journal and computed), @code{nonfiniteCount} (failed evaluations: those
+## with NaN, infinite or complex values, which never enter the method's
+## models).
+##
+## @item lambda
+## estimates of the Lagrange multipliers at @var{x}, in fmincon's form: a
+## struct of column vectors @code{lower} and @code{upper} (n entries each),
+## @code{ineqlin} (one per row of @var{A}), @code{eqlin} (one per row of
+## @var{Aeq}), @code{ineqnonlin} (one per entry of c) and @code{eqnonlin} (one
+## per entry of ceq), with which the gradient of
+## @code{f + lower'*(lb - x) + upper'*(x - ub) + ineqlin'*(A*x - b) + eqlin'*(Aeq*x - beq) + ineqnonlin'*c + eqnonlin'*ceq}
+## vanishes at @var{x}.  Those of bounds and inequalities are >= 0, and 0
+## where the constraint is inactive or absent; those of equalities have either
+## sign.  Each is the price of its constraint: how fast the optimal f would
+## fall if its limit moved by a unit.  They are estimates from what the method
+## knows at its end, the slopes of its linear models on its last simplex (exact
+## ones for bounds and linear rows), about as accurate as @code{TolX} makes the
+## models; all NaN when the run ended before its first simplex was whole, and
+## NaN for the bounds of a variable with @code{lb == ub} under
+## @code{AlwaysHonorConstraints} @qcode{"bounds"}, across which nothing is
+## evaluated.
 ## @end table
 ##
 ## Options (@code{optimset}, names in any case; @code{optimset ("tamrimin")}
-## lists them with their defaults):
+## lists them with their defaults, but for the names that extend another, such
+## as TolConSQP beside TolCon, which would make optimset's completion of a
+## name's beginning ambiguous).  Every option name of fmincon is accepted,
+## in optimset's spelling and in the newer one (given in parentheses below):
+## those with a meaning here are honoured under either name (both names of one
+## option set at once are an error), those without one (the last item) are
+## accepted and ignored, and Display @qcode{"iter"} names them once.  Any other
+## name is an error that lists the known ones.
 ##
 ## @table @code
 ## @item Display
-## @qcode{"off"}, @qcode{"notify"} (default: a summary when the run did not
-## reach a feasible optimum), @qcode{"final"} (a summary), @qcode{"iter"} (a
-## table of the best point with the iteration and the trust-region radius,
-## a line at the start, at each new radius and every 100 evaluations, and
-## the summary).
-## @item MaxFunEvals
+## @qcode{"off"} (or @qcode{"none"}), @qcode{"notify"} (default: a summary when
+## the run did not reach a feasible optimum), @qcode{"final"} (a summary),
+## @qcode{"iter"} (a table of the best point with the iteration and the
+## trust-region radius, a line at the start, at each new radius and every 100
+## evaluations, and the summary); MATLAB's @qcode{"notify-detailed"},
+## @qcode{"final-detailed"} and @qcode{"iter-detailed"} are their plain forms.
+## @item MaxFunEvals (MaxFunctionEvaluations)
 ## a positive integer, @code{Inf}, or @qcode{"N*numberOfVariables"}; default
 ## @code{1000*n}.
-## @item TolX
+## @item TolX (StepTolerance)
 ## the final trust-region radius, the accuracy wanted in @var{x}, at least
 ## 1e-150; default 1e-6.
 ## @item InitTrustRegionRadius
 ## the first radius, about a tenth of the distance to the solution, at least
 ## 1e-150; default 0.5.
-## @item TolCon
+## @item TolCon (ConstraintTolerance)
 ## a point is feasible when its violation is at most this; default 1e-6.
+## @item ObjectiveLimit
+## a target value of @var{fun}: the first evaluated point feasible within
+## @code{TolCon} with @code{@var{fun} <= ObjectiveLimit} ends the run there,
+## exitflag 3; default @code{-Inf} (none).
 ## @item FunValCheck
 ## @qcode{"on"}: a NaN, Inf or complex value is an error naming the
-## evaluation; @qcode{"off"} (default): the method steps around non-finite
-## values and a complex value counts by its real part.
-## @item OutputFcn, PlotFcns
+## evaluation; @qcode{"off"} (default): such an evaluation has failed.  Its
+## values never enter the method's models: the method tries a shorter step
+## there, or a smaller trust region, and goes on from the best point it has,
+## so a run ends at the best point of the region where the functions
+## succeed.  @var{fun} or @var{nonlcon} may return NaN on purpose to say
+## that a point cannot be evaluated (a simulation that fails there).
+## @item OutputFcn, PlotFcns (PlotFcn)
 ## a function handle or a cell array of them, called as
 ## @code{stop = f (x, optimValues, state)} with @var{state} @qcode{"init"},
 ## @qcode{"iter"} or @qcode{"done"}, @var{x} the best point so far and
 ## @var{optimValues} the fields @code{funccount}, @code{fval},
-## @code{iteration}, @code{constrviolation}, @code{stepsize} and
+## @code{iteration} (as @code{output.iterations} counts them), @code{constrviolation}, @code{stepsize} and
 ## @code{trustregionradius}; a true
 ## @var{stop} ends the run.  A plot function need not return anything.
 ## @item TypicalX
@@ -146,19 +193,39 @@
 ## @qcode{"obj-and-constr"} (default): scale each variable with finite,
 ## distinct bounds by @code{ub - lb}, and the objective and each constraint
 ## by its size at the start; @qcode{"bounds"}: the variables only;
-## @qcode{"none"}.
-## @code{TolCon} applies to the raw values, in your units.
-## @item AlwaysHonorConstraints
-## @qcode{"bounds"}: @var{fun} and @var{nonlcon} are never called outside
-## [@var{lb}, @var{ub}] (a point beyond a bound is evaluated at its
-## projection); @qcode{"none"} (default).
+## @qcode{"none"}; true and false stand for @qcode{"obj-and-constr"} and
+## @qcode{"none"}.  @code{TolCon} applies to the raw values, in your units.
+## @item AlwaysHonorConstraints (HonorBounds, true or false)
+## @qcode{"bounds"} (default): @var{fun} and @var{nonlcon} are never called
+## outside [@var{lb}, @var{ub}]: the run starts from @var{x0} held within
+## them and every step of the method stays inside, so the point evaluated is
+## the point the method models (a variable with @code{lb == ub} is evaluated
+## at that value); @qcode{"none"}: the bounds are constraints like the
+## others, which the points on the way may violate.
 ## @item Journal
 ## the path of a file that keeps every evaluation, so that a run killed,
 ## crashed or interrupted with Ctrl-C resumes exactly where it stopped when
-## the same call is made again.
-## @item MaxIter, TolFun
-## fields of every optimset struct, for fminsearch: accepted and not used
-## (the run ends on @code{TolX} and @code{MaxFunEvals}).
+## the same call is made again (@code{[]}: none; an empty string is
+## refused). A journal of another problem is refused before any evaluation;
+## one written with another @var{fun} or @var{nonlcon} is refused when their
+## values at the start differ from the journal's, bit for bit. A function
+## that changed only away from the start cannot be detected: after such a
+## change remove the journal or name another one.
+## @item MaxIter, TolFun, Algorithm, UseParallel, @dots{}
+## accepted and not used: MaxIter (MaxIterations), TolFun (FunctionTolerance,
+## OptimalityTolerance), Algorithm, UseParallel, GradObj
+## (SpecifyObjectiveGradient), GradConstr (SpecifyConstraintGradient),
+## DerivativeCheck (CheckGradients), Diagnostics, LargeScale, FinDiffType
+## (FiniteDifferenceType), FinDiffRelStep (FiniteDifferenceStepSize),
+## DiffMaxChange, DiffMinChange, Hessian (HessianApproximation), HessFcn
+## (HessianFcn), HessMult (HessianMultiplyFcn), HessPattern, InitBarrierParam,
+## BarrierParamUpdate, EnableFeasibilityMode, MaxPCGIter, MaxProjCGIter,
+## MaxSQPIter, PrecondBandWidth, RelLineSrchBnd, RelLineSrchBndDuration,
+## SubproblemAlgorithm, TolConSQP, TolPCG, TolProjCG (ProjectionCGTolerance),
+## TolProjCGAbs (ProjectionCGAbsTolerance).  A method without derivatives has
+## no gradients, Hessians, finite differences or algorithm to choose, and the
+## run ends on @code{TolX} and @code{MaxFunEvals}, not on a count of
+## iterations or a test on f.
 ## @end table
 ##
 ## Ctrl-C interrupts a run and returns to the prompt, saying how far the run
@@ -186,27 +253,48 @@
 ## PKG_ADD: ## Octave's optimset then knows the options of tamrimin by name.
 ## PKG_ADD: __all_opts__ ("tamrimin");
 
-function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options)
+function [x, fval, exitflag, output, lambda] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options)
 
   if (nargin == 1 && ischar (fun) && strcmp (fun, "defaults"))
     x = struct ("Display", "notify", "FunValCheck", "off",
                 "MaxFunEvals", "1000*numberOfVariables", "OutputFcn", [],
                 "PlotFcns", [], "TolX", 1e-6, "InitTrustRegionRadius", 0.5,
-                "TolCon", 1e-6, "TypicalX", [], "ScaleProblem", "obj-and-constr",
-                "AlwaysHonorConstraints", "none", "Journal", "");
+                "TolCon", 1e-6, "ObjectiveLimit", -Inf, "TypicalX", [],
+                "ScaleProblem", "obj-and-constr",
+                "AlwaysHonorConstraints", "bounds", "Journal", []);
+    ## The other names tamrimin accepts, so that optimset knows them; but
+    ## not one that extends a name already known (optimset completes a
+    ## name's beginning, so TolConSQP beside TolCon would make
+    ## optimset ("TolCon", ...) ambiguous): those still complete to the
+    ## shorter one or reach tamrimin in a struct.
+    [~, newer, ~, unused] = option_names ();
+    for name = [newer, unused]
+      known = fieldnames (x);
+      extends = cellfun (@(k) strncmpi (name{1}, k, numel (k)), known);
+      if (! any (extends) && ! any (strncmpi (name{1}, known, numel (name{1}))))
+        x.(name{1}) = [];
+      endif
+    endfor
     return;
   endif
-  if (nargin < 2 || nargin > 10)
+  ## fmincon's problem structure: the same run as the long call.
+  if (nargin == 1 && isstruct (fun))
+    [fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options] = problem_fields (fun);
+    nargin_given = 10;
+  else
+    nargin_given = nargin;
+  endif
+  if (nargin_given < 2 || nargin_given > 10)
     print_usage ();
   endif
-  if (nargin < 3), A = []; endif
-  if (nargin < 4), b = []; endif
-  if (nargin < 5), Aeq = []; endif
-  if (nargin < 6), beq = []; endif
-  if (nargin < 7), lb = []; endif
-  if (nargin < 8), ub = []; endif
-  if (nargin < 9), nonlcon = []; endif
-  if (nargin < 10), options = []; endif
+  if (nargin_given < 3), A = []; endif
+  if (nargin_given < 4), b = []; endif
+  if (nargin_given < 5), Aeq = []; endif
+  if (nargin_given < 6), beq = []; endif
+  if (nargin_given < 7), lb = []; endif
+  if (nargin_given < 8), ub = []; endif
+  if (nargin_given < 9), nonlcon = []; endif
+  if (nargin_given < 10), options = []; endif
 
   fun = user_function (fun, "FUN", false);
   if (! (isnumeric (x0) && isreal (x0) && ! issparse (x0)))
@@ -236,9 +324,15 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
   ## Whether the first steps can move X0 at all is checked by the oct-file,
   ## which knows each variable's scale.
 
+  if (opt.display == 3 && ! isempty (opt.ignored))
+    printf ("tamrimin: options this method does not use, ignored: %s.\n",
+            strjoin (opt.ignored, ", "));
+  endif
+
   settings = [opt.rho_initial, opt.rho_final, opt.max_evals, opt.tol_con, ...
-              opt.check, opt.display, opt.scaling, opt.radius_set, opt.honor_bounds];
-  [x, fval, exitflag, counts, message] = __tamrimin_run__ (fun, x0, lb, ub, A, b, ...
+              opt.check, opt.display, opt.scaling, opt.radius_set, opt.honor_bounds, ...
+              opt.target];
+  [x, fval, exitflag, counts, message, lambda] = __tamrimin_run__ (fun, x0, lb, ub, A, b, ...
       Aeq, beq, nonlcon, nonlcon_outputs, settings, opt.typical_x, opt.output_fcns, ...
       opt.plot_fcns, opt.journal);
 
@@ -265,7 +359,7 @@ function [x, fval, exitflag, output] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub
             count_of (counts(1), "evaluation", "evaluations"), from_journal);
     ## After a run that ended well the message says it already.
     if (counts(5) > 0 && exitflag <= 0)
-      printf ("  %s had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there.\n",
+      printf ("  %s failed (NaN, infinite or complex values; output.nonfiniteCount), kept out of the models.\n",
               count_of (counts(5), "evaluation", "evaluations"));
     endif
   endif
@@ -303,6 +397,7 @@ function [f, outputs] = user_function (f, name, optional)
   if (! is_function_handle (f))
     bad_input ("%s must be a function handle or the name of a function", name);
   endif
+  named_function (f, name);
   ## A function that declares one output has no equalities; any other is
   ## asked for [c, ceq].
   if (optional && outputs_of (f) == 1)
@@ -365,8 +460,9 @@ endfunction
 function opt = read_options (options, n)
   opt = struct ("display", 1, "check", 0, "max_evals", 1000 * n,
                 "rho_final", 1e-6, "rho_initial", 0.5, "radius_set", false,
-                "tol_con", 1e-6, "typical_x", [], "scaling", 2, "honor_bounds", 0,
-                "journal", "", "output_fcns", {{}}, "plot_fcns", {{}});
+                "tol_con", 1e-6, "target", -Inf, "typical_x", [], "scaling", 2, "honor_bounds", 1,
+                "journal", "", "output_fcns", {{}}, "plot_fcns", {{}},
+                "ignored", {{}});
   if (isnumeric (options) && isempty (options))
     opt.max_evals = min (opt.max_evals, 2^31 - 1);
     return;
@@ -374,9 +470,9 @@ function opt = read_options (options, n)
   if (! isstruct (options) || ! isscalar (options))
     bad_input ("OPTIONS must be a struct from optimset, or []");
   endif
-  known = {"Display", "FunValCheck", "MaxFunEvals", "MaxIter", "OutputFcn", ...
-           "PlotFcns", "TolFun", "TolX", "InitTrustRegionRadius", "TolCon", ...
-           "TypicalX", "ScaleProblem", "AlwaysHonorConstraints", "Journal"};
+  [honoured, newer, older, unused] = option_names ();
+  known = [honoured, newer, unused];
+  given = {};
   names = fieldnames (options);
   for i = 1:numel (names)
     v = options.(names{i});
@@ -390,13 +486,44 @@ function opt = read_options (options, n)
                   strjoin (known, ", "));
     endif
     name = known{k};
-    switch (name)
+    if (any (strcmp (name, unused)))
+      opt.ignored{end+1} = name;
+      continue;
+    endif
+    ## The newer spelling of a name stands for the older one; both set is
+    ## a contradiction, not a choice.
+    key = name;
+    j = find (strcmp (name, newer), 1);
+    if (! isempty (j))
+      key = older{j};
+    endif
+    if (any (strcmp (key, given)))
+      bad_option ("%s and options.%s are the same option, set twice", key,
+                  newer{strcmp (key, older)});
+    endif
+    given{end+1} = key;
+    switch (key)
       case "Display"
-        opt.display = keyword (v, name, {"off", "notify", "final", "iter"}) - 1;
+        ## MATLAB's spellings: "none" is "off"; a "-detailed" form is its
+        ## plain one, which already says all there is.
+        words = {"off", "notify", "final", "iter"};
+        plain = v;
+        if (ischar (v) && isrow (v))
+          if (any (strcmpi (v, {"notify-detailed", "final-detailed", "iter-detailed"})))
+            plain = v(1:end-numel ("-detailed"));
+          elseif (strcmpi (v, "none"))
+            plain = "off";
+          endif
+        endif
+        if (! (ischar (plain) && isrow (plain) && any (strcmpi (plain, words))))
+          bad_option ("%s must be \"off\", \"none\", \"notify\", \"final\" or \"iter\" (or \"notify-detailed\", \"final-detailed\", \"iter-detailed\")",
+                      name);
+        endif
+        opt.display = keyword (plain, name, words) - 1;
       case "FunValCheck"
         opt.check = keyword (v, name, {"off", "on"}) - 1;
       case "MaxFunEvals"
-        opt.max_evals = max_evals (v, n);
+        opt.max_evals = max_evals (v, n, name);
       case "TolX"
         opt.rho_final = radius (v, name);
       case "InitTrustRegionRadius"
@@ -404,9 +531,14 @@ function opt = read_options (options, n)
         opt.radius_set = true;
       case "TolCon"
         if (! (isnumeric (v) && isreal (v) && isscalar (v) && isfinite (v) && v >= 0))
-          bad_option ("TolCon must be a finite real >= 0");
+          bad_option ("%s must be a finite real >= 0", name);
         endif
         opt.tol_con = double (v);
+      case "ObjectiveLimit"
+        if (! (isnumeric (v) && isreal (v) && isscalar (v) && ! isnan (v) && v < Inf))
+          bad_option ("%s must be a real or -Inf", name);
+        endif
+        opt.target = double (v);
       case "TypicalX"
         if (! (isnumeric (v) && isreal (v) && numel (v) == n && all (isfinite (v(:)))
                && all (v(:) != 0)))
@@ -414,12 +546,24 @@ function opt = read_options (options, n)
         endif
         opt.typical_x = double (v(:));
       case "ScaleProblem"
+        ## Newer releases take true or false too.
+        if (islogical (v) && isscalar (v))
+          v = ifelse_word (v, "obj-and-constr", "none");
+        endif
         opt.scaling = keyword (v, name, {"none", "bounds", "obj-and-constr"}) - 1;
       case "AlwaysHonorConstraints"
+        ## The newer HonorBounds is true or false.
+        if (strcmp (name, "HonorBounds"))
+          if (! ((islogical (v) || isnumeric (v)) && isscalar (v)))
+            bad_option ("HonorBounds must be true or false");
+          endif
+          v = ifelse_word (v, "bounds", "none");
+        endif
         opt.honor_bounds = keyword (v, name, {"none", "bounds"}) - 1;
       case "Journal"
-        if (! (ischar (v) && (isrow (v) || isempty (v))))
-          bad_option ("Journal must be the path of a file (a string)");
+        ## An empty path is no file: refused rather than read as no journal.
+        if (! (ischar (v) && isrow (v)))
+          bad_option ("Journal must be the path of a file (a string that is not empty)");
         endif
         opt.journal = v;
       case "OutputFcn"
@@ -433,9 +577,6 @@ function opt = read_options (options, n)
         endfor
       case "PlotFcns"
         opt.plot_fcns = functions_of (v, name);
-      otherwise
-        ## MaxIter and TolFun, optimset's fields for fminsearch: this method
-        ## counts evaluations and ends on TolX.
     endswitch
   endfor
   ## The method counts evaluations in 32 bits: larger limits mean no limit.
@@ -453,8 +594,83 @@ function k = keyword (v, name, words)
   endif
 endfunction
 
+## The option names of fmincon as tamrimin reads them.  honoured: the ones
+## with a meaning here, in this method's (optimset's) spelling; newer{k} is
+## the newer interface's name for older{k}; unused: the names that mean
+## nothing to a method without derivatives, in either spelling (accepted
+## and ignored, named once by Display "iter").  MaxIter, TolFun and their
+## newer names wait for a limit on iterations and a test on f.
+function [honoured, newer, older, unused] = option_names ()
+  honoured = {"Display", "FunValCheck", "MaxFunEvals", "TolX", ...
+              "InitTrustRegionRadius", "TolCon", "ObjectiveLimit", "TypicalX", ...
+              "ScaleProblem", "AlwaysHonorConstraints", "OutputFcn", "PlotFcns", ...
+              "Journal"};
+  newer = {"MaxFunctionEvaluations", "StepTolerance", "ConstraintTolerance", ...
+           "HonorBounds", "PlotFcn"};
+  older = {"MaxFunEvals", "TolX", "TolCon", "AlwaysHonorConstraints", "PlotFcns"};
+  unused = {"MaxIter", "MaxIterations", "TolFun", "FunctionTolerance", ...
+            "OptimalityTolerance", "Algorithm", "UseParallel", ...
+            "GradObj", "SpecifyObjectiveGradient", "GradConstr", ...
+            "SpecifyConstraintGradient", "DerivativeCheck", "CheckGradients", ...
+            "Diagnostics", "LargeScale", "FinDiffType", "FiniteDifferenceType", ...
+            "FinDiffRelStep", "FiniteDifferenceStepSize", "DiffMaxChange", ...
+            "DiffMinChange", "Hessian", "HessianApproximation", "HessFcn", ...
+            "HessianFcn", "HessMult", "HessianMultiplyFcn", "HessPattern", ...
+            "InitBarrierParam", "BarrierParamUpdate", "EnableFeasibilityMode", ...
+            "MaxPCGIter", "MaxProjCGIter", "MaxSQPIter", "PrecondBandWidth", ...
+            "RelLineSrchBnd", "RelLineSrchBndDuration", "SubproblemAlgorithm", ...
+            "TolConSQP", "TolPCG", "TolProjCG", "TolProjCGAbs", ...
+            "ProjectionCGTolerance", "ProjectionCGAbsTolerance"};
+endfunction
+
+function w = ifelse_word (v, yes, no)
+  if (v)
+    w = yes;
+  else
+    w = no;
+  endif
+endfunction
+
+## The arguments in fmincon's problem structure: objective and x0, the
+## others optional ([] when absent), solver "fmincon" (or "tamrimin") when
+## given.
+function [fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options] = problem_fields (p)
+  fields = {"objective", "x0", "Aineq", "bineq", "Aeq", "beq", "lb", "ub", ...
+            "nonlcon", "solver", "options"};
+  if (! isscalar (p))
+    bad_input ("PROBLEM must be a scalar struct");
+  endif
+  names = fieldnames (p);
+  for i = 1:numel (names)
+    if (! any (strcmp (names{i}, fields)))
+      bad_input ("PROBLEM.%s is not a field of a problem structure (known: %s)",
+                 names{i}, strjoin (fields, ", "));
+    endif
+  endfor
+  for f = {"objective", "x0"}
+    if (! isfield (p, f{1}))
+      bad_input ("PROBLEM.%s is missing", f{1});
+    endif
+  endfor
+  if (isfield (p, "solver")
+      && ! (ischar (p.solver) && any (strcmp (p.solver, {"fmincon", "tamrimin"}))))
+    bad_input ("PROBLEM.solver must be \"fmincon\" or \"tamrimin\"");
+  endif
+  got = cell (1, 8);
+  rest = {"Aineq", "bineq", "Aeq", "beq", "lb", "ub", "nonlcon", "options"};
+  for i = 1:8
+    got{i} = [];
+    if (isfield (p, rest{i}))
+      got{i} = p.(rest{i});
+    endif
+  endfor
+  fun = p.objective;
+  x0 = p.x0;
+  [A, b, Aeq, beq, lb, ub, nonlcon, options] = got{:};
+endfunction
+
 ## A positive integer, Inf, or fminsearch's "N*numberOfVariables".
-function m = max_evals (v, n)
+function m = max_evals (v, n, name)
   m = v;
   if (ischar (v))
     t = regexp (v, '^\s*(\d+)\s*\*\s*numberofvariables\s*$', "tokens", "once", "ignorecase");
@@ -466,7 +682,7 @@ function m = max_evals (v, n)
   endif
   if (! (isnumeric (m) && isreal (m) && isscalar (m)) || isnan (m) || m < 1
       || (m != fix (m) && ! isinf (m)))
-    bad_option ("MaxFunEvals must be a positive integer, Inf or \"N*numberOfVariables\"");
+    bad_option ("%s must be a positive integer, Inf or \"N*numberOfVariables\"", name);
   endif
   m = double (m);
 endfunction
@@ -491,14 +707,30 @@ function k = outputs_of (f)
   end_try_catch
 endfunction
 
+## A handle to a function that does not exist (a misspelt name) is
+## refused now, naming the argument, rather than by Octave at the first
+## call with a message that names neither tamrimin nor the argument.
+function named_function (f, name)
+  s = functions (f);
+  if (strcmp (s.type, "simple") && isempty (s.file) && ! exist (s.function))
+    error ("Octave:undefined-function",
+           "tamrimin: %s is @%s, which names no function (is it spelt right, and on the load path?)",
+           name, s.function);
+  endif
+endfunction
+
 ## A function handle or a cell array of them, as a cell array.
 function fns = functions_of (v, name)
   if (is_function_handle (v))
+    named_function (v, ["options." name]);
     fns = {v};
     return;
   endif
   if (iscell (v) && all (cellfun (@is_function_handle, v(:))))
     fns = v(:).';
+    for k = 1:numel (fns)
+      named_function (fns{k}, sprintf ("options.%s{%d}", name, k));
+    endfor
     return;
   endif
   bad_option ("%s must be a function handle or a cell array of function handles", name);
@@ -514,7 +746,8 @@ endfunction
 
 %!demo
 %! ## The lowest point of the plane x + y on the unit disc, -sqrt(2) at
-%! ## -[1; 1] / sqrt(2), with a line of the table per evaluation.
+%! ## -[1; 1] / sqrt(2), with a line of the table at the start, at each new
+%! ## trust-region radius and at the end.
 %! opts = optimset ("Display", "iter", "TolX", 1e-5);
 %! disc = @(x) deal (x(1)^2 + x(2)^2 - 1, []);
 %! [x, fval] = tamrimin (@(x) x(1) + x(2), [0; 0], [], [], [], [], [], [], disc, opts)
@@ -557,6 +790,30 @@ endfunction
 %! [~, ~, exitflag, output] = tamrimin (@(x) sum (x.^2), [1; 1], [], [], [], [], [], [], [], opts);
 %! assert (exitflag, 0);
 %! assert (output.funcCount, 7);
+
+%!function y = fun (x)
+%!  y = x(1) + x(2);
+%!endfunction
+%!function [c, ceq] = sum_at_most_one (x)
+%!  c = fun (x) - 1;
+%!  ceq = [];
+%!endfunction
+%!function y = fun_plus_one (x)
+%!  y = fun (x) + 1;
+%!endfunction
+
+%!test
+%! ## The user's functions never see tamrimin's variables (its argument fun
+%! ## among them): in Octave every function has a scope of its own. The
+%! ## constraint calls the function fun, not tamrimin's argument.
+%! [x, ~, exitflag, output] = tamrimin (@(x) (x(1) - 3)^2 + (x(2) - 3)^2, [0; 0], ...
+%!     [], [], [], [], [], [], @sum_at_most_one);
+%! assert (x, [0.5; 0.5], 1e-5);
+%! assert (exitflag, 1);
+%! assert (output.constrviolation <= 1e-6);
+%! ## A function given as fun that calls fun: no recursion.
+%! x = tamrimin (@fun_plus_one, [1; 2], [], [], [], [], [0; 0], [3; 3]);
+%! assert (x, [0; 0], 1e-5);
 
 %!function stop = watch_states (x, values, state)
 %!  global tamrimin_states
@@ -623,7 +880,11 @@ endfunction
 %! assert (counts(1), 1);
 %! assert (counts(end), 450);
 %! assert (all (diff (counts) > 0) && numel (counts) < 60);
-%! assert (o.iterations > 0 && o.iterations <= o.funcCount);
+%! ## An iteration per step after the first simplex of three points, the
+%! ## table's column included.
+%! assert (o.iterations, o.funcCount - 3);
+%! iters = cellfun (@(t) str2double (t{1}), rows);
+%! assert (iters, max (counts - 3, 0));
 %! assert (! isempty (strfind (out, "tamrimin: The limit on the number of evaluations was reached.")));
 
 %!error <Invalid call to tamrimin> tamrimin (@(x) x)

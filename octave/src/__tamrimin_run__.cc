@@ -11,6 +11,8 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <octave/oct.h>
 #include <octave/interpreter.h>
@@ -18,12 +20,17 @@
 
 #include "command_run.h"
 #include "first_steps.h"
+#include "journal_refusal.h"
 #include "progress_output.h"
 #include "run_request.h"
 #include "user_functions.h"
 #include "nonfinite_value.h"
 
 namespace {
+
+// tamrimin's arguments as its Octave help names them.
+const tamri_command::command_words words = {"X0",  "LB",      "UB", "A",   "B",   "AEQ", "BEQ",
+                                            "FUN", "NONLCON", "C",  "CEQ", "Inf", "NaN"};
 
 // An error raised for the user, with tamrimin's name and identifier.
 [[noreturn]] void fail(const std::string &message)
@@ -58,7 +65,7 @@ tamri::solution run(octave::interpreter &interp, run_request &request, run_progr
             return progress.active() && progress.after(r);
         },
         true);
-    progress.done(s.x.data(), s.f, s.violation, s.evaluations);
+    progress.done(s.x.data(), s.f, s.violation, s.evaluations, s.iterations);
     return s;
 }
 
@@ -71,12 +78,26 @@ octave_value_list outputs(const run_request &request, const tamri::solution &s)
     counts(3) = s.computed;
     counts(4) = s.nonfinite;
     counts(5) = s.iterations;
-    octave_value_list out(5);
+    // The multipliers' estimates, in fmincon's struct of columns.
+    octave_scalar_map lambda;
+    const std::pair<const char *, const std::vector<double> *> parts[] = {
+        {"lower", &s.lambda.lower},         {"upper", &s.lambda.upper},
+        {"ineqlin", &s.lambda.ineqlin},     {"eqlin", &s.lambda.eqlin},
+        {"ineqnonlin", &s.lambda.ineqnonlin}, {"eqnonlin", &s.lambda.eqnonlin}};
+    for (const auto &part : parts) {
+        const octave_idx_type rows = static_cast<octave_idx_type>(part.second->size());
+        ColumnVector column(rows);
+        for (octave_idx_type i = 0; i < rows; ++i)
+            column(i) = (*part.second)[static_cast<std::size_t>(i)];
+        lambda.assign(part.first, rows == 0 ? octave_value(Matrix(0, 1)) : octave_value(column));
+    }
+    octave_value_list out(6);
     out(0) = make_point(request, s.x.data());
     out(1) = s.f;
     out(2) = static_cast<double>(s.exitflag);
     out(3) = counts;
     out(4) = tamri_command::run_message(s);
+    out(5) = lambda;
     return out;
 }
 
@@ -84,7 +105,7 @@ octave_value_list outputs(const run_request &request, const tamri::solution &s)
 
 DEFMETHOD_DLD(__tamrimin_run__, interp, args, ,
               "-*- texinfo -*-\n"
-              "@deftypefn {} {[@var{x}, @var{fval}, @var{exitflag}, @var{counts}, @var{message}] =} "
+              "@deftypefn {} {[@var{x}, @var{fval}, @var{exitflag}, @var{counts}, @var{message}, @var{lambda}] =} "
               "__tamrimin_run__ (@dots{})\n"
               "The evaluation loop of @code{tamrimin}, which checks the arguments and calls it.\n"
               "@seealso{tamrimin}\n"
@@ -115,14 +136,10 @@ DEFMETHOD_DLD(__tamrimin_run__, interp, args, ,
     } catch (const run_failure &e) {
         fail(e.message);
     } catch (const tamri::journal_error &e) {
-        fail("options.Journal \"" + e.path() + "\": " + e.reason() + ".");
+        fail(tamri_command::journal_refusal(e, words, request.x0.size(), request.opts));
     } catch (const std::system_error &e) {
         // The journal could not be read or written.
-        std::string what = e.what();
-        const std::string prefix = "tamri::solve: journal ";
-        if (what.compare(0, prefix.size(), prefix) == 0)
-            what = "options.Journal " + what.substr(prefix.size());
-        fail(what + ".");
+        fail(tamri_command::journal_io_refusal(e, request.opts.journal));
     } catch (const std::invalid_argument &e) {
         fail(e.what());
     } catch (const tamri::nonfinite_value_error &e) {

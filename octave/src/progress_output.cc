@@ -13,13 +13,13 @@ namespace {
 
 // optimValues of fminsearch's protocol, with the constraint violation, the
 // step length and the method's trust-region radius besides.
-octave_scalar_map optim_values(int evaluations, double f, double violation, double step,
+octave_scalar_map optim_values(int evaluations, int iteration, double f, double violation, double step,
                                double radius)
 {
     octave_scalar_map values;
     values.assign("funccount", evaluations);
     values.assign("fval", f);
-    values.assign("iteration", evaluations - 1);
+    values.assign("iteration", iteration);
     values.assign("constrviolation", violation);
     values.assign("stepsize", step);
     values.assign("trustregionradius", radius);
@@ -58,6 +58,7 @@ bool progress_output::active() const
 bool progress_output::after(const tamri::progress_report &r)
 {
     radius_ = r.rho;
+    iteration_ = r.iteration;
     if (request_.display == display_level::iter)
         octave_stdout << table_.after(r);
     if (request_.output_fcns.empty() && request_.plot_fcns.empty())
@@ -66,10 +67,12 @@ bool progress_output::after(const tamri::progress_report &r)
                     r.best_violation, r.step);
 }
 
-void progress_output::done(const double *x, double f, double violation, int evaluations)
+void progress_output::done(const double *x, double f, double violation, int evaluations,
+                           int iterations)
 {
     if (request_.display == display_level::iter)
-        octave_stdout << table_.done(f, violation, evaluations);
+        octave_stdout << table_.done(f, violation, evaluations, iterations);
+    iteration_ = iterations;
     if (!request_.output_fcns.empty() || !request_.plot_fcns.empty())
         call_all("done", x, evaluations, f, violation, 0.0);
 }
@@ -79,7 +82,7 @@ bool progress_output::call_all(const char *state, const double *x, int evaluatio
 {
     octave_value_list args(3);
     args(0) = make_point(request_, x);
-    args(1) = optim_values(evaluations, f, violation, step, radius_);
+    args(1) = optim_values(evaluations, iteration_, f, violation, step, radius_);
     args(2) = state;
     bool stop = false;
     for (int kind = 0; kind < 2; ++kind) {

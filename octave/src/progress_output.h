@@ -28,7 +28,7 @@ public:
     bool after(const tamri::progress_report &report);
 
     // Once the run has ended at x with its objective and violation.
-    void done(const double *x, double f, double violation, int evaluations);
+    void done(const double *x, double f, double violation, int evaluations, int iterations);
 
 private:
     bool call_all(const char *state, const double *x, int evaluations, double f, double violation,
@@ -37,6 +37,7 @@ private:
     octave::interpreter &interp_;
     const run_request &request_;
     double radius_ = 0.0;  // of the latest report
+    int iteration_ = 0;    // likewise
     // NaN as Octave writes it.
     tamri_command::iter_table table_{"NaN"};
 };

@@ -2,6 +2,7 @@
 #include "user_functions.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <octave/quit.h>
 
@@ -12,9 +13,9 @@ std::string at_evaluation(int evaluation)
     return " at evaluation " + std::to_string(evaluation);
 }
 
-// The real values of a numeric value; a complex one is refused under
-// FunValCheck and gives its real part otherwise (as MATLAB-style
-// minimisers treat it).
+// The real values of a numeric value. A complex one is refused under
+// FunValCheck; otherwise each entry with an imaginary part is NaN: the
+// point lies outside the function's real domain, a failed evaluation.
 NDArray real_values(const octave_value &v, const run_request &request, const char *what,
                     int evaluation)
 {
@@ -22,7 +23,12 @@ NDArray real_values(const octave_value &v, const run_request &request, const cha
         if (request.opts.check_values)
             throw run_failure{std::string(what) + " returned a complex value" +
                               at_evaluation(evaluation) + " (FunValCheck is \"on\")."};
-        return ::real(v.complex_array_value());
+        const ComplexNDArray z = v.complex_array_value();
+        NDArray values = ::real(z);
+        for (octave_idx_type k = 0; k < z.numel(); ++k)
+            if (z(k).imag() != 0.0)
+                values(k) = std::numeric_limits<double>::quiet_NaN();
+        return values;
     }
     return v.array_value();
 }
@@ -38,8 +44,10 @@ std::string described(const octave_value &v)
 {
     if (!v.is_defined())
         return "nothing";
-    return "a " + v.dims().str('x') + (v.iscomplex() ? " complex " : " ") + v.class_name() +
-           " array";
+    // Sparse values are refused: said so, not as the array they look like.
+    return "a " + v.dims().str('x') + (v.issparse() ? " sparse" : "") +
+           (v.iscomplex() ? " complex " : " ") + v.class_name() +
+           (v.issparse() ? " matrix" : " array");
 }
 
 NDArray make_point(const run_request &request, const double *values)
@@ -70,7 +78,7 @@ void user_functions::constraints(const octave_value &x, int evaluation, double *
         const octave_value v = k < lhs ? (out.length() > k ? out(k) : octave_value()) : Matrix();
         if (!v.is_defined() || !numeric(v))
             throw run_failure{std::string("NONLCON returned ") + described(v) + " as " + name +
-                              at_evaluation(evaluation) + ", a real vector or [] expected."};
+                              at_evaluation(evaluation) + ", a real vector (not sparse) or [] expected."};
         const NDArray values = real_values(v, request_, "NONLCON", evaluation);
         const int size = static_cast<int>(values.numel());
         std::vector<double> *first = k == 0 ? c_first : ceq_first;
@@ -96,14 +104,6 @@ void user_functions::first(const double *x, double &f, std::vector<double> &c,
     ceq.clear();
     if (request_.nonlcon.is_defined())
         constraints(point, 1, nullptr, nullptr, &c, &ceq);
-    nonlinear_ = static_cast<int>(c.size());
-    nonlinear_eq_ = static_cast<int>(ceq.size());
-}
-
-void user_functions::count_constraints(const double *x)
-{
-    std::vector<double> c, ceq;
-    constraints(octave_value(make_point(request_, x)), 1, nullptr, nullptr, &c, &ceq);
     nonlinear_ = static_cast<int>(c.size());
     nonlinear_eq_ = static_cast<int>(ceq.size());
 }

@@ -35,9 +35,6 @@ public:
     // The first evaluation, which also sets how many values c and ceq
     // have from now on.
     void first(const double *x, double &f, std::vector<double> &c, std::vector<double> &ceq);
-    // Instead of first(), when the start's values come from a journal:
-    // nonlcon alone at x sets how many values c and ceq have.
-    void count_constraints(const double *x);
     // A later one: c and ceq have the sizes of the first.
     void at(const double *x, int evaluation, double &f, double *c, double *ceq);
 

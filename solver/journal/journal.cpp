@@ -9,7 +9,11 @@
 // order. A last record cut short or damaged (a crash during its write) is
 // dropped; damage followed by more data is not the trace of a crash and
 // is refused. Records from a point that differs from the one the method
-// asks for on are not this run's and are removed. An evaluation that
+// asks for on are not this run's and are removed. The first point is
+// computed again rather than served, and its values must be the first
+// record's bit for bit: the header cannot identify the callable, but a
+// callable that changed gives other values at the start (one that changed
+// only away from it cannot be told apart). An evaluation that
 // throws, asks to stop, or has non-finite values under check_values is
 // recorded without values, so a resume evaluates that point again.
 #include "journal_format.h"
@@ -21,9 +25,10 @@
 
 TAMRI_NAMESPACE_BEGIN
 
-journal_error::journal_error(const std::string &path, const std::string &reason)
+journal_error::journal_error(const std::string &path, const std::string &reason,
+                             const journal_difference &difference)
     : std::invalid_argument("tamri::solve: journal " + path + ": " + reason), path_(path),
-      reason_(reason)
+      reason_(reason), difference_(difference)
 {
 }
 
@@ -83,6 +88,50 @@ public:
         return true;
     }
 
+    /* Whether x is the first point of a run whose journal holds a record
+     * of it, which is then checked rather than served. */
+    bool holds_first(const double *x) const noexcept
+    {
+        return next_ == 0 && records_ > 0 && std::memcmp(read_.data(), x, n_ * sizeof(double)) == 0;
+    }
+
+    /* The values just computed at the first point against its record:
+     * journal_error naming the first that differs, bit for bit;
+     * otherwise the record is this run's, as if served, and none is
+     * added. */
+    void confirm_first(double f, const double *c, const double *c_eq)
+    {
+        const double *r = read_.data() + n_;
+        auto differs = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) != 0; };
+        auto refuse = [&](journal_field field, std::size_t entry, double there, double here) {
+            journal_difference d;
+            d.field = field;
+            d.entry = entry;
+            d.there = there;
+            d.here = here;
+            const char *what = field == journal_field::f ? "the objective"
+                               : field == journal_field::c ? "c"
+                                                           : "c_eq";
+            fail("it was written with another callable: " + std::string(what) +
+                     (entry > 0 ? " (entry " + std::to_string(entry) + ")" : std::string()) +
+                     " is " + journal_format::number_text(here) +
+                     " at the first point, the journal holds " + journal_format::number_text(there),
+                 d);
+        };
+        if (differs(r[0], f))
+            refuse(journal_field::f, 0, r[0], f);
+        for (std::size_t k = 0; k < nonlinear_; ++k)
+            if (differs(r[1 + k], c[k]))
+                refuse(journal_field::c, k + 1, r[1 + k], c[k]);
+        for (std::size_t k = 0; k < nonlinear_eq_; ++k)
+            if (differs(r[1 + nonlinear_ + k], c_eq[k]))
+                refuse(journal_field::c_eq, k + 1, r[1 + nonlinear_ + k], c_eq[k]);
+        served_end_ = ends_[0];
+        next_ = 1;
+        if (next_ == records_)
+            release_records();
+    }
+
     /* Appends the evaluation of x just computed, with its values. */
     void record_values(const double *x, double f, const double *c, const double *c_eq)
     {
@@ -121,6 +170,7 @@ private:
     std::size_t next_ = 0;             // evaluations of this run with values
     std::uint64_t served_end_ = 0;     // offset after the last record of this run
     std::uint64_t end_ = 0;            // size of the file
+    std::uint64_t torn_from_ = UINT64_MAX;  // where a torn last record begins
     std::vector<unsigned char> record_;  // a record being written
     int from_journal_ = 0;
     int computed_ = 0;
@@ -156,8 +206,10 @@ private:
             served_end_ = end_;
             return;
         }
-        if (bytes.size() < want.size() || !std::equal(want.begin(), want.end(), bytes.begin()))
-            fail(jf::header_difference(expected, bytes.data(), bytes.size()));
+        if (bytes.size() < want.size() || !std::equal(want.begin(), want.end(), bytes.begin())) {
+            const jf::refusal why = jf::header_difference(expected, bytes.data(), bytes.size());
+            throw journal_error(path_, why.reason, why.difference);
+        }
         read_records(bytes, want.size());
     }
 
@@ -192,7 +244,11 @@ private:
         std::vector<std::uint64_t>().swap(ends_);
     }
 
-    [[noreturn]] void fail(const std::string &why) const { throw journal_error(path_, why); }
+    [[noreturn]] void fail(const std::string &why,
+                           const journal_difference &difference = journal_difference()) const
+    {
+        throw journal_error(path_, why, difference);
+    }
 
     void check(std::error_code error, const char *what) const
     {
@@ -248,8 +304,10 @@ private:
             at += size;
         }
         end_ = bytes.size();
+        // Dropped when the run first writes, so that a journal refused at
+        // its first point is left as it was.
         if (at < bytes.size())
-            truncate_to(at);
+            torn_from_ = at;
         served_end_ = header_size;
         if (records_ == 0)
             release_records();
@@ -257,6 +315,8 @@ private:
 
     void append(const unsigned char *data, std::size_t size)
     {
+        if (torn_from_ < end_)
+            truncate_to(torn_from_);
         check(journal_file::write_at(file_, end_, data, size), "cannot write to it");
         sync();
         end_ += size;
@@ -267,6 +327,8 @@ private:
         check(journal_file::truncate(file_, size), "cannot truncate it");
         sync();
         end_ = size;
+        if (torn_from_ >= size)
+            torn_from_ = UINT64_MAX;
     }
 
     void sync() { check(journal_file::sync(file_), "cannot sync it to the disk"); }
@@ -279,6 +341,15 @@ struct journaled_evaluate {
 
     bool operator()(const double *x, double &f, double *c, double *c_eq)
     {
+        if (journal->holds_first(x)) {
+            // Computed, to check that the callable is the journal's; a
+            // failure or a stop leaves the journal as it was.
+            journal->count_computed();
+            const bool stop = evaluate(x, f, c, c_eq);
+            if (!stop)
+                journal->confirm_first(f, c, c_eq);
+            return stop;
+        }
         if (journal->serve(x, f, c, c_eq))
             return false;
         journal->count_computed();
@@ -394,6 +465,37 @@ journal_size journal_problem_size(const std::string &path)
     out.nonlinear = static_cast<int>(counts[1]);
     out.nonlinear_eq = static_cast<int>(counts[2]);
     return out;
+}
+
+void check_journal(const std::string &path, const problem &p, std::vector<double> start,
+                   const solve_options &opts)
+{
+    namespace jf = detail::journal_format;
+    const constraint_layout layout = detail::checked_layout(p, start, opts);
+    const jf::header expected = jf::make_header(p, layout, start, opts);
+    const std::vector<unsigned char> &want = expected.bytes;
+    journal_file::handle *file = nullptr;
+    const std::error_code opened = journal_file::open_read_only(path, file);
+    if (opened == std::errc::no_such_file_or_directory)
+        return;  // solve() makes it, or says why it cannot
+    if (opened)
+        throw std::system_error(opened, "tamri::solve: journal " + path + ": cannot open it");
+    std::vector<unsigned char> bytes(want.size());
+    std::size_t got = 0;
+    const std::error_code read = journal_file::read_at(file, 0, bytes.data(), bytes.size(), got);
+    journal_file::close(file);
+    if (read)
+        throw std::system_error(read, "tamri::solve: journal " + path + ": cannot read it");
+    bytes.resize(got);
+    if (std::equal(bytes.begin(), bytes.end(), want.begin()) && got == want.size())
+        return;
+    // Cut short while it was made: solve() starts it again.
+    if (got < want.size() &&
+        (std::equal(bytes.begin(), bytes.end(), want.begin()) ||
+         std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; })))
+        return;
+    const jf::refusal why = jf::header_difference(expected, bytes.data(), bytes.size());
+    throw journal_error(path, why.reason, why.difference);
 }
 
 TAMRI_NAMESPACE_END

@@ -1,9 +1,11 @@
-// The evaluation journal's file format, version 1 (every number
+// The evaluation journal's file format, version 2 (every number
 // little-endian; a double as its IEEE 754 bits):
 //
-//   header   "TAMRIJNL" (8 bytes), u32 version = 1, u32 n,
+//   header   "TAMRIJNL" (8 bytes), u32 version = 2, u32 n,
 //            u32 nonlinear, u32 nonlinear_eq, u32 rows of A,
 //            u32 rows of A_eq, u32 header bytes,
+//            u32 honor_bounds (0 or 1), u32 scaling (bit 0
+//            scale_by_bounds, bit 1 scale_values),
 //            f64 rho_initial, f64 rho_final, f64 start[n],
 //            f64 lower[n] (-inf: none), f64 upper[n] (+inf: none),
 //            f64 scale[n] (the scale factors; 1 when not scaled),
@@ -17,9 +19,11 @@
 //            before it
 //
 // The checksum is 64-bit FNV-1a. The header holds everything that decides
-// which points the method asks for; settings that only decide where the
-// run stops or what it reports (max_evals, tol_con, check_values, the
-// progress callable) are not part of it. Not installed.
+// which points the method asks for, but the callable: its values at the
+// first point are in the first record, which a run compares with the
+// values it computes there. Settings that only decide where the run stops
+// or what it reports (max_evals, tol_con, check_values, the progress
+// callable) are not part of it. Not installed.
 #ifndef TAMRI_JOURNAL_FORMAT_H
 #define TAMRI_JOURNAL_FORMAT_H
 
@@ -38,7 +42,7 @@ namespace detail {
 namespace journal_format {
 
 constexpr char magic[8] = {'T', 'A', 'M', 'R', 'I', 'J', 'N', 'L'};
-constexpr std::uint32_t version = 1;
+constexpr std::uint32_t version = 2;
 constexpr std::uint32_t kind_values = 1;
 constexpr std::uint32_t kind_no_values = 2;
 
@@ -116,9 +120,16 @@ inline std::string format_problem(const unsigned char *found, std::size_t size)
 /* One field of the header: its name for messages, and where it lies. */
 struct field {
     const char *name;
+    journal_field id;
     std::size_t offset;  // in bytes from the start of the file
     std::size_t count;   // of u32 or f64 values
     bool is_u32;
+};
+
+/* Why a journal is refused: the sentence, and what differs. */
+struct refusal {
+    std::string reason;
+    journal_difference difference;
 };
 
 /* The header that identifies a problem, and the layout of its fields. */
@@ -137,29 +148,34 @@ inline header make_header(const problem &p, const constraint_layout &layout,
     const std::size_t rows_eq = static_cast<std::size_t>(layout.rows_eq);
     header h;
     std::size_t at = sizeof magic;
-    auto add = [&](const char *name, std::size_t count, bool is_u32) {
-        h.fields.push_back({name, at, count, is_u32});
+    using id = journal_field;
+    auto add = [&](const char *name, journal_field field_id, std::size_t count, bool is_u32) {
+        h.fields.push_back({name, field_id, at, count, is_u32});
         at += count * (is_u32 ? 4 : 8);
     };
     // The counts before the header size, which follows from them: a
-    // journal of another size of problem is reported by the count.
-    add("format version", 1, true);
-    add("n", 1, true);
-    add("nonlinear", 1, true);
-    add("nonlinear_eq", 1, true);
-    add("rows of a", 1, true);
-    add("rows of a_eq", 1, true);
-    add("header size", 1, true);
-    add("rho_initial", 1, false);
-    add("rho_final", 1, false);
-    add("the start point", n, false);
-    add("lower", n, false);
-    add("upper", n, false);
-    add("the scale factor", n, false);
-    add("a", rows * n, false);
-    add("b", rows, false);
-    add("a_eq", rows_eq * n, false);
-    add("b_eq", rows_eq, false);
+    // journal of another size of problem is reported by the count. The
+    // settings before the values they change (honor_bounds negates scale
+    // factors), so that a difference is named by its cause.
+    add("format version", id::none, 1, true);
+    add("n", id::n, 1, true);
+    add("nonlinear", id::nonlinear, 1, true);
+    add("nonlinear_eq", id::nonlinear_eq, 1, true);
+    add("rows of a", id::rows, 1, true);
+    add("rows of a_eq", id::rows_eq, 1, true);
+    add("header size", id::none, 1, true);
+    add("honor_bounds", id::honor_bounds, 1, true);
+    add("the scaling", id::scaling, 1, true);
+    add("rho_initial", id::rho_initial, 1, false);
+    add("rho_final", id::rho_final, 1, false);
+    add("the start point", id::start, n, false);
+    add("lower", id::lower, n, false);
+    add("upper", id::upper, n, false);
+    add("the scale factor", id::scale, n, false);
+    add("a", id::a, rows * n, false);
+    add("b", id::b, rows, false);
+    add("a_eq", id::a_eq, rows_eq * n, false);
+    add("b_eq", id::b_eq, rows_eq, false);
     const std::size_t size = at + 8;
 
     h.bytes.assign(size, 0);
@@ -171,16 +187,19 @@ inline header make_header(const problem &p, const constraint_layout &layout,
                                     static_cast<std::uint32_t>(layout.nonlinear_eq),
                                     static_cast<std::uint32_t>(rows),
                                     static_cast<std::uint32_t>(rows_eq),
-                                    static_cast<std::uint32_t>(size)};
-    for (std::size_t k = 0; k < 7; ++k)
+                                    static_cast<std::uint32_t>(size),
+                                    opts.honor_bounds ? 1u : 0u,
+                                    (opts.scale_by_bounds ? 1u : 0u) |
+                                        (opts.scale_values ? 2u : 0u)};
+    for (std::size_t k = 0; k < 9; ++k)
         put_u32(out + h.fields[k].offset, counts[k]);
     auto put_all = [&](std::size_t k, const double *v, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i)
             put_f64(out + h.fields[k].offset + 8 * i, v[i]);
     };
-    put_all(7, &opts.rho_initial, 1);
-    put_all(8, &opts.rho_final, 1);
-    put_all(9, start.data(), n);
+    put_all(9, &opts.rho_initial, 1);
+    put_all(10, &opts.rho_final, 1);
+    put_all(11, start.data(), n);
     // Absent bounds are written as what they mean, so that no bounds and
     // infinite ones are the same problem; likewise the scale factors that
     // typical_x or the bounds give, not the settings that give them.
@@ -193,14 +212,14 @@ inline header make_header(const problem &p, const constraint_layout &layout,
             put_all(k, v.data(), n);
         }
     };
-    put_or(10, p.lower, -HUGE_VAL);
-    put_or(11, p.upper, HUGE_VAL);
+    put_or(12, p.lower, -HUGE_VAL);
+    put_or(13, p.upper, HUGE_VAL);
     const std::vector<double> scale = scale_factors(p, opts, start);
-    put_all(12, scale.data(), n);
-    put_all(13, p.a.data(), rows * n);
-    put_all(14, p.b.data(), rows);
-    put_all(15, p.a_eq.data(), rows_eq * n);
-    put_all(16, p.b_eq.data(), rows_eq);
+    put_all(14, scale.data(), n);
+    put_all(15, p.a.data(), rows * n);
+    put_all(16, p.b.data(), rows);
+    put_all(17, p.a_eq.data(), rows_eq * n);
+    put_all(18, p.b_eq.data(), rows_eq);
     put_u64(out + at, checksum(out, at));
     return h;
 }
@@ -230,37 +249,44 @@ inline bool header_damaged(const unsigned char *found, std::size_t size) noexcep
     return checksum(found, header_size - 8) != get_u64(found + header_size - 8);
 }
 
-inline std::string header_difference(const header &expected, const unsigned char *found,
-                                     std::size_t size)
+inline refusal header_difference(const header &expected, const unsigned char *found,
+                                 std::size_t size)
 {
     const std::string wrong_format = format_problem(found, size);
     if (!wrong_format.empty())
-        return wrong_format;
+        return {wrong_format, {}};
     // A damaged byte would otherwise read as a setting of another problem.
     if (header_damaged(found, size))
-        return "its header is damaged";
+        return {"its header is damaged", {}};
     for (const field &f : expected.fields) {
         const std::size_t width = f.is_u32 ? 4 : 8;
         for (std::size_t i = 0; i < f.count; ++i) {
             const std::size_t at = f.offset + width * i;
             if (at + width > size)
-                return "its header is cut short";
+                return {"its header is cut short", {}};
             const unsigned char *want = expected.bytes.data() + at;
             if (std::memcmp(found + at, want, width) == 0)
                 continue;
+            if (f.id == journal_field::none)
+                return {"its header is damaged", {}};
             std::string what = f.name;
-            if (f.count > 1)
+            const bool vector = f.id >= journal_field::start;
+            if (vector)
                 what += " (entry " + std::to_string(i + 1) + ")";
-            if (f.is_u32)
-                return "it holds another problem: " + what + " is " +
-                       std::to_string(get_u32(found + at)) + " there, " +
-                       std::to_string(get_u32(want)) + " here";
-            return "it holds another problem: " + what + " is " +
-                   number_text(get_f64(found + at)) + " there, " + number_text(get_f64(want)) +
-                   " here";
+            journal_difference d;
+            d.field = f.id;
+            d.entry = vector ? i + 1 : 0;
+            d.there = f.is_u32 ? get_u32(found + at) : get_f64(found + at);
+            d.here = f.is_u32 ? get_u32(want) : get_f64(want);
+            const std::string there =
+                f.is_u32 ? std::to_string(get_u32(found + at)) : number_text(d.there);
+            const std::string here = f.is_u32 ? std::to_string(get_u32(want)) : number_text(d.here);
+            return {"it holds another problem: " + what + " is " + there + " there, " + here +
+                        " here",
+                    d};
         }
     }
-    return "its header is damaged";
+    return {"its header is damaged", {}};
 }
 
 }  // namespace journal_format

@@ -67,8 +67,11 @@ int checked_run(int n, int m, double *x, double rho_initial, double rho_final, i
         return COBYLA_RHO_TOO_SMALL;
     }
 
-    const run_hooks hooks{sink, nullptr, nullptr, false, nullptr};
-    const int result = run_in_workspace(n, m, x, rho_initial, rho_final, verbosity, max_evals,
+    // As in every entry, a point whose objective or violation is not
+    // finite is never returned as a success.
+    const run_hooks hooks{sink, nullptr, nullptr, true, nullptr, nullptr};
+    const int result = run_in_workspace(n, m, x, rho_initial,
+                                        reachable_rho_final(rho_initial, rho_final), verbosity, max_evals,
                                         eval_fn, user_data, doubles, hooks);
     if (result == COBYLA_OUT_OF_MEMORY && verbosity >= 1)
         say(sink, "cobyla: memory allocation error.\n");

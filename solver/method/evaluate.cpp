@@ -2,6 +2,8 @@
 // and the construction of the initial simplex.
 #include <cmath>
 
+#include "box.h"
+#include "failed_evaluation.h"
 #include "report.h"
 #include "state.h"
 
@@ -21,25 +23,41 @@ bool point_is_finite(const solver_state &s)
     return true;
 }
 
-// Evaluations 1..n+1: the start point, then the pole moved by rho along
-// each coordinate in turn. A vertex with a strictly lower objective (or an
-// unordered one) takes over the pole at once.
+// Evaluations 1..n+1: the start point, then the pole moved along each
+// coordinate in turn, by rho (or, within bounds, by the offset that
+// initial_offset chose, kept on the simplex's diagonal until its turn). A
+// vertex with a strictly lower objective (or an unordered one) takes over
+// the pole at once.
 next_step initial_simplex_logic(solver_state &s)
 {
     const int n = s.n;
+    if (s.initial_made == 0 && s.tries > 0) {
+        // A moved start (the first failed): it is the pole, and its axis's
+        // offset is chosen again from it.
+        for (int i = 0; i < n; ++i) {
+            simplex_at(s, i, n) = s.x[i];
+            simplex_at(s, i, i) = initial_offset(s, i, s.x[i]);
+            simplex_inv_at(s, i, i) = 1.0 / simplex_at(s, i, i);
+        }
+    }
+    ++s.initial_made;
     if (s.drop_index <= n) {
         const int j = s.drop_index - 1;
         if (vertex_value(s, s.m, n) <= s.f) {
-            // Copy, not subtract rho: x must sit on the pole exactly.
+            // Copy, not subtract the offset: x must sit on the pole exactly.
             s.x[j] = simplex_at(s, j, n);
         } else {
+            const double offset = simplex_at(s, j, j);
             simplex_at(s, j, n) = s.x[j];
             for (int k = 0; k < s.m + 2; ++k) {
                 vertex_value(s, k, j) = vertex_value(s, k, n);
                 vertex_value(s, k, n) = s.cur_values[k];
             }
+            // Row j of the inverse does not depend on the offset's sign or
+            // length: the other rows' structure makes it minus the sum of
+            // the rows above and at j.
             for (int k = 0; k <= j; ++k) {
-                simplex_at(s, j, k) = -s.rho;
+                simplex_at(s, j, k) = -offset;
                 double sum = 0.0;
                 for (int i = k; i <= j; ++i)
                     sum += simplex_inv_at(s, i, k);
@@ -47,13 +65,28 @@ next_step initial_simplex_logic(solver_state &s)
             }
         }
     }
-    if (s.nfvals <= n) {
-        s.drop_index = s.nfvals;
-        s.x[s.drop_index - 1] += s.rho;
+    if (s.initial_made <= n) {
+        s.drop_index = s.initial_made;
+        s.tries = 0;
+        const int j = s.drop_index - 1;
+        s.x[j] += simplex_at(s, j, j);
+        hold_point(s, s.x);
         return next_step::evaluate;
     }
+    s.initial_phase = false;
     s.trial_pending = true;
     return next_step::optimal_vertex;
+}
+
+// Whether the geometry point in s.step ends nearer its opposite face than
+// the acceptable rho / 4 (a full geometry step reaches rho / 2).
+bool geometry_point_short(const solver_state &s)
+{
+    const int d = s.drop_index - 1;
+    double reach = 0.0;
+    for (int i = 0; i < s.n; ++i)
+        reach += simplex_inv_at(s, d, i) * s.step[i];
+    return std::fabs(reach) * s.face_dist[d] < 0.25 * s.rho;
 }
 
 // The progress report of the evaluation just made, when there is a
@@ -72,9 +105,9 @@ bool stopped_by_progress(solver_state &s, bool trial)
     p.rho = s.rho;
     p.parmu = s.parmu;
     p.iteration = s.iterations;
-    p.step_kind = trial                  ? TAMRI_STEP_TRUST_REGION
-                  : s.nfvals <= s.n + 1 ? TAMRI_STEP_INITIAL
-                                        : TAMRI_STEP_GEOMETRY;
+    p.step_kind = trial             ? TAMRI_STEP_TRUST_REGION
+                  : s.initial_phase ? TAMRI_STEP_INITIAL
+                                    : TAMRI_STEP_GEOMETRY;
     if (s.progress(&p, s.progress_data) == 0)
         return false;
     s.result = COBYLA_USER_STOP;
@@ -98,6 +131,12 @@ next_step evaluation_step(solver_state &s)
         s.result = COBYLA_USER_STOP;
         return next_step::finish;
     }
+    // An iteration is a step of the method that may move the point: a
+    // trust-region or a geometry step, each evaluating one point. The
+    // first simplex is iteration 0, so there are never more iterations
+    // than evaluations.
+    if (s.trial_pending || s.nfvals > s.n + 1)
+        ++s.iterations;
 
     double maxcv = 0.0;
     for (int k = 0; k < s.m; ++k) {
@@ -115,9 +154,20 @@ next_step evaluation_step(solver_state &s)
     s.cur_values[s.m] = s.f;
     s.cur_values[s.m + 1] = s.maxcv;
 
+    if (s.failed_evaluations && evaluation_failed(s))
+        return stopped_by_progress(s, s.trial_pending) ? next_step::finish
+                                                        : after_failed_evaluation(s);
+
     if (s.trial_pending)
         return stopped_by_progress(s, true) ? next_step::finish : next_step::trial_acceptance;
 
+    // A geometry step's vertex enters the simplex only once its point has
+    // values (a failed one never does).
+    if (!s.initial_phase) {
+        if (s.lower != nullptr || s.upper != nullptr || s.failed_evaluations)
+            s.geometry_blocked = geometry_point_short(s);
+        replace_vertex(s, s.drop_index - 1, s.step, s.lp_work);
+    }
     double *column = vertex_col(s, s.drop_index - 1);
     for (int k = 0; k < s.m + 2; ++k)
         column[k] = s.cur_values[k];
@@ -126,7 +176,7 @@ next_step evaluation_step(solver_state &s)
     if (stopped_by_progress(s, false))
         return next_step::finish;
 
-    if (s.nfvals > s.n + 1) {
+    if (!s.initial_phase) {
         // The point came from a geometry step: the simplex is whole again.
         s.trial_pending = true;
         return next_step::optimal_vertex;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "final_models.h"
+#include "box.h"
 #include "report.h"
 #include "state.h"
 
@@ -26,6 +28,10 @@ void set_up(solver_state &s, double rho_initial)
     s.min_face_dist = 0.0;
     s.max_edge_len = 0.0;
     s.iterations = 0;
+    s.initial_phase = true;
+    s.initial_made = 0;
+    s.tries = 0;
+    s.geometry_blocked = false;
     // No value is known before the first evaluation: a callback that
     // writes nothing, or a stop at the very first call, shows NaN rather
     // than leftover memory.
@@ -40,6 +46,10 @@ void set_up(solver_state &s, double rho_initial)
         say(s.sink, "cobyla: the initial value of RHO is %12.6E and PARMU is set to zero.\n",
             s.rho);
 
+    // The start is held within the bounds before anything is evaluated;
+    // each axis's offset is chosen from it (its coordinate stays the
+    // pole's until its own turn).
+    hold_point_as_start(s);
     const double inv_rho = 1.0 / s.rho;
     for (int i = 0; i < s.n; ++i) {
         simplex_at(s, i, s.n) = s.x[i];
@@ -47,8 +57,9 @@ void set_up(solver_state &s, double rho_initial)
             simplex_at(s, i, j) = 0.0;
             simplex_inv_at(s, i, j) = 0.0;
         }
-        simplex_at(s, i, i) = s.rho;
-        simplex_inv_at(s, i, i) = inv_rho;
+        const double offset = initial_offset(s, i, s.x[i]);
+        simplex_at(s, i, i) = offset;
+        simplex_inv_at(s, i, i) = offset == s.rho ? inv_rho : 1.0 / offset;
     }
 }
 
@@ -104,6 +115,8 @@ int exit_sequence(solver_state &s, int *max_evals, const run_hooks *hooks)
         out.rho = s.rho;
         out.parmu = s.parmu;
     }
+    if (hooks != nullptr && hooks->models != nullptr)
+        keep_final_models(s, *hooks->models);
     return s.result;
 }
 
@@ -152,6 +165,9 @@ int cobyla_iterate(int n, int m, int /*mp*/, double *x, double rho_initial,
     s.sink = hooks != nullptr ? hooks->sink : message_sink{discard_text, nullptr};
     s.progress = hooks != nullptr ? hooks->progress : nullptr;
     s.progress_data = hooks != nullptr ? hooks->progress_data : nullptr;
+    s.lower = hooks != nullptr ? hooks->lower : nullptr;
+    s.upper = hooks != nullptr ? hooks->upper : nullptr;
+    s.failed_evaluations = hooks != nullptr && hooks->failed_evaluations;
     s.cur_values = cur_values;
     s.simplex = simplex;
     s.simplex_inv = simplex_inv;

@@ -7,6 +7,8 @@
 
 namespace tamri {
 
+struct final_models;
+
 // What a caller adds to the run beyond the arguments of cobyla().
 struct run_hooks {
     message_sink sink;
@@ -16,6 +18,12 @@ struct run_hooks {
     // violation is not finite ends with COBYLA_NONFINITE_RESULT instead.
     bool refuse_nonfinite_result;
     tamri_outcome *outcome;  // filled at the end unless null
+    final_models *models = nullptr;  // the last simplex and its values, unless null
+    // Bounds of the steps (null: none), and whether a non-finite value
+    // is a failed evaluation (tamri_settings says how each works).
+    const double *lower = nullptr;
+    const double *upper = nullptr;
+    bool failed_evaluations = false;
 };
 
 // Runs one minimisation on the arrays that cobyla() cut from its

@@ -2,7 +2,9 @@
 // linear models, acceptability test) and the geometry step that repairs
 // an unacceptable simplex.
 #include <cmath>
+#include <initializer_list>
 
+#include "box.h"
 #include "kernels.h"
 #include "state.h"
 
@@ -145,6 +147,54 @@ bool new_pole_is_finite(const solver_state &s, int best)
     return true;
 }
 
+// The geometry offset for vertex d when s.step leaves the bounds: among
+// the step and its opposite, each shortened to stay inside or with the
+// coordinates that leave cut at their bounds, the one that moves vertex d
+// farthest from its opposite face (its product with row d of the
+// inverse); false when none moves it at all.
+bool step_into_box(solver_state &s, int d)
+{
+    const int n = s.n;
+    auto reach = [&](const double *v) {
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum += simplex_inv_at(s, d, i) * v[i];
+        return std::fabs(sum);
+    };
+    const double full = reach(s.step);
+    if (!(full > 0.0))
+        return false;
+    double best = 0.0, best_sign = 1.0;
+    bool best_cut = false;
+    for (double sign : {1.0, -1.0}) {
+        for (int i = 0; i < n; ++i)
+            s.proj_dist[i] = sign * s.step[i];
+        const double shortened = box_fraction(s, s.proj_dist);
+        if (shortened > best) {
+            best = shortened;
+            best_sign = sign;
+            best_cut = false;
+        }
+        clip_step(s, s.proj_dist);
+        const double cut = reach(s.proj_dist) / full;
+        if (cut > best) {
+            best = cut;
+            best_sign = sign;
+            best_cut = true;
+        }
+    }
+    if (!(best > 0.0))
+        return false;
+    for (int i = 0; i < n; ++i)
+        s.step[i] = best_sign * s.step[i];
+    if (best_cut)
+        clip_step(s, s.step);
+    else
+        for (int i = 0; i < n; ++i)
+            s.step[i] = best * s.step[i];
+    return true;
+}
+
 }  // namespace
 
 next_step optimal_vertex_step(solver_state &s)
@@ -163,7 +213,6 @@ next_step optimal_vertex_step(solver_state &s)
         return next_step::finish;
     }
     build_linear_models(s);
-    ++s.iterations;
     test_acceptability(s);
     if (s.trial_pending || s.simplex_ok)
         return next_step::trust_region;
@@ -220,10 +269,18 @@ next_step geometry_step(solver_state &s)
 
     for (int i = 0; i < n; ++i)
         s.step[i] = step_sign * s.step[i];
-    replace_vertex(s, d, s.step, s.lp_work);
+    s.tries = 0;
+    if ((s.lower != nullptr || s.upper != nullptr) && !offset_in_box(s, s.step) &&
+        !step_into_box(s, d)) {
+        // Nowhere inside does this vertex get away from its face.
+        s.trial_pending = false;
+        return reduce_radius(s);
+    }
+    // The vertex itself changes once its point has values (evaluation_step).
     const double *pole = simplex_col(s, n);
     for (int j = 0; j < n; ++j)
         s.x[j] = pole[j] + s.step[j];
+    hold_point(s, s.x);
     return next_step::evaluate;
 }
 

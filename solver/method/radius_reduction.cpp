@@ -39,15 +39,21 @@ void reset_parmu(solver_state &s)
 
 next_step radius_reduction_step(solver_state &s)
 {
-    if (!s.simplex_ok) {
+    if (!s.simplex_ok && !s.geometry_blocked) {
         s.trial_pending = false;
         return next_step::optimal_vertex;
     }
+    return reduce_radius(s);
+}
+
+next_step reduce_radius(solver_state &s)
+{
     // Written as "not greater" so that a NaN rho_final ends the run too.
     if (!(s.rho > s.rho_final))
         return next_step::finish;
 
     s.rho = 0.5 * s.rho;
+    s.geometry_blocked = false;
     if (s.rho <= 1.5 * s.rho_final)
         s.rho = s.rho_final;
     if (s.parmu > 0.0)

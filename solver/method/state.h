@@ -27,6 +27,11 @@ struct solver_state {
     message_sink sink;
     tamri_progress_fn progress;  // null: none
     void *progress_data;
+    // Bounds of the steps (null: none) and whether a non-finite value is
+    // a failed evaluation; neither is set by cobyla().
+    const double *lower;
+    const double *upper;
+    bool failed_evaluations;
 
     // Arrays cut from the workspace.
     double *cur_values;     // m + 2
@@ -54,8 +59,20 @@ struct solver_state {
     int result;
     double min_face_dist;
     double max_edge_len;
-    // Builds of the linear models so far, for the progress reports.
+    // Trust-region and geometry steps evaluated so far, for the progress
+    // reports.
     int iterations;
+    // The first simplex is being built; its vertices stored so far (the
+    // evaluations made, unless some failed).
+    bool initial_phase;
+    int initial_made;
+    // Failed tries of the point being evaluated, for the next one.
+    int tries;
+    // The latest geometry point could not be placed far enough from its
+    // face (the bounds, or failed tries, kept it short): at this radius
+    // more geometry steps would not make the simplex acceptable, so a
+    // failed step reduces the radius instead.
+    bool geometry_blocked;
     // Predictions of the trust-region step, read after the trial
     // point's evaluation.
     double pred_cv_reduction;
@@ -121,6 +138,16 @@ next_step geometry_step(solver_state &s);
 next_step trust_region_step(solver_state &s);
 next_step trial_acceptance_step(solver_state &s);
 next_step radius_reduction_step(solver_state &s);
+
+// The linear predictions for the trust-region step in s.step, from the
+// pole's values and the models: sets pred_cv_reduction and
+// pred_merit_reduction under the current penalty; returns the objective's
+// predicted value change (as its model row gives it).
+double predict_trial(solver_state &s);
+
+// Ends the run once rho has reached rho_final, else halves rho (to
+// rho_final near it) and lowers the penalty; next, the optimal vertex.
+next_step reduce_radius(solver_state &s);
 
 // Puts offset d into column j (0-based) of the simplex and updates its
 // inverse by a rank-one correction. scratch holds n doubles.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tamri/cobyla.h"
+#include "final_models.h"
 #include "messages.h"
 #include "workspace.h"
 
@@ -37,6 +38,7 @@ using tamri::refuse;
 using tamri::run_hooks;
 using tamri::run_in_workspace;
 using tamri::sink_or_stdout;
+using tamri::valid_bounds;
 using tamri::valid_rho_final;
 using tamri::valid_rho_initial;
 using tamri::workspace_doubles;
@@ -67,6 +69,8 @@ extern "C" COBYLA_API int tamri_check_settings(int n, int m, const double *x,
         return COBYLA_BAD_START;
     if (first_unmoved(x, n, s.rho_initial) >= 0)
         return COBYLA_RHO_TOO_SMALL;
+    if (!valid_bounds(s.lower, s.upper, n))
+        return COBYLA_BAD_BOUNDS;
     return COBYLA_NORMAL_RETURN;
 }
 
@@ -82,6 +86,9 @@ extern "C" COBYLA_API void tamri_default_settings(tamri_settings *settings)
     settings->message_data = nullptr;
     settings->progress_fn = nullptr;
     settings->progress_data = nullptr;
+    settings->lower = nullptr;
+    settings->upper = nullptr;
+    settings->failed_evaluations = 0;
 }
 
 extern "C" COBYLA_API int tamri_default_max_evals(int n)
@@ -92,9 +99,9 @@ extern "C" COBYLA_API int tamri_default_max_evals(int n)
     return limit > INT_MAX ? INT_MAX : static_cast<int>(limit);
 }
 
-extern "C" COBYLA_API int tamri_minimize(int n, int m, double *x, cobyla_eval_fn eval_fn,
-                                         void *eval_data, const tamri_settings *settings,
-                                         tamri_outcome *outcome)
+int tamri::minimize_keeping_models(int n, int m, double *x, cobyla_eval_fn eval_fn,
+                                   void *eval_data, const tamri_settings *settings,
+                                   tamri_outcome *outcome, final_models *models)
 {
     if (settings == nullptr) {
         tamri_settings silent;
@@ -108,19 +115,32 @@ extern "C" COBYLA_API int tamri_minimize(int n, int m, double *x, cobyla_eval_fn
     if (broken != COBYLA_NORMAL_RETURN)
         return refuse(s, broken, outcome);
 
-    // Below TAMRI_MIN_RADIUS the models overflow: a smaller final radius
-    // (0 included) ends the run there, as reaching rho_final does.
-    const double rho_final = std::fmax(s.rho_final, TAMRI_MIN_RADIUS);
+    const double rho_final = tamri::reachable_rho_final(s.rho_initial, s.rho_final);
     int evaluations = s.max_evals == 0 ? tamri_default_max_evals(n) : s.max_evals;
     tamri_outcome ignored;
-    const run_hooks hooks{sink_or_stdout(s.message_fn, s.message_data), s.progress_fn,
-                          s.progress_data, true, outcome != nullptr ? outcome : &ignored};
+    const run_hooks hooks{sink_or_stdout(s.message_fn, s.message_data),
+                          s.progress_fn,
+                          s.progress_data,
+                          true,
+                          outcome != nullptr ? outcome : &ignored,
+                          models,
+                          s.lower,
+                          s.upper,
+                          s.failed_evaluations != 0};
     const int result =
         run_in_workspace(n, m, x, s.rho_initial, rho_final, s.verbosity, &evaluations, eval_fn,
                          eval_data, workspace_doubles(n, m), hooks);
     if (result == COBYLA_OUT_OF_MEMORY)
         return refuse(s, result, outcome);
     return result;
+}
+
+extern "C" COBYLA_API int tamri_minimize(int n, int m, double *x, cobyla_eval_fn eval_fn,
+                                         void *eval_data, const tamri_settings *settings,
+                                         tamri_outcome *outcome)
+{
+    return tamri::minimize_keeping_models(n, m, x, eval_fn, eval_data, settings, outcome,
+                                          nullptr);
 }
 
 extern "C" COBYLA_API const char *tamri_result_text(int code)

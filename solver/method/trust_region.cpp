@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "box.h"
 #include "lp_trust_step.h"
 #include "state.h"
 
@@ -24,30 +25,39 @@ void solve_subproblem(solver_state &s)
                   search_dir, trial_step, trial_mult);
 }
 
+// Zeroes, in every model's gradient, the coordinates where the pole sits
+// on a bound that s.step would cross (the models are built again before
+// they serve another step, and the predictions of a step that keeps those
+// coordinates are the same); true when there were any.
+bool freeze_coordinates_on_bounds(solver_state &s)
+{
+    const int n = s.n;
+    for (int i = 0; i < n; ++i)
+        s.lp_work[i] = s.step[i];
+    clip_step(s, s.lp_work);
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+        if (s.lp_work[i] != 0.0 || s.step[i] == 0.0)
+            continue;
+        any = true;
+        for (int k = 0; k <= s.m; ++k)
+            lin_grad_at(s, i, k) = 0.0;
+    }
+    return any;
+}
+
 }  // namespace
 
-next_step trust_region_step(solver_state &s)
+double predict_trial(solver_state &s)
 {
     const int n = s.n, m = s.m;
-    solve_subproblem(s);
-
-    if (s.full_step == 0) {
-        double length_sq = 0.0;
-        for (int i = 0; i < n; ++i)
-            length_sq += s.step[i] * s.step[i];
-        if (length_sq < 0.25 * s.rho * s.rho) {
-            s.trial_pending = true;
-            return next_step::radius_reduction;
-        }
-    }
-
     // Linear predictions along the step: the largest constraint violation
-    // and the change of the objective.
-    s.cur_values[m] = 0.0;
+    // and the change of the objective, from the linear program's
+    // right-hand side (minus the pole's values, 0 for the objective).
     double pred_maxcv = 0.0, pred_obj_change = 0.0;
     for (int k = 0; k <= m; ++k) {
         const double *grad = lin_grad_col(s, k);
-        double v = s.cur_values[k];
+        double v = k < m ? -vertex_value(s, k, n) : 0.0;
         for (int i = 0; i < n; ++i)
             v -= grad[i] * s.step[i];
         if (k < m) {
@@ -57,8 +67,52 @@ next_step trust_region_step(solver_state &s)
             pred_obj_change = v;
         }
     }
-
     s.pred_cv_reduction = vertex_value(s, m + 1, n) - pred_maxcv;
+    s.pred_merit_reduction = s.parmu * s.pred_cv_reduction - pred_obj_change;
+    return pred_obj_change;
+}
+
+next_step trust_region_step(solver_state &s)
+{
+    const int n = s.n;
+    solve_subproblem(s);
+    s.tries = 0;
+
+    double length_sq = 0.0;
+    for (int i = 0; i < n; ++i)
+        length_sq += s.step[i] * s.step[i];
+    bool too_short = s.full_step == 0 && length_sq < 0.25 * s.rho * s.rho;
+    if (s.lower != nullptr || s.upper != nullptr) {
+        // The bounds are hard limits of the step: the linear program may
+        // trade a bound's violation against another constraint's. The
+        // coordinates that sit on a bound the step would cross are held
+        // there and the program is solved again in the others (a gradient
+        // without those coordinates keeps them out of its step), so that
+        // the step makes what progress the box allows; what crosses a
+        // bound still is cut there. A step that the cut leaves shorter
+        // than a tenth of the radius counts as a short one (a vertex
+        // would move by next to nothing, or not at all).
+        if (freeze_coordinates_on_bounds(s)) {
+            solve_subproblem(s);
+            length_sq = 0.0;
+            for (int i = 0; i < n; ++i)
+                length_sq += s.step[i] * s.step[i];
+            too_short = s.full_step == 0 && length_sq < 0.25 * s.rho * s.rho;
+        }
+        clip_step(s, s.step);
+        double held_sq = 0.0;
+        for (int i = 0; i < n; ++i)
+            held_sq += s.step[i] * s.step[i];
+        if (held_sq < length_sq && held_sq < 0.01 * s.rho * s.rho)
+            too_short = true;
+    }
+    if (too_short) {
+        s.trial_pending = true;
+        return next_step::radius_reduction;
+    }
+
+    s.cur_values[s.m] = 0.0;
+    const double pred_obj_change = predict_trial(s);
     const double parmu_min =
         s.pred_cv_reduction > 0.0 ? pred_obj_change / s.pred_cv_reduction : 0.0;
 
@@ -77,9 +131,15 @@ next_step trust_region_step(solver_state &s)
 
     s.pred_merit_reduction = s.parmu * s.pred_cv_reduction - pred_obj_change;
 
+    // Kept for the tries after a failed evaluation (proj_dist is free
+    // until the acceptance).
+    if (s.failed_evaluations)
+        for (int i = 0; i < n; ++i)
+            s.proj_dist[i] = s.step[i];
     const double *pole = simplex_col(s, n);
     for (int i = 0; i < n; ++i)
         s.x[i] = pole[i] + s.step[i];
+    hold_point(s, s.x);
     s.trial_pending = true;
     return next_step::evaluate;
 }

@@ -74,6 +74,13 @@ bool valid_rho_final(double rho)
     return std::isfinite(rho) && rho >= 0.0;
 }
 
+double reachable_rho_final(double rho_initial, double rho_final)
+{
+    if (rho_final >= TAMRI_MIN_RADIUS)
+        return rho_final;
+    return std::fmin(TAMRI_MIN_RADIUS, rho_initial);
+}
+
 int first_nonfinite(const double *x, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -88,6 +95,17 @@ int first_unmoved(const double *x, int n, double rho)
         if (x[i] + rho == x[i])
             return i;
     return -1;
+}
+
+bool valid_bounds(const double *lower, const double *upper, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const double lo = lower != nullptr ? lower[i] : -HUGE_VAL;
+        const double hi = upper != nullptr ? upper[i] : HUGE_VAL;
+        if (std::isnan(lo) || std::isnan(hi) || lo == HUGE_VAL || hi == -HUGE_VAL || lo > hi)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace tamri

@@ -27,6 +27,12 @@ bool valid_rho_initial(double rho);
 // infinite or NaN one would end the run at its first radius reduction.
 bool valid_rho_final(double rho);
 
+// The final radius a run works down to: below TAMRI_MIN_RADIUS (0
+// included) the models overflow before the radius gets there, so such a
+// run ends, as reaching rho_final does, at the smallest radius the method
+// can use (or at rho_initial, when the run starts below it).
+double reachable_rho_final(double rho_initial, double rho_final);
+
 // Index of the first coordinate of x that is not finite (a start that is
 // not finite would make every later point NaN), or -1.
 int first_nonfinite(const double *x, int n);
@@ -34,6 +40,10 @@ int first_nonfinite(const double *x, int n);
 // Index of the first coordinate that rho does not move (every vertex of
 // the first simplex would be the same point there), or -1.
 int first_unmoved(const double *x, int n, double rho);
+
+// Bounds as tamri_settings takes them: either list null, or n values,
+// none NaN, no lower one +inf, no upper one -inf, lower <= upper.
+bool valid_bounds(const double *lower, const double *upper, int n);
 
 }  // namespace tamri
 

@@ -100,17 +100,6 @@ std::vector<double> scale_factors(const problem &p, const solve_options &opts,
             if (std::isfinite(width) && width > 0.0)
                 scale[i] = nearest_power_of_two(width);
         }
-        // The method's first step from the start raises each variable by
-        // the radius. With the bounds honored, a variable that this would
-        // take beyond its upper bound, and that a step down keeps inside,
-        // is negated (u = -x / s, exact): its first step goes down. Else
-        // the first model would see the projection's flat values there.
-        if (opts.honor_bounds && !p.upper.empty()) {
-            const double step = opts.rho_initial * scale[i];
-            const double lo = p.lower.empty() ? -HUGE_VAL : p.lower[i];
-            if (start[i] + step > p.upper[i] && start[i] - step >= lo)
-                scale[i] = -scale[i];
-        }
     }
     return scale;
 }

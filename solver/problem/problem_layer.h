@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "method/final_models.h"
 #include "tamri/cobyla.hpp"
 
 TAMRI_NAMESPACE_BEGIN
@@ -93,8 +94,7 @@ constraint_layout checked_layout(const problem &p, std::vector<double> &start,
 double nearest_power_of_two(double v) noexcept;
 
 /* The scale factor of each variable for a run from start: 1 unless
- * typical_x or the bounds give one, a power of two otherwise, negated
- * where honor_bounds turns the first step away from an upper bound. */
+ * typical_x or the bounds give one, a power of two otherwise. */
 std::vector<double> scale_factors(const problem &p, const solve_options &opts,
                                   const std::vector<double> &start);
 
@@ -107,6 +107,24 @@ bool scaled(const std::vector<double> &scale) noexcept;
  * objective) among the others. The rule of solve()'s best point and of
  * multistart()'s best run. */
 bool better_point(double f_a, double v_a, double f_b, double v_b, double tol) noexcept;
+
+/* How the method's values relate to the user's in a run: x = scale.x u
+ * (empty: 1), the objective the method sees is f / scale.f, constraint
+ * k's con_k / scale.con[k] (empty: 1). */
+struct multiplier_scales {
+    std::vector<double> x;
+    double f = 1.0;
+    std::vector<double> con;
+};
+
+/* The multipliers' estimates at x (the user's coordinates) from the
+ * method's last simplex and values, its last radius rho (in its
+ * variables) and tol_con; with honor_bounds the vertices are taken at
+ * their projections on the bounds, where they were evaluated. See
+ * solution::lambda. All NaN when models is not filled. */
+multipliers estimate_multipliers(const problem &p, const constraint_layout &layout,
+                                 const final_models &models, const multiplier_scales &scales,
+                                 bool honor_bounds, const double *x, double rho, double tol_con);
 
 /* solve() without a journal (opts.journal is ignored). */
 solution solve_plain(const problem &p, std::vector<double> start, problem_evaluate_ref evaluate,

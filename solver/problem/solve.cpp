@@ -78,14 +78,12 @@ struct problem_run {
     int completed = 0;
     int nonfinite = 0;              // evaluations with a non-finite value
     std::vector<double> projected;  // the point evaluated, when honoring bounds
+    std::vector<double> lower, upper;  // the bounds the method keeps to, in u
     /* scale_values: the divisors of the objective and of each of cobyla()'s
      * constraints, set at the first evaluation. */
     bool scales_set = false;
     double f_scale = 1.0;
     std::vector<double> con_scale;
-    /* The range of finite objective values and the largest finite
-     * constraint magnitude so far, for the stand-ins of non-finite ones. */
-    double f_high = -HUGE_VAL, f_low = HUGE_VAL, con_size = 0.0;
     double step = 0.0;  // from the best point before the latest evaluation to it
     std::exception_ptr error;
     /* The ends the options ask for (target_f, max_seconds), watched after
@@ -112,8 +110,9 @@ struct problem_run {
         for (double &v : nonlinear)
             v = std::numeric_limits<double>::quiet_NaN();
         double f = std::numeric_limits<double>::quiet_NaN();
-        // With honor_bounds, a point beyond a bound is evaluated at its
-        // projection on the bounds.
+        // With honor_bounds the method's points lie within the bounds but
+        // along a variable with lower == upper, which it moves as if free:
+        // that one is evaluated at its bound.
         const double *asked = x;
         if (!projected.empty()) {
             project_on_bounds(*p, static_cast<std::size_t>(n), x, projected.data());
@@ -131,8 +130,8 @@ struct problem_run {
             finite = std::isfinite(con[j]);
         if (!finite)
             ++nonfinite;
-        // The method sees the bounds it crossed: the bounds' and linear
-        // rows' values at its own point, c and c_eq from the projection.
+        // The method sees a fixed variable's bounds and the linear rows at
+        // its own point, c and c_eq from the point evaluated.
         if (asked != x)
             constraint_values(*p, *layout, asked, c, c_eq, con);
         f_out = method_values(f, con);
@@ -157,13 +156,9 @@ struct problem_run {
     }
 
     /* What the method is given for objective f and constraints con (in
-     * place): divided by their scales under scale_values, and a value
-     * that is not finite replaced by a finite one that is worse than any
-     * seen (the objective: above the highest by the range seen, at least
-     * 1; a constraint: violated by more than any value seen, or satisfied
-     * so for c = -inf), so that
-     * such a point neither becomes the method's pole nor breaks its
-     * linear models. */
+     * place): divided by their scales under scale_values. A value that is
+     * not finite goes as it is: the method takes the evaluation as
+     * failed and keeps it out of its models. */
     double method_values(double f, double *con)
     {
         const int m = layout->m;
@@ -177,23 +172,9 @@ struct problem_run {
                     con_scale[static_cast<std::size_t>(k)] =
                         nearest_power_of_two(std::fmax(1.0, std::fabs(con[k])));
         }
-        if (std::isfinite(f)) {
-            f_high = std::fmax(f_high, f);
-            f_low = std::fmin(f_low, f);
-        } else if (f_high == -HUGE_VAL) {
-            f = 1e30;  // nothing finite seen yet
-        } else {
-            f = f_high + std::fmax(1.0, std::fmax(std::fabs(f_high), f_high - f_low));
-        }
-        for (int k = 0; k < m; ++k)
-            if (std::isfinite(con[k]))
-                con_size = std::fmax(con_size, std::fabs(con[k]));
-        for (int k = 0; k < m; ++k) {
-            if (!std::isfinite(con[k]))  // +inf (c = -inf) holds; NaN, -inf do not
-                con[k] = (con[k] > 0.0 ? 1.0 : -1.0) * (1.0 + 2.0 * con_size);
-            if (!con_scale.empty())
+        if (!con_scale.empty())
+            for (int k = 0; k < m; ++k)
                 con[k] /= con_scale[static_cast<std::size_t>(k)];
-        }
         return f / f_scale;
     }
 
@@ -346,16 +327,33 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     run.nonlinear.resize(static_cast<std::size_t>(layout.nonlinear) +
                          static_cast<std::size_t>(layout.nonlinear_eq));
     const options method = method_options(opts);
+    if (opts.honor_bounds && (!layout.lower.empty() || !layout.upper.empty())) {
+        run.projected.resize(n);
+        // In the method's coordinates u = x / s: s is a positive power of
+        // two, so the bounds are exact there.
+        run.lower.assign(n, -HUGE_VAL);
+        run.upper.assign(n, HUGE_VAL);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double s = run.scale.empty() ? 1.0 : run.scale[i];
+            if (!p.lower.empty())
+                run.lower[i] = p.lower[i] / s;
+            if (!p.upper.empty())
+                run.upper[i] = p.upper[i] / s;
+        }
+    }
     const ::tamri_settings settings = [&] {
         ::tamri_settings s = method_settings(method);
+        s.failed_evaluations = 1;
+        if (!run.lower.empty()) {
+            s.lower = run.lower.data();
+            s.upper = run.upper.data();
+        }
         if (progress || run.has_target || opts.max_seconds != HUGE_VAL) {
             s.progress_fn = reinterpret_cast<::tamri_progress_fn>(&problem_progress);
             s.progress_data = &run;
         }
         return s;
     }();
-    if (opts.honor_bounds && (!layout.lower.empty() || !layout.upper.empty()))
-        run.projected.resize(n);
     const int limit = opts.max_evals == 0 ? default_max_evals(layout.n) : opts.max_evals;
     // Room for the first evaluations' records now (up to about 8 MB);
     // later ones may grow it.
@@ -363,9 +361,15 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         std::max<std::size_t>(1, (std::size_t(1) << 20) / run.width());
     run.records.reserve(std::min(static_cast<std::size_t>(limit), first_rows) * run.width());
 
+    // Room for the method's last simplex, for the multipliers' estimates.
+    const std::size_t rows = static_cast<std::size_t>(layout.m) + 1;
+    std::vector<double> model_store((n + rows) * (n + 1));
+    final_models models;
+    models.vertices = model_store.data();
+    models.values = models.vertices + n * (n + 1);
     ::tamri_outcome outcome;
-    int code = ::tamri_minimize(layout.n, layout.m, u.data(), &problem_point, &run, &settings,
-                                &outcome);
+    int code = minimize_keeping_models(layout.n, layout.m, u.data(), &problem_point, &run,
+                                       &settings, &outcome, &models);
     if (run.error)
         std::rethrow_exception(run.error);
     if (code < 0)
@@ -405,8 +409,8 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     } else {
         out.x = std::move(last);  // nothing was evaluated
     }
-    // A normal end of the method at a point without finite values (it
-    // was given finite stand-ins for them) is no answer.
+    // A normal end of the method at a point without finite values is no
+    // answer.
     const bool finite_values = std::isfinite(out.f) && std::isfinite(out.violation);
     if ((code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE) && !finite_values)
         code = COBYLA_NONFINITE_RESULT;
@@ -421,6 +425,13 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     out.iterations = outcome.iterations;
     out.final_radius = outcome.rho;
     out.feasible = finite_values && out.violation <= opts.tol_con;
+
+    multiplier_scales scales;
+    scales.x = run.scale;
+    scales.f = run.f_scale;
+    scales.con = run.con_scale;
+    out.lambda = estimate_multipliers(p, layout, models, scales, opts.honor_bounds,
+                                      out.x.data(), outcome.rho, opts.tol_con);
     return out;
 }
 

@@ -69,11 +69,13 @@ TEST(CobylaHpp, ResultTexts)
          "Invalid rho_initial: must be at least TAMRI_MIN_RADIUS (1e-150)"},
         {tamri::COBYLA_BAD_MAX_EVALS,
          "Invalid max_evals: must be >= 1, or 0 for the default limit"},
+        {tamri::COBYLA_BAD_BOUNDS,
+         "Invalid bounds: each must be finite or infinite outward, and lower <= upper"},
         {tamri::COBYLA_TARGET_REACHED,
          "A feasible point reached the target value of the objective"},
         {tamri::COBYLA_TIME_LIMIT, "The time limit was reached"},
         {8, "Unknown result code"},
-        {-15, "Unknown result code"},
+        {-16, "Unknown result code"},
     };
     for (const row &r : rows) {
         EXPECT_STREQ(tamri::result_text(r.code), r.text) << "code " << r.code;

@@ -31,7 +31,10 @@ class Settings(ctypes.Structure):
     _fields_ = [("rho_initial", ctypes.c_double), ("rho_final", ctypes.c_double),
                 ("max_evals", ctypes.c_int), ("verbosity", ctypes.c_int),
                 ("message_fn", MESSAGE_FN), ("message_data", ctypes.c_void_p),
-                ("progress_fn", PROGRESS_FN), ("progress_data", ctypes.c_void_p)]
+                ("progress_fn", PROGRESS_FN), ("progress_data", ctypes.c_void_p),
+                ("lower", ctypes.POINTER(ctypes.c_double)),
+                ("upper", ctypes.POINTER(ctypes.c_double)),
+                ("failed_evaluations", ctypes.c_int)]
 
 
 class Outcome(ctypes.Structure):

@@ -150,15 +150,22 @@ protected:
         return o;
     }
 
-    // Resumes to the end: the same run as the reference, computing only
-    // `computed` evaluations.
-    void expect_resume_computes(int computed)
+    // Resumes to the end: the same run as the reference, computing the
+    // `missing` evaluations the journal lacks, and the first point again
+    // when the journal holds it (checked against its record, not served).
+    // Returns how many computed evaluations come before the missing ones.
+    int expect_resume_computes(int missing)
     {
+        const int checked = missing < reference.evaluations ? 1 : 0;
         const tamri::solution s = run(with_journal());
         expect_same_run(s, reference);
-        EXPECT_EQ(s.computed, computed);
-        EXPECT_EQ(s.from_journal, reference.evaluations - computed);
-        EXPECT_EQ(static_cast<int>(calls.size()), computed);
+        EXPECT_EQ(s.computed, missing + checked);
+        EXPECT_EQ(s.from_journal, reference.evaluations - missing - checked);
+        EXPECT_EQ(static_cast<int>(calls.size()), missing + checked);
+        if (checked == 1 && !calls.empty()) {
+            EXPECT_EQ(calls.front(), hs71_start);
+        }
+        return checked;
     }
 
     // The message of the std::invalid_argument that a run with o throws.
@@ -256,9 +263,9 @@ TEST_F(Journal, ResumesExactlyAfterAnInterruption)
         if (failed)
             failed_point = calls.back();
 
-        expect_resume_computes(total - served);
-        if (failed && !calls.empty()) {
-            EXPECT_EQ(calls.front(), failed_point);  // computed again, first
+        const int checked = expect_resume_computes(total - served);
+        if (failed && static_cast<int>(calls.size()) > checked) {
+            EXPECT_EQ(calls[checked], failed_point);  // computed again, first
         }
         expect_resume_computes(0);  // and now the journal is complete
     }
@@ -311,7 +318,8 @@ TEST_F(Journal, ResumesExactlyAfterSigkill)
         EXPECT_EQ(s.computed + s.from_journal, total);
         EXPECT_EQ(static_cast<int>(calls.size()), s.computed);
         if (k > 0) {
-            EXPECT_EQ(s.computed, total - (k - 1));
+            // The start too, when the journal holds it: checked, not served.
+            EXPECT_EQ(s.computed, total - (k - 1) + (k > 1 ? 1 : 0));
         } else {
             EXPECT_GT(s.from_journal, 0);
             EXPECT_LT(s.from_journal, total);
@@ -358,9 +366,17 @@ TEST_F(Journal, AnotherProblemIsRefused)
          [](tamri::problem &, std::vector<double> &, tamri::solve_options &s) {
              s.typical_x = {2.0, 1.0, 1.0, 1.0};
          }},
-        {"the scale factor (entry 1) is 1 there, 4 here",
+        {"the scaling is 0 there, 1 here",
          [](tamri::problem &, std::vector<double> &, tamri::solve_options &s) {
              s.scale_by_bounds = true;
+         }},
+        {"the scaling is 0 there, 2 here",
+         [](tamri::problem &, std::vector<double> &, tamri::solve_options &s) {
+             s.scale_values = true;
+         }},
+        {"honor_bounds is 0 there, 1 here",
+         [](tamri::problem &, std::vector<double> &, tamri::solve_options &s) {
+             s.honor_bounds = true;
          }},
         {"lower (entry 3) is 1 there, -inf here",
          [](tamri::problem &q, std::vector<double> &, tamri::solve_options &) {
@@ -379,7 +395,7 @@ TEST_F(Journal, AnotherProblemIsRefused)
              q.a.clear();
              q.b.clear();
          }},
-        {"b is 20 there, 21 here",
+        {"b (entry 1) is 20 there, 21 here",
          [](tamri::problem &q, std::vector<double> &, tamri::solve_options &) {
              q.b[0] = 21.0;
          }},
@@ -412,7 +428,7 @@ TEST_F(Journal, AnotherProblemIsRefused)
     o.tol_con = 1e-3;
     o.check_values = true;
     const tamri::solution s = run(o);
-    EXPECT_EQ(s.from_journal, 30);
+    EXPECT_EQ(s.from_journal, 29);  // and the start, computed to check it
     EXPECT_EQ(s.evaluations, reference.evaluations);
     // No lower bounds, written as infinite ones or left empty: one problem.
     tamri::problem no_lower = hs71_problem();
@@ -422,10 +438,76 @@ TEST_F(Journal, AnotherProblemIsRefused)
     std::remove(path.c_str());
     tamri::solve(no_lower, hs71_start, hs71, with_journal());
     const tamri::solution t = tamri::solve(empty_lower, hs71_start, hs71, with_journal());
-    EXPECT_EQ(t.computed, 0);
+    EXPECT_EQ(t.computed, 1);
     tamri::solve_options near_one = with_journal();
     near_one.typical_x = {1.2, 0.9, 1.0, 1.0};  // scale factors of 1 all the same
-    EXPECT_EQ(tamri::solve(empty_lower, hs71_start, hs71, near_one).computed, 0);
+    EXPECT_EQ(tamri::solve(empty_lower, hs71_start, hs71, near_one).computed, 1);
+}
+
+// A journal written with another callable: its values at the first point
+// differ from the first record's (by a single bit, say), and it is refused
+// before any record is served, naming the value, with the file left as it
+// was (a torn last record included, which a run drops only when it first
+// writes). A callable that changed only away from the first point cannot
+// be told apart: it is served the journal's values there.
+TEST_F(Journal, AnotherCallableIsRefusedAtTheStart)
+{
+    tamri::solve_options o = with_journal();
+    o.max_evals = 30;
+    run(o);
+    write_file(path, read_file(path) + std::string(20, '\x01'));
+    const std::string bytes = read_file(path);
+
+    using field = tamri::journal_field;
+    struct row {
+        const char *what;  // in the reason
+        field which;
+        std::size_t entry;
+        double here;
+        void (*change)(double &f, double *c, double *c_eq);
+    };
+    // At the start (1, 5, 5, 1): f = 16, c = 0, c_eq = 12.
+    const row rows[] = {
+        {"the objective is 25 at the first point, the journal holds 16", field::f, 0, 25.0,
+         [](double &f, double *, double *) { f = 25.0; }},
+        {"c (entry 1) is 4.9406564584124654e-324 at the first point, the journal holds 0",
+         field::c, 1, std::nextafter(0.0, 1.0),
+         [](double &, double *c, double *) { c[0] = std::nextafter(c[0], 1.0); }},
+        {"c (entry 1) is -0 at the first point", field::c, 1, -0.0,
+         [](double &, double *c, double *) { c[0] = -c[0]; }},
+        {"c_eq (entry 1) is 24 at the first point, the journal holds 12", field::c_eq, 1, 24.0,
+         [](double &, double *, double *c_eq) { c_eq[0] *= 2.0; }},
+    };
+    for (const row &w : rows) {
+        SCOPED_TRACE(w.what);
+        int made = 0;
+        try {
+            tamri::solve(p, hs71_start, [&](const double *x, double &f, double *c, double *c_eq) {
+                ++made;
+                hs71(x, f, c, c_eq);
+                w.change(f, c, c_eq);
+            }, with_journal());
+            ADD_FAILURE() << "not refused";
+        } catch (const tamri::journal_error &e) {
+            EXPECT_EQ(e.path(), path);
+            EXPECT_NE(e.reason().find("it was written with another callable: " + std::string(w.what)),
+                      std::string::npos)
+                << e.reason();
+            EXPECT_EQ(e.difference().field, w.which);
+            EXPECT_EQ(e.difference().entry, w.entry);
+            EXPECT_EQ(std::memcmp(&e.difference().here, &w.here, sizeof w.here), 0);
+        }
+        EXPECT_EQ(made, 1);  // the first point alone
+        EXPECT_EQ(read_file(path), bytes);
+    }
+
+    const tamri::solution s =
+        tamri::solve(p, hs71_start, [&](const double *x, double &f, double *c, double *c_eq) {
+            hs71(x, f, c, c_eq);
+            if (!std::equal(x, x + 4, hs71_start.begin()))
+                f += 1.0;
+        }, with_journal());
+    EXPECT_EQ(s.from_journal, 29);
 }
 
 // A last record cut short or damaged is dropped and computed again;
@@ -516,9 +598,12 @@ TEST_F(Journal, FilesThatAreNotAUsableJournal)
     three.max_evals = 3;
     run(three);
     std::string bytes = read_file(path);
-    jf::put_u32(reinterpret_cast<unsigned char *>(&bytes[8]), 2);
+    jf::put_u32(reinterpret_cast<unsigned char *>(&bytes[8]), jf::version + 1);
     write_file(path, bytes);
-    EXPECT_NE(refusal(with_journal()).find("it has format version 2; this library reads version 1"),
+    EXPECT_NE(refusal(with_journal()).find("it has format version " +
+                                           std::to_string(jf::version + 1) +
+                                           "; this library reads version " +
+                                           std::to_string(jf::version)),
               std::string::npos);
 
     for (std::size_t cut : {std::size_t(0), std::size_t(5), std::size_t(20), header_size(bytes) - 1}) {

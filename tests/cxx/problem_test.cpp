@@ -142,21 +142,27 @@ TEST(Problem, PublishedProblemsReachTheirOptima)
 
 // ---- The verdict -------------------------------------------------------
 
-// min x subject to x >= 1 (bound) and x <= 0 (linear): no feasible point;
-// the least violation is 0.5 at x = 0.5.
+// min x subject to x >= 1 (bound) and x <= 0 (linear): no feasible point.
+// With the bounds honored the least violation within them is 1, at x = 1;
+// with the bounds as constraints, 0.5 at x = 0.5.
 TEST(Problem, InfeasibleProblemSaysSo)
 {
     tamri::problem p;
     p.lower = {1.0};
     p.a = {1.0};
     p.b = {0.0};
-    const tamri::solution s =
-        tamri::solve(p, {3.0}, [](const double *x, double &f, double *, double *) { f = x[0]; });
-    EXPECT_EQ(s.exitflag, tamri::EXIT_INFEASIBLE);
-    EXPECT_FALSE(s.feasible);
-    EXPECT_NEAR(s.violation, 0.5, 1e-6);
-    EXPECT_NEAR(s.x[0], 0.5, 1e-6);
-    EXPECT_EQ(s.f, s.x[0]);
+    for (const bool honor : {true, false}) {
+        SCOPED_TRACE(honor ? "bounds honored" : "bounds as constraints");
+        tamri::solve_options opts;
+        opts.honor_bounds = honor;
+        const tamri::solution s = tamri::solve(
+            p, {3.0}, [](const double *x, double &f, double *, double *) { f = x[0]; }, opts);
+        EXPECT_EQ(s.exitflag, tamri::EXIT_INFEASIBLE);
+        EXPECT_FALSE(s.feasible);
+        EXPECT_NEAR(s.violation, honor ? 1.0 : 0.5, 1e-6);
+        EXPECT_NEAR(s.x[0], honor ? 1.0 : 0.5, 1e-6);
+        EXPECT_EQ(s.f, s.x[0]);
+    }
 }
 
 // The values reported for the returned point are those of an evaluation
@@ -237,8 +243,9 @@ TEST(Problem, StopRequests)
         EXPECT_EQ(s.code, tamri::COBYLA_USER_STOP);
         EXPECT_EQ(s.evaluations, w.evaluations);
         EXPECT_EQ(std::isnan(s.f), !w.values);
+        // The start beyond x1's bound is held within the bounds.
         if (w.progress_stop == 1 || w.eval_stop == 1) {
-            EXPECT_EQ(s.x, r.start);
+            EXPECT_EQ(s.x, tamri::first_point(r.p, tamri::solve_options(), r.start));
         }
     }
 }
@@ -385,6 +392,82 @@ TEST(Problem, HonoredBoundsAreNeverCrossedByAnEvaluation)
     }
 }
 
+// Two published design problems with bounds, from the middle of their
+// bounds and from ones, at the default options: no evaluation outside the
+// bounds, and the best known objective. The spring from the middle of its
+// bounds is where the bounds as constraints end infeasible.
+void spring(const double *x, double &f, double *c, double *)
+{
+    const double d = x[0], D = x[1], N = x[2];
+    f = (N + 2) * D * d * d;
+    c[0] = 1 - D * D * D * N / (71785 * d * d * d * d);
+    c[1] = (4 * D * D - d * D) / (12566 * (D * d * d * d - d * d * d * d)) + 1 / (5108 * d * d) - 1;
+    c[2] = 1 - 140.45 * d / (D * D * N);
+    c[3] = (D + d) / 1.5 - 1;
+}
+
+void pressure_vessel(const double *x, double &f, double *c, double *)
+{
+    f = 0.6224 * x[0] * x[2] * x[3] + 1.7781 * x[1] * x[2] * x[2] + 3.1661 * x[0] * x[0] * x[3] +
+        19.84 * x[0] * x[0] * x[2];
+    const double pi = 3.14159265358979323846;
+    c[0] = -pi * x[2] * x[2] * x[3] - 4.0 / 3.0 * pi * x[2] * x[2] * x[2] + 1296000;
+}
+
+TEST(Problem, DesignProblemsKeepToTheirBounds)
+{
+    struct row {
+        const char *name;
+        tamri::problem p;
+        void (*fn)(const double *, double &, double *, double *);
+        double f_best;
+    };
+    std::vector<row> rows;
+    {
+        row r{"spring", {}, spring, 0.012665233};
+        r.p.lower = {0.05, 0.25, 2};
+        r.p.upper = {2, 1.3, 15};
+        r.p.nonlinear = 4;
+        rows.push_back(r);
+    }
+    {
+        row r{"pressure vessel", {}, pressure_vessel, 5885.3327736};
+        r.p.lower = {0, 0, 10, 10};
+        r.p.upper = {99, 99, 200, 200};
+        r.p.a = {-1, 0, 0.0193, 0, 0, -1, 0.00954, 0, 0, 0, 0, 1};
+        r.p.b = {0, 0, 240};
+        r.p.nonlinear = 1;
+        rows.push_back(r);
+    }
+    for (const row &r : rows) {
+        const std::size_t n = r.p.lower.size();
+        std::vector<double> middle(n);
+        for (std::size_t i = 0; i < n; ++i)
+            middle[i] = (r.p.lower[i] + r.p.upper[i]) / 2;
+        for (const auto &start : {middle, std::vector<double>(n, 1.0)}) {
+            SCOPED_TRACE(std::string(r.name) + (start == middle ? " from the middle" : " from ones"));
+            tamri::solve_options opts;
+            opts.scale_by_bounds = true;
+            opts.scale_values = true;
+            int outside = 0;
+            const tamri::solution s = tamri::solve(
+                r.p, start,
+                [&](const double *x, double &f, double *c, double *c_eq) {
+                    for (std::size_t i = 0; i < n; ++i)
+                        if (x[i] < r.p.lower[i] || x[i] > r.p.upper[i])
+                            ++outside;
+                    r.fn(x, f, c, c_eq);
+                },
+                opts);
+            EXPECT_EQ(outside, 0);
+            EXPECT_GT(static_cast<int>(s.exitflag), 0) << s.message;
+            EXPECT_LE(s.violation, 1e-6);
+            EXPECT_LE(std::fabs(s.f - r.f_best) / std::fmax(1.0, std::fabs(r.f_best)), 1e-6)
+                << "f = " << s.f;
+        }
+    }
+}
+
 // Constraints of very different sizes: scale_values divides each by its
 // size at the start, and the verdict stays on the raw values. A volume
 // constraint of size 1e6 beside a unit one (the pressure vessel's kind).
@@ -422,11 +505,16 @@ TEST(Problem, ProgressReports)
     const published r = published_problems()[0];  // HS21, infeasible start
     std::vector<tamri::progress_report> reports;
     std::vector<std::vector<double>> points;
+    // The bounds as constraints, so that the run starts infeasible.
+    tamri::solve_options opts;
+    opts.honor_bounds = false;
     const tamri::solution s = tamri::solve(
-        r.p, r.start, r.fn, [&](const tamri::progress_report &report) {
+        r.p, r.start, r.fn,
+        [&](const tamri::progress_report &report) {
             reports.push_back(report);
             points.emplace_back(report.x, report.x + report.n);
-        });
+        },
+        opts);
     ASSERT_EQ(static_cast<int>(reports.size()), s.evaluations);
     EXPECT_EQ(points[0], r.start);
     EXPECT_EQ(reports[0].step, 0.0);
@@ -456,7 +544,7 @@ TEST(Problem, ProgressReports)
 
 // The method's state in the reports: the radius comes down from
 // rho_initial to rho_final by the halving rule, the penalty stays >= 0,
-// the iteration counts the model builds, and each report names the step
+// the iteration counts the steps after the first simplex, and each report names the step
 // that ordered its point.
 TEST(Problem, ProgressReportsCarryTheMethodsState)
 {
@@ -477,10 +565,7 @@ TEST(Problem, ProgressReportsCarryTheMethodsState)
         SCOPED_TRACE(k + 1);
         const bool initial = static_cast<int>(k) < n + 1;
         EXPECT_EQ(q.kind == tamri::STEP_INITIAL, initial);
-        EXPECT_EQ(q.iteration == 0, initial);
-        if (k > 0) {
-            EXPECT_GE(q.iteration, reports[k - 1].iteration);
-        }
+        EXPECT_EQ(q.iteration, initial ? 0 : static_cast<int>(k) - n);
         trust_region += q.kind == tamri::STEP_TRUST_REGION;
         geometry += q.kind == tamri::STEP_GEOMETRY;
         // Each new radius is a halving of the last (or rho_final).
@@ -495,6 +580,7 @@ TEST(Problem, ProgressReportsCarryTheMethodsState)
     EXPECT_GT(trust_region, 0);
     EXPECT_GT(geometry, 0);
     EXPECT_GT(reports.back().iteration, 0);
+    EXPECT_EQ(s.iterations, reports.back().iteration);
 }
 
 // A final radius of 0 ends the run as reaching any final radius does: the
@@ -695,6 +781,88 @@ TEST(Problem, NonFiniteRegionDoesNotTrapTheRun)
         EXPECT_GT(bad, 0);
         EXPECT_EQ(s.nonfinite, bad);
     }
+}
+
+// A region where the functions fail (NaN) whose edge holds the optimum:
+// f = (x1 - 2)^2 + x2^2 on x1 <= 1.5, the best point (1.5, 0), f = 0.25.
+// The failure is in the objective, or in a constraint that holds
+// everywhere else; the run ends at the edge with a true verdict, and the
+// failed evaluations never pulled the point away.
+TEST(Problem, FailureRegionEdgeHoldsTheOptimum)
+{
+    for (const bool in_constraint : {false, true}) {
+        SCOPED_TRACE(in_constraint ? "NaN constraint" : "NaN objective");
+        tamri::problem p;
+        p.nonlinear = in_constraint ? 1 : 0;
+        int failed = 0;
+        const tamri::solution s = tamri::solve(
+            p, {0.0, 1.0}, [&](const double *x, double &f, double *c, double *) {
+                const bool fails = x[0] > 1.5;
+                failed += fails ? 1 : 0;
+                f = (x[0] - 2) * (x[0] - 2) + x[1] * x[1];
+                if (in_constraint)
+                    c[0] = fails ? nan : x[1] - 10;
+                else if (fails)
+                    f = nan;
+            });
+        EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
+        EXPECT_LE(s.x[0], 1.5);
+        EXPECT_NEAR(s.f, 0.25, 1e-4);
+        EXPECT_GT(failed, 0);
+        EXPECT_EQ(s.nonfinite, failed);
+    }
+}
+
+// Failures that have nothing to do with the point (a simulation that
+// crashes now and then): NaN on every 7th call, and a failed start. The
+// runs reach the optimum that the clean run reaches.
+TEST(Problem, SporadicFailuresDoNotBendTheResult)
+{
+    for (const published &r : published_problems()) {
+        for (const int every : {7, 5}) {
+            SCOPED_TRACE(std::string(r.name) + ", NaN on every " + std::to_string(every) + "th call");
+            int calls = 0;
+            const tamri::solution s = tamri::solve(
+                r.p, r.start, [&](const double *x, double &f, double *c, double *c_eq) {
+                    r.fn(x, f, c, c_eq);
+                    if (++calls % every == 0)
+                        f = nan;
+                });
+            EXPECT_GT(static_cast<int>(s.exitflag), 0) << s.message;
+            EXPECT_LE(std::fabs(s.f - r.f_optimum) / std::fmax(1.0, std::fabs(r.f_optimum)), 1e-6)
+                << "f = " << s.f;
+            EXPECT_EQ(s.nonfinite, calls / every);
+        }
+    }
+    // The start fails: a start moved along an axis takes its place.
+    int calls = 0;
+    const tamri::solution s = tamri::solve(
+        tamri::problem(), {3.0, -2.0}, [&](const double *x, double &f, double *, double *) {
+            f = ++calls == 1 ? nan : (x[0] - 1) * (x[0] - 1) + (x[1] - 2) * (x[1] - 2);
+        });
+    EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
+    EXPECT_NEAR(s.x[0], 1.0, 1e-5);
+    EXPECT_NEAR(s.x[1], 2.0, 1e-5);
+    EXPECT_EQ(s.nonfinite, 1);
+}
+
+// A variable with lower == upper cannot be stepped along inside its
+// bounds: it is evaluated at its value, and the others are solved for.
+TEST(Problem, FixedVariableIsEvaluatedAtItsValue)
+{
+    tamri::problem p;
+    p.lower = {-1.0, 0.25};
+    p.upper = {1.0, 0.25};
+    int off = 0;
+    const tamri::solution s = tamri::solve(
+        p, {0.9, 0.25}, [&](const double *x, double &f, double *, double *) {
+            off += x[1] != 0.25 || x[0] < -1.0 || x[0] > 1.0 ? 1 : 0;
+            f = (x[0] - 0.5) * (x[0] - 0.5) + x[1];
+        });
+    EXPECT_EQ(off, 0);
+    EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
+    EXPECT_NEAR(s.x[0], 0.5, 1e-5);
+    EXPECT_EQ(s.x[1], 0.25);
 }
 
 TEST(Problem, ExitFlags)
@@ -1143,6 +1311,10 @@ TEST(Problem, ScalingCutsEvaluations)
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
         tamri::solve_options opts;
+        // The start lies beyond x1's lower bound, which its projection
+        // would make the optimum's x1: the bounds are constraints here, so
+        // the run has the whole way to go.
+        opts.honor_bounds = false;
         opts.max_evals = 100000;
         opts.typical_x = r.typical_x;
         opts.scale_by_bounds = r.by_bounds;

@@ -57,7 +57,7 @@ cat "$dir/out"
 fail=0
 grep -q 'tamrimin: interrupted after [0-9]* evaluations (best f so far' "$dir/out" || { echo "no message of the interrupt"; fail=1; }
 grep -q 'back at the prompt' "$dir/out" || { echo "not back at the prompt"; fail=1; }
-grep -q 'resumed: 200 of 200 evaluations from the journal' "$dir/out" || { echo "the journal did not resume"; fail=1; }
+grep -q 'resumed: 199 of 200 evaluations from the journal' "$dir/out" || { echo "the journal did not resume"; fail=1; }
 [ $status -eq 0 ] || { echo "octave ended with status $status"; fail=1; }
 [ $fail -eq 0 ] && echo "interrupted cleanly"
 exit $fail

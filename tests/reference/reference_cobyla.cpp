@@ -484,6 +484,16 @@ int cobyla_iterate(int n, int m, int mpp, double *x, double rho_initial,
         }
 
         case solver_step::exit_sequence:
+            if (!(result == COBYLA_NORMAL_RETURN && full_step == 1)) {
+                for (int i = 1; i <= n; ++i) X(i) = SIM(i, n + 1);
+                f = VAL(m + 1, n + 1);
+                maxcv = VAL(m + 2, n + 1);
+            }
+            // A point without finite values is no answer, whatever ended
+            // the run there.
+            if ((result == COBYLA_NORMAL_RETURN || result == COBYLA_ROUNDING_DAMAGE) &&
+                !(std::isfinite(f) && std::isfinite(maxcv)))
+                result = COBYLA_NONFINITE_RESULT;
             if (verbosity >= 1) {
                 switch (result) {
                 case COBYLA_NORMAL_RETURN:
@@ -496,15 +506,14 @@ int cobyla_iterate(int n, int m, int mpp, double *x, double rho_initial,
                 case COBYLA_ROUNDING_DAMAGE:
                     sciprint("cobyla: rounding errors are becoming damaging.\n");
                     break;
+                case COBYLA_NONFINITE_RESULT:
+                    sciprint("cobyla: the returned point's objective or violation is "
+                             "not finite.\n");
+                    break;
                 case COBYLA_USER_STOP:
                     sciprint("cobyla: user requested end of minimization.\n");
                     break;
                 }
-            }
-            if (!(result == COBYLA_NORMAL_RETURN && full_step == 1)) {
-                for (int i = 1; i <= n; ++i) X(i) = SIM(i, n + 1);
-                f = VAL(m + 1, n + 1);
-                maxcv = VAL(m + 2, n + 1);
             }
             if (verbosity >= 1) print_point_report(nfvals, f, maxcv, n, x);
             *max_evals = nfvals;
@@ -583,6 +592,9 @@ int cobyla(int n, int m, double *x, double rho_initial, double rho_final,
     vertex_values[m + n * (m + 2)] = std::numeric_limits<double>::quiet_NaN();
     vertex_values[m + 1 + n * (m + 2)] = std::numeric_limits<double>::quiet_NaN();
 
+    // No radius below 1e-150 can be worked with (the models overflow
+    // first): a smaller rho_final, 0 included, ends the run there instead.
+    if (rho_final < 1e-150) rho_final = std::fmin(1e-150, rho_initial);
     int result = cobyla_iterate(n, m, m + 2, x, rho_initial, rho_final,
                                 verbosity, max_evals, cur_values, simplex,
                                 simplex_inv, vertex_values, lin_grad, face_dist,

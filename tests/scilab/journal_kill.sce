@@ -53,7 +53,8 @@ else
     assert_checkequal(list(x, fval, exitflag, output.funcCount), list(xr, fr, er, outr.funcCount));
     assert_checkequal(output.journalCount + output.computedCount, output.funcCount);
     assert_checkequal(resumed_calls, output.computedCount);
-    assert_checktrue(output.journalCount >= 20);
+    // x0 is computed again (to check the functions), the next 19 served.
+    assert_checktrue(output.journalCount >= 19);
     assert_checktrue(output.computedCount >= 1);
     mprintf("resumed: %d evaluations from the journal, %d computed, of %d\n", ..
             output.journalCount, output.computedCount, output.funcCount);

@@ -77,6 +77,10 @@ TEST(Minimize, DefaultSettings)
     EXPECT_EQ(s.verbosity, 0);
     EXPECT_EQ(s.message_fn, nullptr);
     EXPECT_EQ(s.progress_fn, nullptr);
+    // cobyla()'s run: no bounds, no failed evaluations.
+    EXPECT_EQ(s.lower, nullptr);
+    EXPECT_EQ(s.upper, nullptr);
+    EXPECT_EQ(s.failed_evaluations, 0);
     tamri_default_settings(nullptr);  // nothing to fill, no crash
 }
 
@@ -169,6 +173,59 @@ TEST(Minimize, EachBadSettingHasItsOwnCode)
 
 // With radii the method can reach, the run is cobyla()'s: the same
 // points, count, result point and messages.
+
+// Bounds of the steps: refused when they make no box, and otherwise
+// never crossed by a point given to the callback, the first simplex's
+// included (the start sits on an upper bound, where +rho would leave).
+TEST(Minimize, BoundsAreCheckedAndKept)
+{
+    const double inf = INFINITY, nan = std::nan("");
+    struct bad_bounds {
+        const char *what;
+        double lower[2], upper[2];
+    } refused[] = {
+        {"lower NaN", {nan, 0.0}, {1.0, 1.0}},
+        {"upper NaN", {0.0, 0.0}, {1.0, nan}},
+        {"lower +inf", {inf, 0.0}, {inf, 1.0}},
+        {"upper -inf", {0.0, -inf}, {1.0, -inf}},
+        {"lower above upper", {0.0, 2.0}, {1.0, 1.0}},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        double x[2] = {0.5, 0.5};
+        tamri_settings s;
+        tamri_default_settings(&s);
+        s.lower = c.lower;
+        s.upper = c.upper;
+        EXPECT_EQ(tamri_check_settings(2, 0, x, &s), COBYLA_BAD_BOUNDS);
+        EXPECT_EQ(tamri_minimize(2, 0, x, never_called, nullptr, &s, nullptr), COBYLA_BAD_BOUNDS);
+    }
+
+    struct box {
+        double lower[2] = {-1.0, 0.0};
+        double upper[2] = {1.0, 0.3};
+        int outside = 0;
+    } b;
+    auto eval = [](int, int, double *x, double *f, double *, void *data) {
+        box &bx = *static_cast<box *>(data);
+        for (int i = 0; i < 2; ++i)
+            if (x[i] < bx.lower[i] || x[i] > bx.upper[i])
+                ++bx.outside;
+        // The unconstrained minimum (2, -1) lies outside the box.
+        *f = (x[0] - 2.0) * (x[0] - 2.0) + (x[1] + 1.0) * (x[1] + 1.0);
+        return 0;
+    };
+    double x[2] = {1.0, 0.3};
+    tamri_settings s;
+    tamri_default_settings(&s);
+    s.lower = b.lower;
+    s.upper = b.upper;
+    tamri_outcome out;
+    EXPECT_EQ(tamri_minimize(2, 0, x, eval, &b, &s, &out), COBYLA_NORMAL_RETURN);
+    EXPECT_EQ(b.outside, 0);
+    EXPECT_NEAR(x[0], 1.0, 1e-6);
+    EXPECT_NEAR(x[1], 0.0, 1e-6);
+}
 TEST(Minimize, SameRunAsCobyla)
 {
     for (int verbosity : {0, 1, 2, 3}) {
@@ -249,8 +306,9 @@ TEST(Minimize, ProgressReportsCarryTheMethodsState)
         ASSERT_TRUE(p.step_kind >= TAMRI_STEP_INITIAL && p.step_kind <= TAMRI_STEP_GEOMETRY);
         ++kinds[p.step_kind];
         EXPECT_EQ(p.step_kind == TAMRI_STEP_INITIAL, k < 3);
-        EXPECT_EQ(p.iteration == 0, k < 3);
-        EXPECT_GE(p.iteration, last_iteration);
+        // Each point after the first simplex is one step of the method,
+        // one iteration, however often the models were built between.
+        EXPECT_EQ(p.iteration, k < 3 ? 0 : last_iteration + 1);
         last_iteration = p.iteration;
         // rho only comes down, each time to the radius announced next.
         if (p.rho != last_rho) {
@@ -278,7 +336,8 @@ TEST(Minimize, ProgressReportsCarryTheMethodsState)
     EXPECT_GT(kinds[TAMRI_STEP_TRUST_REGION], kinds[TAMRI_STEP_GEOMETRY]);
     EXPECT_GT(kinds[TAMRI_STEP_GEOMETRY], 0);
     EXPECT_EQ(last_rho, 1e-5);
-    EXPECT_GE(out.iterations, last_iteration);
+    EXPECT_EQ(out.iterations, last_iteration);
+    EXPECT_EQ(out.iterations, out.evaluations - 3);
     // The penalty of the last report is the one the run ended with, or an
     // earlier one that a later reduction lowered.
     EXPECT_GE(log.reports.back().parmu, out.parmu);
@@ -309,14 +368,15 @@ TEST(Minimize, ProgressCanStopTheRun)
 }
 
 // A final radius of 0 (or one below what the method can reach) ends the
-// run as reaching rho_final does: the optimum of the disc problem with a
-// normal return, not "non-finite values".
+// run as reaching rho_final does, in both entries: the optimum of the disc
+// problem with a normal return, not "non-finite values" after the radius
+// underflowed, and both entries evaluate the same points.
 TEST(Minimize, ZeroFinalRadiusEndsNormally)
 {
     for (double rho_final : {0.0, 1e-200, TAMRI_MIN_RADIUS}) {
         SCOPED_TRACE(rho_final);
-        recorded r;
-        r.fn = disc_product;
+        recorded r, classic_run;
+        r.fn = classic_run.fn = disc_product;
         double x[2] = {1.0, 1.0};
         tamri_settings s;
         tamri_default_settings(&s);
@@ -327,12 +387,20 @@ TEST(Minimize, ZeroFinalRadiusEndsNormally)
         EXPECT_NEAR(out.f, -0.5, 1e-12);
         EXPECT_NEAR(std::fabs(x[0]), std::sqrt(0.5), 1e-8);
         EXPECT_EQ(out.evaluations, static_cast<int>(r.points.size()));
+
+        double xc[2] = {1.0, 1.0};
+        int evals = s.max_evals == 0 ? tamri_default_max_evals(2) : s.max_evals;
+        EXPECT_EQ(cobyla(2, 1, xc, s.rho_initial, rho_final, 0, &evals, record, &classic_run),
+                  COBYLA_NORMAL_RETURN);
+        EXPECT_EQ(classic_run.points, r.points);
+        EXPECT_EQ(xc[0], x[0]);
+        EXPECT_EQ(xc[1], x[1]);
     }
 }
 
-// A run whose point has a NaN objective is no success: its own code,
-// while the points evaluated stay those of cobyla(), where the method
-// makes the NaN vertex the pole.
+// A run whose point has a NaN objective is no success, in either entry:
+// its own code, the same points evaluated, where the method makes the NaN
+// vertex the pole.
 TEST(Minimize, NonFiniteValuesAtTheEndAreNoNormalReturn)
 {
     recorded a, b;
@@ -349,7 +417,7 @@ TEST(Minimize, NonFiniteValuesAtTheEndAreNoNormalReturn)
     s.message_data = &said;
     tamri_outcome out;
     const int code = tamri_minimize(2, 1, xb, record, &b, &s, &out);
-    EXPECT_EQ(classic, COBYLA_NORMAL_RETURN);  // cobyla() keeps its long-standing code
+    EXPECT_EQ(classic, COBYLA_NONFINITE_RESULT);
     EXPECT_EQ(code, COBYLA_NONFINITE_RESULT);
     EXPECT_EQ(a.points, b.points);
     EXPECT_EQ(xa[0], xb[0]);

@@ -204,7 +204,7 @@ TEST(RunEdges, NonFiniteValuesNeverMakeANonFinitePoint)
         const int code = cobyla(2, 1, x, c.rho_initial, 1e-6, 0, &evals, eval, &ctx);
         EXPECT_TRUE(ctx.finite);
         EXPECT_TRUE(std::isfinite(x[0]) && std::isfinite(x[1]));
-        EXPECT_TRUE(code >= COBYLA_NORMAL_RETURN && code <= COBYLA_NONFINITE_VALUES) << code;
+        EXPECT_TRUE(code >= COBYLA_NORMAL_RETURN && code <= COBYLA_NONFINITE_RESULT) << code;
         EXPECT_EQ(evals, ctx.calls);
         EXPECT_LE(evals, 200);
     }

@@ -173,3 +173,34 @@ assert_checkequal([res nfvals], [1 7]);
 [x, res, nfvals] = cobyla([], circle, 1, 0.5, 1e-6, 0, 10);
 assert_checkequal(x, []);
 assert_checkequal([res nfvals], [0 0]);
+
+// ---- Ends that are no success --------------------------------------------
+// A point whose values are not finite is never a normal return (5, at a
+// finite x); a final radius of 0 ends normally at the smallest radius the
+// method can use (it used to underflow and end with 4).
+function [f, c, stop] = all_nan(x)
+    f = %nan;
+    c = %nan;
+    stop = 0;
+endfunction
+function [f, c, stop] = nan_constraint(x)
+    f = x(1) * x(2);
+    c = %nan;
+    stop = 0;
+endfunction
+function [f, c, stop] = nan_region(x)
+    f = (x(1) - 3)^2 + x(2)^2;
+    if x(1) > 1.2 then
+        f = %nan;
+    end
+    c = 4 - x(2);
+    stop = 0;
+endfunction
+for fn = list(all_nan, nan_constraint, nan_region)
+    [x, res] = cobyla([1 1], fn, 1, 0.5, 1e-6, 0, 2000);
+    assert_checkequal(res, 5);
+    assert_checktrue(and(~isnan(x) & ~isinf(x)));
+end
+[x, res] = cobyla([1 1], circle, 1, 0.5, 0, 0, 2000);
+assert_checkequal(res, 0);
+assert_checkalmostequal(x(1) * x(2), -0.5, 1e-12);

@@ -125,7 +125,7 @@ function f = always_nan(x)
 endfunction
 lines = printed("tamrimin(always_nan, [0 0], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", 2));");
 assert_checkequal(lines($ - 1:$), ["  f(x) = Nan, constraint violation 0, 2 evaluations.";
-                                   "  2 evaluations had NaN or infinite values (output.nonfiniteCount); the method was given worse finite values there."]);
+                                   "  2 evaluations failed (NaN, infinite or complex values; output.nonfiniteCount), kept out of the models."]);
 // A run that converges after meeting NaN: "notify" says how often, and so
 // does "final"; output counts them.
 for level = ["notify", "final"]
@@ -133,9 +133,9 @@ for level = ["notify", "final"]
     [x, fval, exitflag, output] = tamrimin(nan_beyond, [0 0], [], [], [], [], [], [], [], optimset("Display", "off"));
     assert_checkequal(exitflag, 1);
     assert_checktrue(output.nonfiniteCount > 0);
-    // The message says what such values mean for the point, in the
-    // summary as in output.
-    note = msprintf(" %d evaluation%s had NaN or infinite values (output.nonfiniteCount), where the method was given worse finite values: the point may lie at the edge of the region where the functions fail rather than at a minimum.", ..
+    // The message says how many evaluations failed, in the summary as
+    // in output.
+    note = msprintf(" %d evaluation%s failed (NaN, infinite or complex values; output.nonfiniteCount) and were kept out of the method''s models: the point is the best found where the functions succeed.", ..
                     output.nonfiniteCount, part("s", 1:bool2s(output.nonfiniteCount > 1)));
     assert_checkequal(strindex(output.message, note), length(output.message) - length(note) + 1);
     assert_checkequal(lines($ - 1), "tamrimin: " + output.message);

@@ -54,9 +54,20 @@ cases = [
   "[1 1], [], [], [], [], [], [], 3", "Wrong type for input argument #9: A function or a list starting with a function expected."
   "[1 1], [], [], [], [], [], [], list(1)", "Wrong type for input argument #9: A function or a list starting with a function expected."
   "[1 1], [], [], [], [], [], [], [], 1", "Wrong type for input argument #10: A struct (from optimset) expected."
-  "[1 1], [], [], [], [], [], [], [], o_unknown", "Wrong value for input argument #10: unknown option ""Foo"" (known: Display, FunValCheck, MaxFunEvals, MaxIter, OutputFcn, PlotFcns, TolFun, TolX, InitTrustRegionRadius, TolCon, TypicalX, ScaleProblem, AlwaysHonorConstraints, Journal)."
+  "[1 1], [], [], [], [], [], [], [], o_unknown", "Wrong value for input argument #10: unknown option ""Foo"" (known: Display, FunValCheck, MaxFunEvals, TolX, InitTrustRegionRadius, TolCon, ObjectiveLimit, TypicalX, ScaleProblem, AlwaysHonorConstraints, OutputFcn, PlotFcns, Journal, MaxFunctionEvaluations, StepTolerance, ConstraintTolerance, HonorBounds, PlotFcn, MaxIter, MaxIterations, TolFun, FunctionTolerance, OptimalityTolerance, Algorithm, UseParallel, GradObj, SpecifyObjectiveGradient, GradConstr, SpecifyConstraintGradient, DerivativeCheck, CheckGradients, Diagnostics, LargeScale, FinDiffType, FiniteDifferenceType, FinDiffRelStep, FiniteDifferenceStepSize, DiffMaxChange, DiffMinChange, Hessian, HessianApproximation, HessFcn, HessianFcn, HessMult, HessianMultiplyFcn, HessPattern, InitBarrierParam, BarrierParamUpdate, EnableFeasibilityMode, MaxPCGIter, MaxProjCGIter, MaxSQPIter, PrecondBandWidth, RelLineSrchBnd, RelLineSrchBndDuration, SubproblemAlgorithm, TolConSQP, TolPCG, TolProjCG, TolProjCGAbs, ProjectionCGTolerance, ProjectionCGAbsTolerance)."
   "[1 1], [], [], [], [], [], [], [], optimset(""Display"", ""loud"")", ""
-  "[1 1], [], [], [], [], [], [], [], struct(""Display"", ""loud"")", "Wrong value for input argument #10: options.Display must be ""off"", ""notify"", ""final"" or ""iter""."
+  "[1 1], [], [], [], [], [], [], [], struct(""Display"", ""loud"")", "Wrong value for input argument #10: options.Display must be ""off"", ""none"", ""notify"", ""final"" or ""iter"" (or ""notify-detailed"", ""final-detailed"", ""iter-detailed"")."
+  "[1 1], [], [], [], [], [], [], [], struct(""Display"", ""off-detailed"")", "Wrong value for input argument #10: options.Display must be ""off"", ""none"", ""notify"", ""final"" or ""iter"" (or ""notify-detailed"", ""final-detailed"", ""iter-detailed"")."
+  "[1 1], [], [], [], [], [], [], [], struct(""StepTolerance"", 0)", "Wrong value for input argument #10: options.StepTolerance must be a finite real >= 1e-150 (no smaller trust-region radius can be reached)."
+  "[1 1], [], [], [], [], [], [], [], struct(""MaxFunctionEvaluations"", 0)", "Wrong value for input argument #10: options.MaxFunctionEvaluations must be a positive integer, %inf or ""N*numberofvariables""."
+  "[1 1], [], [], [], [], [], [], [], struct(""ConstraintTolerance"", -1)", "Wrong value for input argument #10: options.ConstraintTolerance must be a finite real >= 0."
+  "[1 1], [], [], [], [], [], [], [], struct(""HonorBounds"", ""yes"")", "Wrong value for input argument #10: options.HonorBounds must be %t or %f."
+  "[1 1], [], [], [], [], [], [], [], struct(""ObjectiveLimit"", %nan)", "Wrong value for input argument #10: options.ObjectiveLimit must be a real or -%inf."
+  "[1 1], [], [], [], [], [], [], [], struct(""ObjectiveLimit"", %inf)", "Wrong value for input argument #10: options.ObjectiveLimit must be a real or -%inf."
+  "[1 1], [], [], [], [], [], [], [], struct(""ObjectiveLimit"", ""low"")", "Wrong value for input argument #10: options.ObjectiveLimit must be a real or -%inf."
+  "[1 1], [], [], [], [], [], [], [], struct(""PlotFcn"", 3)", "Wrong value for input argument #10: options.PlotFcn must be a function or a list of functions."
+  "[1 1], [], [], [], [], [], [], [], struct(""TolX"", 1e-8, ""StepTolerance"", 1e-8)", "Wrong value for input argument #10: options.TolX and options.StepTolerance are the same option, set twice."
+  "[1 1], [], [], [], [], [], [], [], struct(""StepTolerence"", 1e-8)", ""
   "[1 1], [], [], [], [], [], [], [], struct(""FunValCheck"", 1)", "Wrong value for input argument #10: options.FunValCheck must be ""on"" or ""off""."
   "[1 1], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", 0)", "Wrong value for input argument #10: options.MaxFunEvals must be a positive integer, %inf or ""N*numberofvariables""."
   "[1 1], [], [], [], [], [], [], [], optimset(""MaxFunEvals"", 2.5)", "Wrong value for input argument #10: options.MaxFunEvals must be a positive integer, %inf or ""N*numberofvariables""."
@@ -71,7 +82,7 @@ cases = [
   "[1 1], [], [], [], [], [], [], [], o_typ", "Wrong value for input argument #10: options.TypicalX must be [] or 2 finite nonzero reals."
   "[1 1], [], [], [], [], [], [], [], o_scale", "Wrong value for input argument #10: options.ScaleProblem must be ""none"", ""bounds"" or ""obj-and-constr""."
   "[1 1], [], [], [], [], [], [], [], o_honor", "Wrong value for input argument #10: options.AlwaysHonorConstraints must be ""bounds"" or ""none""."
-  "[1 1], [], [], [], [], [], [], [], o_journal", "Wrong value for input argument #10: options.Journal must be the path of a file (a string)."
+  "[1 1], [], [], [], [], [], [], [], o_journal", "Wrong value for input argument #10: options.Journal must be the path of a file (a string that is not empty)."
   "[1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", 3)", "Wrong value for input argument #10: options.OutputFcn must be a function or a list of functions."
   "[1 1], [], [], [], [], [], [], [], optimset(""PlotFcns"", list(counted, 2))", "Wrong value for input argument #10: options.PlotFcns must be a function or a list of functions."
   "[1 1e300]",                      "the initial trust-region radius 0.5 (the default of options.InitTrustRegionRadius) cannot move x0(2) = 1e+300: set InitTrustRegionRadius or TypicalX."
@@ -109,8 +120,8 @@ assert_checkerror("tamrimin(counted)", ..
     "tamrimin: Wrong number of input arguments: 2 to 10 expected.");
 assert_checkerror("tamrimin(counted, 1, [], [], [], [], [], [], [], [], 11)", ..
     "tamrimin: Wrong number of input arguments: 2 to 10 expected.");
-assert_checkerror("[a, b, c, d, e] = tamrimin(counted, 1)", ..
-    "tamrimin: Wrong number of output arguments: 1 to 4 expected.");
+assert_checkerror("[a, b, c, d, e, f] = tamrimin(counted, 1)", ..
+    "tamrimin: Wrong number of output arguments: 1 to 5 expected.");
 
 // ---- A failing or misbehaving fun or nonlcon -------------------------
 function f = fails_at(x, k, text)

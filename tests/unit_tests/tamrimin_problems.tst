@@ -53,7 +53,8 @@ opts = optimset("TolX", 1e-8);
 fun_calls = 0;
 [x, fval, exitflag, output] = tamrimin(hs21, [-1 -1], [-10 1], -10, [], [], [2 -50], [50 50], [], opts);
 assert_checkequal(exitflag, 1);
-assert_checkalmostequal(x, [2 0], [], 1e-6);
+// TolX holds in the variables scaled by their bounds: x2's scale is 128.
+assert_checkalmostequal(x, [2 0], [], 128 * 1e-8);
 assert_checkalmostequal(fval, -99.96, 1e-10);
 assert_checkequal(size(x), [1 2]);               // shaped like x0
 assert_checkequal(fval, hs21(x));                // the objective at x, as evaluated

@@ -20,11 +20,12 @@ function [c, ceq] = unit(x)
 endfunction
 
 // ---- Infeasible: x1 >= 1 and x1 <= 0 ------------------------------------
-// The least violation is 0.5 at x1 = 0.5; with the bounds honored no
-// point has x1 < 1, and the least is 1.
+// The least violation is 0.5 at x1 = 0.5 with the bounds as constraints;
+// with the bounds honored (the default) no point has x1 < 1, and the
+// least is 1.
 crossing = quiet;
+crossing.AlwaysHonorConstraints = "none";
 honoring = quiet;
-honoring.AlwaysHonorConstraints = "bounds";
 infeasible = list(list(crossing, [0.5 -1], 0.5), list(honoring, [1 -1], 1));
 for k = 1:size(infeasible)
     [x, fval, exitflag, output] = tamrimin(sq, [0 0], [1 0], 0, [], [], [1 -%inf], [], [], infeasible(k)(1));
@@ -97,7 +98,9 @@ assert_checkequal(gsort(fieldnames(seen(1).v), "g", "i"), ..
                   ["constrviolation"; "funccount"; "fval"; "iteration"; "stepsize"; "trustregionradius"]);
 for k = 2:output.funcCount
     assert_checkequal(seen(k).v.funccount, k);
-    assert_checkequal(seen(k).v.iteration, k - 1);
+    // One iteration per step of the method after the first simplex of
+    // three points: never more than the evaluations.
+    assert_checkequal(seen(k).v.iteration, max(0, k - 3));
     // The method's radius only comes down.
     assert_checktrue(seen(k).v.trustregionradius <= seen(k - 1).v.trustregionradius);
 end
@@ -109,6 +112,8 @@ assert_checkequal(seen($).x, x);
 assert_checkequal(seen($).v.fval, fval);
 assert_checkequal(seen($).v.constrviolation, output.constrviolation);
 assert_checkequal(seen($).v.funccount, output.funcCount);
+assert_checkequal(seen($).v.iteration, output.iterations);
+assert_checkequal(output.iterations, output.funcCount - 3);
 
 // A list of output functions; the second stops after the fifth evaluation.
 function stop = stop_at_5(x, optimValues, state)
@@ -159,7 +164,7 @@ function f = overflows(x)
     end
 endfunction
 // A non-finite value at some points does not end the run nor hold it:
-// the method is given a worse finite value there and steps around, x is
+// the evaluation has failed, the method steps back from it, x is
 // the best point evaluated (finite values only), with its own values (no
 // extra call), and output counts the evaluations that met one. Each row:
 // the value where x(1) > 0.2, the start.

@@ -4,7 +4,8 @@
 //
 // The convergence demo: a run of tamrimin with Scilab's plot function
 // optimplotfval leaves a figure whose data are the run's: a point per
-// iteration, 0 to funcCount - 1, in order, each at the best value so far
+// evaluation, at its iteration (0 in the first simplex of 5 points, then
+// one per step of the method), in order, each at the best value so far
 // that the run reported, the last one ("done") at fval; and the figure
 // exports to PNG. (Needs graphics: scilab -nw, not scilab-cli; Debian's
 // start script has Java print its options on the error output.)
@@ -17,10 +18,11 @@ assert_checkalmostequal(run.fval_final, -44, 1e-6);
 assert_checkalmostequal(run.x, [0 1 2 -1], [], 1e-4);
 
 // What the output function was given: init, an iter per evaluation after
-// the first, then done, with the iterations 0 to funcCount - 1.
+// the first, then done, with the iterations 0 (five times) to funcCount - 5.
 n = run.output.funcCount;
 assert_checkequal(run.state, ["init"; emptystr(n - 1, 1) + "iter"; "done"]);
-assert_checkequal(run.iteration, [(0:n - 1)'; n - 1]);
+assert_checkequal(run.iteration, [zeros(5, 1); (1:n - 5)'; n - 5]);
+assert_checkequal(run.output.iterations, n - 5);
 assert_checkequal(run.fval($), run.fval_final);
 
 // The figure: one curve, holding those (iteration, fval) points.
@@ -39,7 +41,7 @@ while stack <> []
 end
 assert_checkequal(size(curves, "*"), 1);
 assert_checkequal(curves(1).data, [run.iteration, run.fval]);
-assert_checkequal(curves(1).data($, :), [n - 1, run.fval_final]);
+assert_checkequal(curves(1).data($, :), [n - 5, run.fval_final]);
 
 file = TMPDIR + "/convergence.png";
 xs2png(fig, file);

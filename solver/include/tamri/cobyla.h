@@ -83,7 +83,7 @@ extern "C" {
 /* Result codes returned by cobyla(), each quoted with its text. The
  * negative codes are the early exits (see the preconditions at cobyla()
  * below): nothing was evaluated, 0 is stored through max_evals (except
- * for a null max_evals) and x is untouched. Codes 0 to 4 end a run that
+ * for a null max_evals) and x is untouched. Codes 0 to 5 end a run that
  * was made (or a call with n == 0); x then holds the result point. */
 typedef enum cobyla_result {
     /* "Invalid rho_initial: too small to move every start coordinate":
@@ -122,14 +122,14 @@ typedef enum cobyla_result {
      * the step, put it out of range. x holds the best point evaluated so
      * far, which is finite. */
     COBYLA_NONFINITE_VALUES = 4,
-
-    /* Codes of tamri_minimize() only (below); cobyla() never returns
-     * them. */
-
     /* "The returned point's objective or violation is not finite": the
      * run ended as 0 or 2 would end it, at a point where the callback
      * gave NaN or an infinite value; such a point is no answer. */
     COBYLA_NONFINITE_RESULT = 5,
+
+    /* Codes of tamri_minimize() only (below); cobyla() never returns
+     * them. */
+
     /* "Invalid n: at least one variable is required". */
     COBYLA_BAD_N = -8,
     /* "Invalid m: must be >= 0". */
@@ -145,6 +145,10 @@ typedef enum cobyla_result {
     COBYLA_RHO_INITIAL_BELOW_MIN = -13,
     /* "Invalid max_evals: must be >= 1, or 0 for the default limit". */
     COBYLA_BAD_MAX_EVALS = -14,
+    /* "Invalid bounds: each must be finite or infinite outward, and lower
+     * <= upper": a NaN bound, a lower bound of +inf, an upper bound of
+     * -inf, or lower[i] > upper[i]. */
+    COBYLA_BAD_BOUNDS = -15,
 
     /* Codes of the C++ entries (tamri/cobyla.hpp) only, for the ends
      * their options ask for. */
@@ -204,6 +208,8 @@ static inline const char *cobyla_result_text(int code)
         return "Invalid rho_initial: must be at least TAMRI_MIN_RADIUS (1e-150)";
     case COBYLA_BAD_MAX_EVALS:
         return "Invalid max_evals: must be >= 1, or 0 for the default limit";
+    case COBYLA_BAD_BOUNDS:
+        return "Invalid bounds: each must be finite or infinite outward, and lower <= upper";
     case COBYLA_TARGET_REACHED:
         return "A feasible point reached the target value of the objective";
     case COBYLA_TIME_LIMIT:
@@ -260,7 +266,10 @@ typedef int (*cobyla_eval_fn)(int n, int m, double *x, double *f,
  *   x[i] + rho_initial != x[i] for every i          COBYLA_RHO_TOO_SMALL
  *   the workspace allocated                         COBYLA_OUT_OF_MEMORY
  * A rho_final at or above rho_initial is allowed: rho is then never
- * reduced. Subnormal or huge radii are accepted; a run that overflows
+ * reduced. No radius below TAMRI_MIN_RADIUS can be worked with: a smaller
+ * rho_final (0 included) ends the run as reaching rho_final does once rho
+ * has come down to TAMRI_MIN_RADIUS (or at rho_initial, when that is
+ * smaller). Subnormal or huge radii are accepted; a run that overflows
  * ends with COBYLA_NONFINITE_VALUES.
  *
  * The callback may return NaN or infinite values: the run goes on while
@@ -333,9 +342,11 @@ typedef struct tamri_progress {
     double rho;          /* the trust-region radius, rho_initial down to
                           * rho_final: how far the run has come */
     double parmu;        /* the penalty weighing violation against f */
-    int iteration;       /* builds of the linear models so far (each
-                          * ends in a trust-region step, a geometry step
-                          * or a reduction of rho); 0 in the first simplex */
+    int iteration;       /* the method's iterations so far, this point's
+                          * included: its steps that may move the point,
+                          * a trust-region or a geometry step, each
+                          * evaluating one point; 0 in the first simplex,
+                          * so never more than the evaluations */
     int step_kind;       /* a tamri_step_kind */
 } tamri_progress;
 
@@ -374,6 +385,28 @@ typedef struct tamri_settings {
     /* The progress callback (null: none) and its pointer. */
     tamri_progress_fn progress_fn;
     void *progress_data;
+    /* Bounds the method never steps beyond: null (none), or n values
+     * each (-HUGE_VAL / +HUGE_VAL: none for that variable). The start is
+     * first held within them; the first simplex steps along each axis
+     * the way that stays inside (shorter where neither does), and every
+     * later step is kept inside, so every point given to eval_fn, which
+     * is also the point the models are built on, lies in the box. A
+     * variable with lower == upper cannot be stepped along: the method
+     * moves it as without bounds and the caller evaluates its bound
+     * value (the models then see the function flat along it). */
+    const double *lower;
+    const double *upper;
+    /* Nonzero: an evaluation whose objective or a constraint value is NaN
+     * or infinite has failed. Its values never enter the models; the
+     * method tries a shorter step (the first simplex and the geometry
+     * steps also the opposite direction) and, when those fail too, a
+     * smaller radius, going on from the best point it has. A failed start
+     * gives way to the start moved along an axis (each way, axis after
+     * axis); when all of those fail too the run ends with
+     * COBYLA_NONFINITE_RESULT, and a first simplex that cannot be
+     * completed ends it with COBYLA_NONFINITE_VALUES at the start. 0 (the
+     * default): such values are taken as cobyla() takes them. */
+    int failed_evaluations;
 } tamri_settings;
 
 /* How a run ended, beside the code and the point in x. */
@@ -416,12 +449,15 @@ COBYLA_API int tamri_default_max_evals(int n);
  *   the workspace's size representable            COBYLA_OUT_OF_MEMORY
  *   x[0..n-1] all finite                          COBYLA_BAD_START
  *   x[i] + rho_initial != x[i] for every i        COBYLA_RHO_TOO_SMALL
+ *   lower and upper (when given) not NaN, lower
+ *   not +inf, upper not -inf, lower <= upper      COBYLA_BAD_BOUNDS
  * and last
  *   the workspace allocated                       COBYLA_OUT_OF_MEMORY
  * At verbosity >= 1 a refusal also sends "cobyla: <its text>.\n" to the
- * sink. The points evaluated are those cobyla() evaluates with the same
- * radii, limit and level (the final radius raised to TAMRI_MIN_RADIUS, a
- * limit of 0 replaced by the default).
+ * sink. Without bounds and with failed_evaluations 0, the points
+ * evaluated are those cobyla() evaluates with the same radii, limit and
+ * level (the final radius raised to TAMRI_MIN_RADIUS, a limit of 0
+ * replaced by the default).
  */
 COBYLA_API int tamri_minimize(int n, int m, double *x, cobyla_eval_fn eval_fn,
                               void *eval_data, const tamri_settings *settings,

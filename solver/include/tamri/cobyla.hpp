@@ -122,6 +122,7 @@ using ::COBYLA_NULL_EVAL_FN;
 using ::COBYLA_NULL_SETTINGS;
 using ::COBYLA_RHO_INITIAL_BELOW_MIN;
 using ::COBYLA_BAD_MAX_EVALS;
+using ::COBYLA_BAD_BOUNDS;
 using ::COBYLA_TARGET_REACHED;
 using ::COBYLA_TIME_LIMIT;
 
@@ -261,19 +262,28 @@ struct solve_options {
      * (tol_con), the best point and the verdict stay on the raw values,
      * in the user's units. */
     bool scale_values = false;
-    /* Never call the callable outside [lower, upper]: a point the method
-     * asks for beyond a bound is evaluated at its projection on the
-     * bounds; the method still sees the bounds it crossed. The point
-     * recorded, reported and returned is the projection. */
-    bool honor_bounds = false;
+    /* Never call the callable outside [lower, upper] (the default): the
+     * run starts from start held within the bounds, and the method's own
+     * steps stay inside them (the first simplex steps the way that stays
+     * inside, or shorter; every later step is kept in the box), so the
+     * point evaluated is the point the method models. Only a variable
+     * with lower == upper, which no step can move inside, is evaluated at
+     * its bound while the method moves it. false: the bounds are
+     * constraints like the others, which points between the method's
+     * steps may violate. */
+    bool honor_bounds = true;
     /* Empty, or the path of an evaluation journal. Every evaluation is
      * appended to it and synced to the disk as soon as the callable
      * returns; a later solve() of the same problem (same start, radii,
-     * bounds, linear constraints, scaling) with the same journal serves
-     * the points it holds and calls the callable only for the others,
-     * ending exactly where the uninterrupted run would have. A journal
-     * of another problem, a corrupt one, or one in use by another run
-     * gives journal_error; a file that cannot be read or written,
+     * bounds, linear constraints, scaling, honor_bounds) with the same
+     * journal serves the points it holds and calls the callable only for
+     * the others, ending exactly where the uninterrupted run would have.
+     * The first point is always computed again and its values compared
+     * with the journal's, bit for bit, before any record is served: a
+     * callable that gives other values there is refused. One that changed
+     * only away from the first point cannot be told apart. A journal of
+     * another problem or callable, a corrupt one, or one in use by another
+     * run gives journal_error; a file that cannot be read or written,
      * std::system_error. */
     std::string journal;
 };
@@ -344,8 +354,9 @@ struct progress_report {
     /* The method's state when it ordered this point: the trust-region
      * radius (from rho_initial down to rho_final: how far the run has
      * come; in u = x / s when scaled), the penalty on the violation, the
-     * iteration (builds of the linear models so far, 0 in the first
-     * simplex) and the kind of step. */
+     * iteration (the method's steps that may move the point so far, a
+     * trust-region or a geometry step each evaluating one point, this
+     * one's included; 0 in the first simplex) and the kind of step. */
     double rho = 0.0;
     double parmu = 0.0;
     int iteration = 0;
@@ -359,6 +370,24 @@ struct progress_report {
     /* Euclidean distance to x from the best point before this evaluation
      * (0 at the first). */
     double step = 0.0;
+};
+
+/* Estimates of the Lagrange multipliers at a solution, one per
+ * constraint, in the usual convention of constrained minimisers: with
+ * them the gradient of
+ *   f + lower.(lower - x) + upper.(x - upper) + ineqlin.(A x - b)
+ *     + eqlin.(A_eq x - b_eq) + ineqnonlin.c + eqnonlin.c_eq
+ * vanishes at x. Those of bounds and inequalities are >= 0, and 0 where
+ * the constraint is inactive (or absent: a bound of +-inf); those of
+ * equalities have either sign. Each is how fast the optimal f would fall
+ * if its constraint were relaxed by a unit. */
+struct multipliers {
+    std::vector<double> lower;       // n, for x >= lower
+    std::vector<double> upper;       // n, for x <= upper
+    std::vector<double> ineqlin;     // b.size(), for A x <= b
+    std::vector<double> eqlin;       // b_eq.size(), for A_eq x = b_eq
+    std::vector<double> ineqnonlin;  // nonlinear, for c(x) <= 0
+    std::vector<double> eqnonlin;    // nonlinear_eq, for c_eq(x) = 0
 };
 
 /* Outcome of solve(). */
@@ -390,13 +419,16 @@ struct solution {
     bool feasible = false;
     int from_journal = 0;  // of the evaluations, served from the journal
     int computed = 0;      // and those for which the callable was called
-    /* Evaluations with a NaN or infinite objective or constraint value.
-     * The method is never given those: in their place a finite value
-     * worse than any seen (the objective) or a clear violation (a
-     * constraint), so that such a point never leads the run. */
+    /* Failed evaluations: those with a NaN or infinite objective or
+     * constraint value. Their values never enter the method's models: it
+     * tries a shorter step there, or a smaller radius, and goes on from
+     * the best point it has, so a run ends at the best point of the
+     * region where the functions succeed. A callable may return NaN on
+     * purpose to say that a point cannot be evaluated. */
     int nonfinite = 0;
-    /* The method's iterations: builds of its linear models (as
-     * progress_report::iteration, at the end). */
+    /* The method's iterations: its steps that may move the point, never
+     * more than the evaluations (as progress_report::iteration, at the
+     * end). */
     int iterations = 0;
     /* The trust-region radius the method ended with (in u = x / s when
      * scaled): rho_final after a normal end. NaN when nothing ran. */
@@ -425,6 +457,18 @@ struct solution {
      * the violation, the evaluations (with the journal's counts), the
      * iterations, the final radius, the non-finite values and the time. */
     COBYLA_API std::string full_report() const;
+
+    /* Estimates of the Lagrange multipliers at x, from what the method
+     * knows at its end: the gradients of its linear models of f and of c
+     * and c_eq on its last simplex (exact ones for the bounds and linear
+     * constraints), and the constraints near their limits there, among
+     * which the multipliers that best make the Lagrangian's gradient
+     * vanish (inequalities' >= 0) are chosen by non-negative least
+     * squares. As accurate as the models are: to about rho_final in a
+     * converged run. All NaN when the run ended before its models were
+     * whole (in its first n + 1 evaluations, or while a vertex that moved
+     * awaited its values). */
+    multipliers lambda;
 };
 
 /* One sentence for each exit flag. */
@@ -453,9 +497,8 @@ COBYLA_API std::vector<double> first_point(const problem &p, const solve_options
 
 /* The scale factor s_i of each variable that solve() works with from
  * start (u = x / s): 1 unless typical_x or scale_by_bounds give one, a
- * power of two otherwise; negative where honor_bounds turns the first
- * step from the start away from an upper bound. For a front end's
- * messages in the user's terms. */
+ * power of two otherwise. For a front end's messages in the user's
+ * terms. */
 COBYLA_API std::vector<double> variable_scales(const problem &p, const solve_options &opts,
                                                const std::vector<double> &start);
 
@@ -479,18 +522,57 @@ private:
     double value_;
 };
 
-/* Why solve() refuses a journal: of another problem, not a journal,
- * corrupt, in use. reason() says it without the path. */
+/* What a journal holds that differs from the run that opens it, when
+ * that is why it is refused: the first setting of the header that
+ * differs, in file order, or the first value at the first point. */
+enum class journal_field {
+    none,          // refused for another reason (not a journal, damaged...)
+    n,             // counts: there and here are numbers of entries
+    nonlinear,
+    nonlinear_eq,
+    rows,          // of a
+    rows_eq,       // of a_eq
+    honor_bounds,  // 0 or 1
+    scaling,       // bit 0 scale_by_bounds, bit 1 scale_values
+    rho_initial,
+    rho_final,
+    start,         // the first point (entry: its coordinate)
+    lower,         // -inf: none
+    upper,         // +inf: none
+    scale,         // the scale factor of a variable (typical_x, the bounds)
+    a,             // entry k is a[k - 1]: row (k - 1) / n, column (k - 1) % n
+    b,
+    a_eq,
+    b_eq,
+    f,             // the values computed at the first point
+    c,
+    c_eq,
+};
+
+struct journal_difference {
+    journal_field field = journal_field::none;
+    std::size_t entry = 0;  // 1-based entry of a vector or matrix; 0: a scalar
+    double there = 0.0;     // in the journal
+    double here = 0.0;      // in this run
+};
+
+/* Why solve() refuses a journal: of another problem or callable, not a
+ * journal, corrupt, in use. reason() says it without the path;
+ * difference() says what differs, for a caller that names it in its own
+ * words. */
 class COBYLA_API journal_error : public std::invalid_argument {
 public:
-    journal_error(const std::string &path, const std::string &reason);
+    journal_error(const std::string &path, const std::string &reason,
+                  const journal_difference &difference = journal_difference());
     ~journal_error() override;
     const std::string &path() const noexcept { return path_; }
     const std::string &reason() const noexcept { return reason_; }
+    const journal_difference &difference() const noexcept { return difference_; }
 
 private:
     std::string path_;
     std::string reason_;
+    journal_difference difference_;
 };
 
 /* The size of the problem a journal was made for. */
@@ -507,6 +589,17 @@ struct journal_size {
  * std::system_error when it cannot be read, or when there is none and its
  * directory does not allow making one. */
 COBYLA_API journal_size journal_problem_size(const std::string &path);
+
+/* Checks, without changing the file, that the journal at path would be
+ * accepted by solve(p, start, ..., opts) as far as its header says: the
+ * same problem (p.nonlinear and p.nonlinear_eq included) and settings.
+ * Throws what solve() would throw for it; nothing for a file that does
+ * not exist or was cut short while it was made. The values at the first
+ * point are checked by solve() itself. For a caller that evaluates the
+ * start itself before solve(), so that a journal of another problem is
+ * refused before any evaluation. */
+COBYLA_API void check_journal(const std::string &path, const problem &p,
+                              std::vector<double> start, const solve_options &opts);
 
 /* ---- the entries ----------------------------------------------------- */
 

@@ -60,7 +60,8 @@ int main()
     if (s.exitflag != tamri::EXIT_CONVERGED || !s.feasible || s.x[0] < 0.4999 || s.x[0] > 0.5001)
         return 1;
     // The same problem through a journal in the working directory: the
-    // second run serves every evaluation from it.
+    // second run computes the start again (to check the function) and
+    // serves every other evaluation from it.
     tamri::solve_options journaled;
     journaled.journal = "consumer.journal";
     std::remove(journaled.journal.c_str());
@@ -70,8 +71,8 @@ int main()
     const tamri::solution first = tamri::solve(p, {0.0, 0.0}, objective, journaled);
     const tamri::solution again = tamri::solve(p, {0.0, 0.0}, objective, journaled);
     std::remove(journaled.journal.c_str());
-    if (first.computed != s.evaluations || again.from_journal != s.evaluations ||
-        again.computed != 0 || again.x != s.x)
+    if (first.computed != s.evaluations || again.from_journal != s.evaluations - 1 ||
+        again.computed != 1 || again.x != s.x)
         return 1;
     link = again.from_journal;
     std::printf("consumer: ok\n");
