@@ -374,9 +374,9 @@ TEST_F(Journal, AnotherProblemIsRefused)
          [](tamri::problem &, std::vector<double> &, tamri::solve_options &s) {
              s.scale_values = true;
          }},
-        {"honor_bounds is 0 there, 1 here",
+        {"honor_bounds is 1 there, 0 here",
          [](tamri::problem &, std::vector<double> &, tamri::solve_options &s) {
-             s.honor_bounds = true;
+             s.honor_bounds = false;
          }},
         {"lower (entry 3) is 1 there, -inf here",
          [](tamri::problem &q, std::vector<double> &, tamri::solve_options &) {

@@ -50,7 +50,7 @@ prefix = sprintf ("tamrimin: options.Journal \"%s\": it holds another problem: "
 remedy = ": remove the journal, or name another one, for this problem.";
 with = @(varargin) optimset (opts, varargin{:});
 cases = {
-  {[1; 4; 5; 1], A, b, [], [], lb, ub, two, opts},            "X0(2) is 5 there, 4 here"
+  {[1; 4; 5; 1], A, b, [], [], lb, ub, two, opts},            "X0(2) held within the bounds is 5 there, 4 here"
   {x0, A, b, [], [], [0; 1; 1; 1], ub, two, opts},            "LB(1) is 1 there, 0 here"
   {x0, [], [], [], [], lb, ub, two, opts},                    "A has 1 row there, 0 rows here"
   {x0, [1 2 1 1], b, [], [], lb, ub, two, opts},              "A(1,2) is 1 there, 2 here"
@@ -58,7 +58,7 @@ cases = {
   {x0, A, b, [1 0 0 0], 1, lb, ub, two, opts},                "AEQ has 0 rows there, 1 row here"
   {x0, A, b, [], [], lb, ub, two, with("TolX", 1e-9)},        "TolX is 1e-8 there, 1e-9 here"
   {x0, A, b, [], [], lb, ub, two, with("InitTrustRegionRadius", 0.3)}, "InitTrustRegionRadius is 0.5 there, 0.3 here"
-  {x0, A, b, [], [], lb, ub, two, with("AlwaysHonorConstraints", "bounds")}, 'AlwaysHonorConstraints is "none" there, "bounds" here'
+  {x0, A, b, [], [], lb, ub, two, with("AlwaysHonorConstraints", "none")}, 'AlwaysHonorConstraints is "bounds" there, "none" here'
   {x0, A, b, [], [], lb, ub, two, with("ScaleProblem", "bounds")}, 'ScaleProblem is "obj-and-constr" there, "bounds" here'
   {x0, A, b, [], [], lb, ub, [], opts},                       "NONLCON's C has 1 value there, 0 values here"
 };

@@ -133,7 +133,7 @@ bytes = file_bytes(journal);
 prefix = "tamrimin: options.Journal """ + journal + """: ";
 another = "it holds another problem: ";
 remedy = ": remove the journal, or name another one, for this problem.";
-assert_checkequal(refusal([1 5 5 1.5], lb, with_journal), prefix + another + "x0(4) is 1 there, 1.5 here" + remedy);
+assert_checkequal(refusal([1 5 5 1.5], lb, with_journal), prefix + another + "x0(4) held within the bounds is 1 there, 1.5 here" + remedy);
 assert_checkequal(calls, 0);
 assert_checkequal(refusal(x0, [1 1 1 0], with_journal), prefix + another + "lb(4) is 1 there, 0 here" + remedy);
 assert_checkequal(calls, 0);
@@ -141,7 +141,7 @@ assert_checkequal(calls, 0);
 // and with values as they are typed.
 changes = list("InitTrustRegionRadius", 0.3, "InitTrustRegionRadius is 0.5 there, 0.3 here", ..
                "TolX", 1e-9, "TolX is 1e-8 there, 1e-9 here", ..
-               "AlwaysHonorConstraints", "bounds", "AlwaysHonorConstraints is ""none"" there, ""bounds"" here", ..
+               "AlwaysHonorConstraints", "none", "AlwaysHonorConstraints is ""bounds"" there, ""none"" here", ..
                "ScaleProblem", "none", "ScaleProblem is ""obj-and-constr"" there, ""none"" here");
 for i = 1:3:size(changes)
     other = with_journal;
