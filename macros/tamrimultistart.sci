@@ -88,7 +88,8 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart(fun, x0, A, b,
     end
 endfunction
 
-// TolCon of the options (tamrimin's default when unset), for the best
+// TolCon (or ConstraintTolerance) of the options (tamrimin's default
+// when unset), for the best
 // run's rule; and the options with Display "off" for every run (the
 // multi-start displays its own lines).
 function [tol_con, options] = tamrimultistart_tolcon(options, fname)
@@ -100,9 +101,13 @@ function [tol_con, options] = tamrimultistart_tolcon(options, fname)
     if typeof(options) <> "st" then
         error(msprintf(_("%s: Wrong type for input argument #%d: A struct (from optimset) expected.\n"), fname, 10));
     end
-    if or(fieldnames(options) == "TolCon") then
-        if type(options.TolCon) == 1 & size(options.TolCon, "*") == 1 then
-            tol_con = options.TolCon;
+    // Under either spelling (tamrimin refuses both set at once).
+    for name = ["TolCon", "ConstraintTolerance"]
+        if or(fieldnames(options) == name) then
+            v = options(name);
+            if type(v) == 1 & size(v, "*") == 1 then
+                tol_con = v;
+            end
         end
     end
     if or(fieldnames(options) == "Journal") then

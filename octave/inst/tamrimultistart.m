@@ -9,7 +9,11 @@
 ##
 ## The first ten arguments are those of @code{tamrimin}, given to every
 ## run unchanged (but @code{Display}, which the runs take as
-## @qcode{"off"}); @var{ms} is a struct of the multi-start's settings:
+## @qcode{"off"}).  @code{options.Journal} is refused (every run would
+## share it: @code{ms.Folder} keeps one per start); @code{options.UseParallel}
+## means nothing to a run, as for @code{tamrimin}: the starts go to
+## workers with @code{ms.UseParallel}.  @var{ms} is a struct of the
+## multi-start's settings:
 ##
 ## @table @code
 ## @item NumStarts
@@ -43,8 +47,9 @@
 ## @end table
 ##
 ## The best run: among runs whose objective and violation are finite,
-## those feasible within @code{TolCon} first and the least objective among
-## them, else the least violation; the first start among equals.
+## those feasible within @code{TolCon} (or @code{ConstraintTolerance})
+## first and the least objective among them, else the least violation;
+## the first start among equals.
 ## @var{x} and @var{fval} are that run's.  @var{exitflag} is 1 when the
 ## best is feasible and every run converged (exit flag > 0), 2 when some
 ## did, 0 when none did, -2 when no run ended feasible.  @var{output} holds
@@ -150,7 +155,8 @@ function bad_setting (name, rule)
   error ("Octave:invalid-input-type", "tamrimultistart: ms.%s must be %s", name, rule);
 endfunction
 
-## TolCon of the options (tamrimin's default when unset), for the best
+## TolCon or ConstraintTolerance of the options (tamrimin's default when
+## unset), for the best
 ## run's rule; the options with Display "off" for every run.
 function [tol_con, options] = run_options (options)
   tol_con = 1e-6;
@@ -165,7 +171,7 @@ function [tol_con, options] = run_options (options)
   names = fieldnames (options);
   for i = 1:numel (names)
     v = options.(names{i});
-    if (strcmpi (names{i}, "TolCon") && isnumeric (v) && isscalar (v))
+    if (any (strcmpi (names{i}, {"TolCon", "ConstraintTolerance"})) && isnumeric (v) && isscalar (v))
       tol_con = v;
     elseif (strcmpi (names{i}, "Journal") && ischar (v) && ! isempty (v))
       error ("Octave:invalid-input-type", "tamrimultistart: options.Journal would be shared by every run: give ms.Folder, which keeps one journal per start");

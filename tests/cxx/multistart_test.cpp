@@ -245,7 +245,8 @@ TEST(Multistart, RefusesBeforeAnyRun)
         {"journals per start", {{0, 0}}, {}, two_journals, "one path per start (1, got 2)"},
         {"threads", {{0, 0}}, {}, negative, "threads must be >= 0"},
         {"a start of another size", {{0, 0}, {0, 0, 0}}, {}, {}, "start 1: "},
-        {"a start not finite", {{0, 0}, {0, 0}, {inf, 0}}, {}, {}, "start 2: "},
+        // An infinite entry would be held within the bounds: NaN stays.
+        {"a start not finite", {{0, 0}, {0, 0}, {std::nan(""), 0}}, {}, {}, "start 2: "},
     };
     for (const auto &c : cases) {
         two_wells fn;
@@ -306,7 +307,7 @@ TEST(MultistartRecords, GatheredRunsAreTheRunsOnOneMachine)
         }
         const tamri::solution s = tamri::solve(p, starts[i - 1], fn, task);
         if (i == 3) {
-            EXPECT_EQ(s.from_journal, 10);
+            EXPECT_EQ(s.from_journal, 9);  // and the start, computed to check it
         }
         tamri::write_multistart_run(folder, i, starts[i - 1], s);
     }

@@ -27,7 +27,7 @@ assert (size (s(3).X0), [1 2]);
 assert (size (x), [1 2]);
 
 ## ---- every run is tamrimin's, the best by the rule ----------------------
-ms = struct ("NumStarts", 8, "Seed", 1, "Display", "off");
+ms = struct ("NumStarts", 8, "Seed", 2, "Display", "off");
 [x, fval, exitflag, output, sols] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 assert (numel (sols), 8);
 for i = 1:8
@@ -47,9 +47,18 @@ ms = struct ("StartPoints", [-2; 1.5; 0.75; -1], "Display", "off");
 [xr, fr, er, outr, sr] = tamrimultistart (@(x) x, 0, -1, -0.5, [], [], -2, 2, [], optimset ("MaxFunEvals", 1), ms);
 assert ([sr.Feasible], [false true true false]);
 assert ([xr, fr, outr.bestStart, er], [0.75, 0.75, 3, 0]);
+## The tolerance of the rule is the runs' own, under either spelling: with
+## 0.2 the start 0.4 (violation 0.1) is feasible, and the best.
+ms.StartPoints = [-2; 1.5; 0.75; 0.4];
+for name = {"TolCon", "ConstraintTolerance"}
+  loose = struct ("MaxFunEvals", 1, name{1}, 0.2);
+  [xr, fr, er, outr, sr] = tamrimultistart (@(x) x, 0, -1, -0.5, [], [], -2, 2, [], loose, ms);
+  assert ([sr.Feasible], [false true true true]);
+  assert ([xr, fr, outr.bestStart], [0.4, 0.4, 4]);
+endfor
 
 ## ---- octave-cli workers: the same runs, errors as the user's -----------
-ms = struct ("NumStarts", 8, "Seed", 1, "Display", "off", "UseParallel", true, "NumWorkers", 3);
+ms = struct ("NumStarts", 8, "Seed", 2, "Display", "off", "UseParallel", true, "NumWorkers", 3);
 [xp, fvalp, exitflagp, outputp, solsp] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 assert (isequal (solsp, sols) && isequal ({xp, fvalp, exitflagp, outputp}, {x, fval, exitflag, output}));
 ## multistart_diverges.m, a function file of this folder: the workers
@@ -94,10 +103,10 @@ ms.Task = 4;
 tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 [xg, fvalg, exitflagg, outputg, solsg] = tamrimultistart_gather (folder, [1.5; 1.5]);
 assert (isequal ({xg, fvalg, exitflagg, outputg, solsg}, {xh, fvalh, exitflagh, outputh, solsh}));
-## A task run again finds its journal: nothing computed.
+## A task run again finds its journal: nothing computed but the start, which checks the journal.
 ms.Task = 2;
 [~, ~, ~, ~, s2] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
-assert (s2.Output.computedCount, 0);
+assert (s2.Output.computedCount, 1);
 assert (isequal (s2.X, solsh(2).X));
 ## The Scilab command's records read the same: a record cut short is
 ## refused, naming the file.

@@ -47,7 +47,7 @@ assert_checkequal(size(s(3).X), [1 2]);
 assert_checkequal(size(x), [1 2]);
 
 // ---- every run is tamrimin's, the best by the rule ----------------------
-ms = struct("NumStarts", 8, "Seed", 1, "Display", "off");
+ms = struct("NumStarts", 8, "Seed", 2, "Display", "off");
 [x, fval, exitflag, output, sols] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 assert_checkequal(size(sols, "*"), 8);
 assert_checkequal(sols(1).X0, [1.5; 1.5]);
@@ -82,9 +82,19 @@ ms = struct("StartPoints", [-2; 1.5; 0.75; -1], "Display", "off");
 [xr, fr, er, outr, sr] = tamrimultistart(first, 0, -1, -0.5, [], [], -2, 2, [], one, ms);
 assert_checkequal(rows_of(sr, "Feasible"), [%f; %t; %t; %f]);
 assert_checkequal([xr, fr, outr.bestStart, er], [0.75, 0.75, 3, 0]);
+// The tolerance of the rule is the runs' own, under either spelling: with
+// 0.2 the start 0.4 (violation 0.1) is feasible, and the best.
+ms.StartPoints = [-2; 1.5; 0.75; 0.4];
+for name = ["TolCon", "ConstraintTolerance"]
+    loose = one;
+    loose(name) = 0.2;
+    [xr, fr, er, outr, sr] = tamrimultistart(first, 0, -1, -0.5, [], [], -2, 2, [], loose, ms);
+    assert_checkequal(rows_of(sr, "Feasible"), [%f; %t; %t; %t]);
+    assert_checkequal([xr, fr, outr.bestStart], [0.4, 0.4, 4]);
+end
 
 // ---- worker sessions: the same runs, errors as the user's ---------------
-ms = struct("NumStarts", 8, "Seed", 1, "Display", "off", "UseParallel", %t, "NumWorkers", 3);
+ms = struct("NumStarts", 8, "Seed", 2, "Display", "off", "UseParallel", %t, "NumWorkers", 3);
 [xp, fvalp, exitflagp, outputp, solsp] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 assert_checkequal(solsp, sols);
 assert_checkequal(list(xp, fvalp, exitflagp, outputp), list(x, fval, exitflag, output));
@@ -138,10 +148,10 @@ ms.Task = 4;
 tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 [xg, fvalg, exitflagg, outputg, solsg] = tamrimultistart_gather(folder, [1.5; 1.5]);
 assert_checkequal(list(xg, fvalg, exitflagg, outputg, solsg), list(xh, fvalh, exitflagh, outputh, solsh));
-// A task run again finds its journal: nothing computed.
+// A task run again finds its journal: nothing computed but the start, which checks the journal.
 ms.Task = 2;
 [x2, f2, e2, o2, s2] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
-assert_checkequal(s2.Output.computedCount, 0);
+assert_checkequal(s2.Output.computedCount, 1);
 assert_checkequal(s2.X, solsh(2).X);
 // A record cut short is refused, naming the file.
 mputl(["tamri-multistart-run 1"; "start 3"], folder + "/start-3.result");

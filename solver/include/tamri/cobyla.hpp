@@ -809,8 +809,10 @@ multistart_result multistart(const problem &p, const std::vector<std::vector<dou
 struct gathered_run {
     int start = 0;               // from 1
     std::vector<double> x0;
-    /* message: exit_message(exitflag); code, final_radius and seconds
-     * are not recorded. */
+    /* message: exit_message(exitflag); code, final_radius, seconds and
+     * lambda are not recorded (a record holds the four outputs of the
+     * interpreters' runs, whose multi-start solutions, like MultiStart's,
+     * carry no multipliers): lambda's vectors are empty. */
     solution run;
     std::string text;            // the message the front end gave
 };
