@@ -304,12 +304,28 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
     save(folder + "/problem.sod", "fun", "x0", "A", "b", "Aeq", "beq", "lb", "ub", "nonlcon", ..
          "options", "starts", "journal");
     loader = tamri_getpath() + "/loader.sce";
+    // The libraries of macros this session loaded besides Scilab's own and
+    // tamri's (a user's genlib), loaded in each worker under their names:
+    // functions that fun and nonlcon call from them reach the workers.
+    libraries = [];
+    loaded = librarieslist();
+    for j = 1:size(loaded, "*")
+        [macros, where] = libraryinfo(loaded(j));
+        if loaded(j) == "tamrilib" | part(where, 1:4) == "SCI/" | strindex(where, SCI) == 1 then
+            continue
+        end
+        if strindex(where, ["""", "''"]) <> [] then
+            continue
+        end
+        libraries($ + 1) = loaded(j) + " = lib(""" + where + """);";
+    end
     cli = "scilab-cli";
     if isfile(SCI + "/bin/scilab-cli") then
         cli = SCI + "/bin/scilab-cli";
     end
     script = [
         "ilib_verbose(0); exec(""" + loader + """, -1);"
+        libraries
         "setenv(""TAMRI_CLAIMS"", """ + folder + """);"
         "load(""" + folder + "/problem.sod"");"
         "for i = [" + strcat(string(todo), " ") + "]"
@@ -354,7 +370,13 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
             continue
         end
         if isfile(tamrimultistart_file(folder, i, "error")) then
-            error(strcat(mgetl(tamrimultistart_file(folder, i, "error")), ascii(10)));
+            message = mgetl(tamrimultistart_file(folder, i, "error"));
+            // What a worker most likely lacks: a function defined in this
+            // session rather than in a library.
+            if strindex(strcat(message, " "), "Undefined variable") <> [] then
+                message($ + 1) = msprintf(_("%s: in a worker session, which has fun, nonlcon, their extra arguments and the libraries this session loaded, but not the functions defined in this session: put those in a library (genlib) and load it (lib) before the call.\n"), fname);
+            end
+            error(strcat(message, ascii(10)));
         end
         error(msprintf(_("%s: the worker sessions ended without the run of start %d (see %s).\n"), ..
                        fname, i, folder + "/worker-*.log"));

@@ -120,6 +120,37 @@ end
 assert_checktrue(strindex(in_turn, "fails_at_negative: the simulation diverged") <> []);
 ms.UseParallel = %t;
 assert_checkerror("tamrimultistart(fails_at_negative, [0; 0], [], [], [], [], lb, ub, [], [], ms)", in_turn);
+// A function of the user's own library (genlib) that fun calls reaches
+// the workers.
+libdir = TMPDIR + "/tamrimultistart-userlib";
+mkdir(libdir);
+mputl(["function v = multistart_bowl(x)"; "    v = (x(1) + 1)^2 + x(2)^2;"; "endfunction"], ..
+      libdir + "/multistart_bowl.sci");
+genlib("multistartuserlib", libdir, %t);
+multistartuserlib = lib(libdir);
+function f = through_library(x)
+    f = multistart_bowl(x) + 0.1 * x(1);
+endfunction
+ms = struct("NumStarts", 3, "Seed", 5, "Display", "off", "UseParallel", %f);
+[xl, fl, el, ol, sl] = tamrimultistart(through_library, [1; 1], [], [], [], [], lb, ub, [], [], ms);
+ms.UseParallel = %t;
+[xw, fw, ew, ow, sw] = tamrimultistart(through_library, [1; 1], [], [], [], [], lb, ub, [], [], ms);
+assert_checkequal(list(xw, fw, ew, ow, sw), list(xl, fl, el, ol, sl));
+// One defined in this session does not, and the error says what to do.
+function v = session_bowl(x)
+    v = x(1)^2 + x(2)^2;
+endfunction
+function f = through_session(x)
+    f = session_bowl(x);
+endfunction
+try
+    tamrimultistart(through_session, [1; 1], [], [], [], [], lb, ub, [], [], ms);
+    error("a function of the session reached the workers");
+catch
+    in_workers = strcat(lasterror(), " ");
+end
+assert_checktrue(strindex(in_workers, "Undefined variable: session_bowl") <> []);
+assert_checktrue(strindex(in_workers, "put those in a library (genlib)") <> []);
 
 // ---- one start per task, gathered -----------------------------------
 folder = TMPDIR + "/tamrimultistart-tasks";
