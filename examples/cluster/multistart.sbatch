@@ -13,6 +13,10 @@
 #SBATCH --cpus-per-task=1
 set -eu
 problem=${1:?usage: sbatch --array=1-K multistart.sbatch problem.sce}
-# Where the tamri toolbox is (its loader.sce), unless loaded another way.
-tamri=${TAMRI:-/path/to/tamri}
-exec scilab-cli -nwni -nb -quit -e "exec('$tamri/loader.sce', -1); exec('$problem', -1); exit(0);"
+# The tamri toolbox: the folder of its loader.sce in TAMRI (sbatch passes
+# the environment on), or none when ATOMS loads it as Scilab starts.
+load=""
+if [ -n "${TAMRI:-}" ]; then
+  load="exec('$TAMRI/loader.sce', -1);"
+fi
+exec scilab-cli -nwni -nb -quit -e "$load if ~exists('tamrimultistart') then error('multistart.sbatch: tamri is not loaded: give the folder of its loader.sce in TAMRI (TAMRI=/path/to/tamri sbatch ...), or install it with ATOMS.'); end; exec('$problem', -1); exit(0);"
