@@ -65,8 +65,9 @@
 ## With @code{UseParallel}, @var{fun} and @var{nonlcon} reach the workers
 ## saved to a file: an anonymous function with what it captures, or a
 ## function on the path (the workers get this session's path and current
-## folder).  An error in a worker is raised here as the user's error of the
-## lowest start that failed.
+## folder), not a function defined in a script or at the prompt.  An error
+## in a worker is raised here as the user's error of the lowest start that
+## failed.
 ##
 ## @example
 ## @group
@@ -399,7 +400,14 @@ function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, tod
     if (exist (e, "file"))
       text = fileread (e);
       nl = index (text, "\n");
-      rethrow (struct ("identifier", text(1:nl - 1), "message", text(nl + 1:end)));
+      id = text(1:nl - 1);
+      message = text(nl + 1:end);
+      ## What a worker most likely lacks: a function defined in a script or
+      ## at the prompt rather than in a file on the path.
+      if (strcmp (id, "Octave:undefined-function"))
+        message = [message "\ntamrimultistart: in a worker session, which has the functions of this session's path and folder but not those defined in a script or at the prompt: put those in function files"];
+      endif
+      rethrow (struct ("identifier", id, "message", message));
     endif
     error ("tamrimultistart: the worker sessions ended without the run of start %d (see %s)", ...
            i, fullfile (folder, "worker-*.log"));

@@ -9,6 +9,9 @@
 1;
 ## Two wells in [-2, 2]^2 under x1 + x2 <= 1.5: a deep one near x1 = -1,
 ## a shallow one near x1 = 1.
+function v = multistart_local_bowl (x)
+  v = x(1)^2 + x(2)^2;
+endfunction
 wells = @(x) 0.5 * (x(1) - 1)^2 * (x(1) + 1)^2 + 0.3 * x(1) + x(2)^2;
 halfplane = @(x) deal (x(1) + x(2) - 1.5, []);
 lb = [-2; -2];
@@ -79,6 +82,16 @@ catch in_workers
 end
 assert (in_workers.message, in_turn.message);
 assert (in_workers.identifier, in_turn.identifier);
+## A function defined in this script, not in a file, does not reach the
+## workers, and the error says what to do.
+try
+  tamrimultistart (@(x) multistart_local_bowl (x), [0; 0], [], [], [], [], lb, ub, [], [], ms);
+  error ("a function of the script reached the workers");
+catch in_workers
+end
+assert (in_workers.identifier, "Octave:undefined-function");
+assert (! isempty (strfind (in_workers.message, "'multistart_local_bowl' undefined")));
+assert (! isempty (strfind (in_workers.message, "put those in function files")));
 
 ## ---- one start per task, gathered -----------------------------------
 folder = tempname ();
