@@ -1,5 +1,5 @@
 # Entry points. Each installs what is missing first (as root, via apt).
-.PHONY: all deps deps-demo build test demo bench fuzz soak package images clean
+.PHONY: all deps deps-demo build test demo cluster-demo bench fuzz soak package images clean
 
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
@@ -40,6 +40,13 @@ test: deps
 demo: deps-demo
 	$(call build_in,build-demo,-DTAMRI_TOOLBOX_ONLY=ON)
 	@./scripts/demo.sh build-demo
+
+# The guide's multi-start as a Slurm job array (doc/cluster.md), on a
+# single-node Slurm started for it and stopped after (needs root); ends
+# with the line "cluster-multistart: K starts, best f F, identical to one
+# machine: yes".
+cluster-demo: build
+	@./scripts/cluster-demo.sh $(BUILD)
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null

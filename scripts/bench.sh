@@ -16,11 +16,13 @@
 #      in a place of its own, bench/octave_overhead.m);
 #  10. the published collection in Octave (bench/collection/run_collection.m):
 #      tamrimin beside sqp and fminsearch on a penalty, and the data profile
-#      doc/collection-profile.png.
+#      doc/collection-profile.png;
+#  11. tamrimultistart on worker sessions against in turn, Scilab 6.1
+#      (bench/multistart_parallel.sce).
 # Ends with the lines design-problems-solved, collection-solved,
 # evaluations-outside-bounds, journal-cost-per-eval-us, bridge-overhead-ratio,
 # frontend-overhead-ratio, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
-# solver-seconds-n200 and progress-hook-ratio. Results and logs stay in <build-dir>/bench-out.
+# solver-seconds-n200, progress-hook-ratio and multistart-parallel-ratio. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -37,6 +39,7 @@ bridge_ratio=n/a
 frontend_ratio=n/a
 design_solved=n/a
 design_evals=n/a
+multistart_ratio=n/a
 
 echo "== 1. solver overhead"
 bin=$build/bench/bench_solver_overhead
@@ -129,6 +132,14 @@ else
     cat "$out/design.txt"
     design_solved=$(sed -n 's/^design-problems-solved: //p' "$out/design.txt")
     design_evals=$(sed -n 's/^design-problems-evaluations: //p' "$out/design.txt")
+  fi
+
+  echo
+  echo "== 11. tamrimultistart: 16 starts on 4 worker sessions against in turn (Scilab 6.1)"
+  run_scilab /dev/null "exec(bench_dir + '/multistart_parallel.sce', -1);"
+  if [ -f "$out/multistart.txt" ]; then
+    cat "$out/multistart.txt"
+    multistart_ratio=$(sed -n 's/^multistart-parallel-ratio: //p' "$out/multistart.txt")
   fi
 fi
 
@@ -237,4 +248,5 @@ echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
 echo "solver-seconds-n200: $solver_seconds"
 echo "progress-hook-ratio: ${progress_ratio:-n/a}"
+echo "multistart-parallel-ratio: $multistart_ratio"
 exit $status

@@ -25,17 +25,24 @@ mkdir -p "$dir/inst" "$dir/src/tamrisol/include/tamri"
 sed "s/^Version:.*/Version: $version/" "$top/octave/DESCRIPTION" >"$dir/DESCRIPTION"
 cp "$top/LICENSE" "$dir/COPYING"
 cp "$top/octave/INDEX" "$dir/"
-cp "$top"/octave/inst/* "$dir/inst/"
-# The manual that `doc tamrimin` opens: doc.info beside tamrimin.m, made
-# from the command's own help text (Texinfo) with makeinfo.
+cp -R "$top"/octave/inst/* "$dir/inst/"
+# The manual that `doc tamrimin` (or another command of the package)
+# opens: doc.info beside the functions, made from their own help texts
+# (Texinfo) with makeinfo, a chapter each.
+commands="tamrimin tamrimultistart tamrimultistart_gather"
 {
   printf '\\input texinfo\n@setfilename doc.info\n@settitle tamri for Octave\n'
   printf '@macro qcode{arg}\n@code{\\arg\\}\n@end macro\n'
-  printf '@node Top\n@top tamri for Octave\n\n@menu\n* tamrimin::\n* Index::\n@end menu\n\n'
-  printf '@node tamrimin\n@chapter tamrimin\n\n'
-  sed -n '/^## -\*- texinfo -\*-/,/^## @end deftypefn/p' "$top/octave/inst/tamrimin.m" |
-    sed -e '1d' -e 's/^## \{0,1\}//' -e 's/^\(@deftypefnx\{0,1\}\) *{}/\1 {Function}/'
-  printf '\n@node Index\n@unnumbered Index\n\n@printindex fn\n@bye\n'
+  printf '@node Top\n@top tamri for Octave\n\n@menu\n'
+  for command in $commands; do printf '* %s::\n' "$command"; done
+  printf '* Index::\n@end menu\n\n'
+  for command in $commands; do
+    printf '@node %s\n@chapter %s\n\n' "$command" "$command"
+    sed -n '/^## -\*- texinfo -\*-/,/^## @end deftypefn/p' "$top/octave/inst/$command.m" |
+      sed -e '1d' -e 's/^## \{0,1\}//' -e 's/^\(@deftypefnx\{0,1\}\) *{}/\1 {Function}/'
+    printf '\n'
+  done
+  printf '@node Index\n@unnumbered Index\n\n@printindex fn\n@bye\n'
 } >"$stage/doc.texi"
 makeinfo --no-split -o "$dir/inst/doc.info" "$stage/doc.texi"
 cp "$top"/octave/src/Makefile "$top"/octave/src/*.cc "$top"/octave/src/*.h "$dir/src/"

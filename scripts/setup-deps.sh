@@ -55,13 +55,17 @@ if [ "$target" = all ]; then
   # libclang-rt-14-dev in 13) for the fuzzers, valgrind for the memory
   # checks; mingw-w64 and wine for the Windows build and its tests
   # (scripts/run-tests.sh); python3 for a binding's view of the C entry
-  # (tests/cxx/ctypes_binding_test.py).
+  # (tests/cxx/ctypes_binding_test.py); slurm-wlm and munge for the
+  # cluster test and demo (tests/cluster, make cluster-demo), a
+  # single-node Slurm started in a scratch folder, whose services the
+  # set-up does not leave running.
   groups="$groups
 tests:libgtest-dev libgmock-dev libbenchmark-dev pkg-config libxml2-utils info gnuplot-nox $release_pkgs
 scilab full product:scilab scilab-doc xvfb xauth
 fuzzing and memory checks:clang libclang-rt-dev valgrind
 windows:mingw-w64 wine wine64
-bindings:python3"
+bindings:python3
+cluster:slurm-wlm munge"
 fi
 
 # Scilab 2024.1 hands LC_MESSAGES=en_US to the processes it starts: the

@@ -229,7 +229,9 @@
 ## TolProjCGAbs (ProjectionCGAbsTolerance).  A method without derivatives has
 ## no gradients, Hessians, finite differences or algorithm to choose, and the
 ## run ends on @code{TolX} and @code{MaxFunEvals}, not on a count of
-## iterations or a test on f.
+## iterations or a test on f.  One run is one sequence of evaluations: runs
+## from many starts in worker sessions are @code{tamrimultistart}'s
+## @code{ms.UseParallel}.
 ## @end table
 ##
 ## Ctrl-C interrupts a run and returns to the prompt, saying how far the run

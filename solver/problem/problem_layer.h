@@ -101,6 +101,13 @@ std::vector<double> scale_factors(const problem &p, const solve_options &opts,
 /* Whether any factor is not 1 (the method then works on u = x / s). */
 bool scaled(const std::vector<double> &scale) noexcept;
 
+/* A point a is better than b: only points whose objective and violation
+ * are finite qualify; then feasible (violation <= tol) before infeasible,
+ * the lower objective among feasible points, the lower violation (then
+ * objective) among the others. The rule of solve()'s best point and of
+ * multistart()'s best run. */
+bool better_point(double f_a, double v_a, double f_b, double v_b, double tol) noexcept;
+
 /* How the method's values relate to the user's in a run: x = scale.x u
  * (empty: 1), the objective the method sees is f / scale.f, constraint
  * k's con_k / scale.con[k] (empty: 1). */

@@ -40,11 +40,7 @@ nonfinite_value_error::nonfinite_value_error(int evaluation, value_kind kind, in
 nonfinite_value_error::~nonfinite_value_error() = default;
 
 namespace detail {
-namespace {
 
-/* A point a is better than b: only points whose objective and violation
- * are finite qualify; then feasible before infeasible, the lower
- * objective among feasible points, the lower violation among the others. */
 bool better_point(double f_a, double v_a, double f_b, double v_b, double tol) noexcept
 {
     const bool finite_a = std::isfinite(f_a) && std::isfinite(v_a);
@@ -60,6 +56,8 @@ bool better_point(double f_a, double v_a, double f_b, double v_b, double tol) no
         return f_a < f_b;
     return v_a < v_b || (v_a == v_b && f_a < f_b);
 }
+
+namespace {
 
 /* The state of one solve(): what the C callback needs, the buffers of an
  * evaluation, and the record of every completed evaluation (its point in

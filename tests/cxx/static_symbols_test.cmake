@@ -3,8 +3,10 @@
 # namespaces (tamri::, tamri::): a program linked with it may define any
 # other name without taking the place of one of the library's (the linker
 # would pick the program's silently, and the solver would call into it).
-# Weak definitions of the C++ runtime's templates and of its personality
-# routine are shared with the program by design and allowed.
+# Weak definitions of the C++ runtime's templates, of its personality
+# routine and of the references to its exception types' type information
+# (DW.ref._ZTISt..., made where a std exception is caught by type) are
+# shared with the program by design and allowed.
 # Run with cmake -P. Inputs: NM (the nm program), LIBRARY (the archive).
 execute_process(COMMAND ${NM} -g --defined-only -C ${LIBRARY}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -13,7 +15,7 @@ if(NOT rc EQUAL 0)
 endif()
 string(REGEX MATCHALL "[0-9a-f]+ [A-Za-z] [^\n]+" defined "${out}")
 set(ours "^(cobyla|tamri_.*|cobyla_.*|(cobyla|tamri)::.*|(typeinfo|typeinfo name|vtable|guard variable) for (cobyla|tamri)::.*)$")
-set(runtime "^((.* )?(std|__gnu_cxx)::.*|DW\\.ref\\.__gxx_personality_v0)$")
+set(runtime "^((.* )?(std|__gnu_cxx)::.*|DW\\.ref\\.__gxx_personality_v0|DW\\.ref\\._ZTISt[0-9A-Za-z_]+)$")
 set(wrong "")
 set(has_entry FALSE)
 foreach(line IN LISTS defined)

@@ -3,6 +3,10 @@
 printf ("test tamrimin: %d of %d passed\n", passed, total);
 assert (total > 0 && passed == total);
 
+[passed, total] = test ("tamrimultistart", "quiet", stdout);
+printf ("test tamrimultistart: %d of %d passed\n", passed, total);
+assert (total > 0 && passed == total);
+
 ## Every demo runs to its end (demo () stops at the first error).
 for k = 1:numel (regexp (fileread (which ("tamrimin")), '^%!demo', 'lineanchors'))
   demo ("tamrimin", k);
@@ -13,6 +17,11 @@ close all;
 text = evalc ("help tamrimin");
 assert (! isempty (strfind (text, "[X, FVAL, EXITFLAG, OUTPUT] = tamrimin (...)")));
 assert (! isempty (strfind (text, "InitTrustRegionRadius")));
+text = evalc ("help tamrimultistart");
+assert (! isempty (strfind (text, "[X, FVAL, EXITFLAG, OUTPUT, SOLUTIONS] = tamrimultistart (...)")));
+assert (! isempty (strfind (text, "StartPoints")));
+text = evalc ("help tamrimultistart_gather");
+assert (! isempty (strfind (text, "tamrimultistart_gather (FOLDER, X0, WHICH)")));
 
 ## doc: Octave's doc opens the package's manual at the command's index
 ## entry through the info program. The program is replaced by a script
@@ -34,6 +43,9 @@ assert (manual, fullfile (fileparts (which ("tamrimin")), "doc.info"));
 assert (args{find (strcmp (args, "--index-search")) + 1}, "tamrimin");
 [~, index] = system (sprintf ("info --file '%s' --node Index --output -", manual));
 assert (! isempty (regexp (index, '\* tamrimin: +tamrimin\.', "once")));
+## The multi-start's two commands have their chapters too.
+assert (! isempty (regexp (index, '\* tamrimultistart( <1>)?: +tamrimultistart\.', "once")));
+assert (! isempty (regexp (index, '\* tamrimultistart_gather( <1>)?: +tamrimultistart_gather\.', "once")));
 [~, page] = system (sprintf ("info --file '%s' --node tamrimin --output -", manual));
 assert (! isempty (strfind (page, "tamrimin (FUN, X0")));
 delete (calls);

@@ -1,0 +1,17 @@
+#!/bin/sh
+# One start of a multi-start in each task of a job array, in Octave:
+#   mkdir -p runs && sbatch --array=1-16 multistart-octave.sbatch problem.m
+# (as many tasks as the problem's ms.NumStarts). The problem script runs
+# the start of its task, SLURM_ARRAY_TASK_ID, with its journal in runs/;
+# a task that is preempted or requeued starts again and resumes from its
+# journal. Then gather.m puts the runs together.
+#SBATCH --job-name=tamri-multistart
+#SBATCH --requeue
+#SBATCH --open-mode=append
+#SBATCH --output=runs/task-%a.log
+#SBATCH --ntasks=1
+#SBATCH --cpus-per-task=1
+set -eu
+problem=${1:?usage: sbatch --array=1-K multistart-octave.sbatch problem.m}
+# The tamri package, unless it is on Octave's path already (OCTAVE_PATH).
+exec octave-cli -q --no-history --norc --eval "if isempty (which ('tamrimultistart')), pkg load tamri; end; source ('$problem');"

@@ -1,0 +1,442 @@
+## Copyright (C) 2026 The tamri developers
+## SPDX-License-Identifier: BSD-3-Clause
+
+## -*- texinfo -*-
+## @deftypefn  {} {@var{x} =} tamrimultistart (@var{fun}, @var{x0}, @var{A}, @var{b}, @var{Aeq}, @var{beq}, @var{lb}, @var{ub}, @var{nonlcon}, @var{options}, @var{ms})
+## @deftypefnx {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}, @var{solutions}] =} tamrimultistart (@dots{})
+## Run @code{tamrimin} from many starts and return the best run and every
+## run.
+##
+## The first ten arguments are those of @code{tamrimin}, given to every
+## run unchanged (but @code{Display}, which the runs take as
+## @qcode{"off"}).  @code{options.Journal} is refused (every run would
+## share it: @code{ms.Folder} keeps one per start); @code{options.UseParallel}
+## means nothing to a run, as for @code{tamrimin}: the starts go to
+## workers with @code{ms.UseParallel}.  @var{ms} is a struct of the
+## multi-start's settings:
+##
+## @table @code
+## @item NumStarts
+## k starts: @var{x0}, then k-1 points of a Latin hypercube over the box
+## [@var{lb}, @var{ub}] (or @code{StartBox}), drawn from @code{Seed}.
+## @item StartPoints
+## the starts instead, one a row (@var{x0} is then not added).
+## @item Seed
+## a whole number >= 0 (default 0); the same seed draws the same starts,
+## in Scilab and C++ too (the library's @code{tamri::start_points}).
+## @item StartBox
+## @code{[lower; upper]}, 2 rows of n finite values: where the starts are
+## drawn; needed when a variable has no finite bounds.
+## @item UseParallel
+## true: the runs go to worker sessions of @code{octave-cli} that this
+## command starts and ends; each run is the same to the bit.
+## @item NumWorkers
+## how many (default: @code{nproc}, at most one per start).
+## @item Display
+## @qcode{"off"}, @qcode{"final"} (default: a summary) or @qcode{"iter"}
+## (a line per start, then the summary).
+## @item Folder
+## a folder where each run leaves its record (@file{start-@var{i}.result})
+## and its evaluation journal (@file{start-@var{i}.journal}), so that the
+## same call resumes the runs where they stopped.
+## @item Task
+## with @code{Folder}: run these starts only (a task of a job array;
+## @code{tamrimultistart_gather} puts the runs together).
+## @item Journal
+## false: no journals in @code{Folder} (default true).
+## @end table
+##
+## The best run: among runs whose objective and violation are finite,
+## those feasible within @code{TolCon} (or @code{ConstraintTolerance})
+## first and the least objective among them, else the least violation;
+## the first start among equals.
+## @var{x} and @var{fval} are that run's.  @var{exitflag} is 1 when the
+## best is feasible and every run converged (exit flag > 0), 2 when some
+## did, 0 when none did, -2 when no run ended feasible.  @var{output} holds
+## @code{funcCount} (all runs), @code{localSolverTotal},
+## @code{localSolverSuccess} (flag > 0), @code{localSolverIncomplete} (flag
+## 0), @code{localSolverNoSolution} (flag < 0), @code{bestStart},
+## @code{unfinished} and @code{message}.  @var{solutions} is a struct array,
+## one element per run in the order of the starts, with the fields
+## @code{X}, @code{Fval}, @code{Exitflag}, @code{Output} (as
+## @code{tamrimin} returned them), @code{X0}, @code{Start} and
+## @code{Feasible}.
+##
+## With @code{UseParallel}, @var{fun} and @var{nonlcon} reach the workers
+## saved to a file: an anonymous function with what it captures, or a
+## function on the path (the workers get this session's path and current
+## folder), not a function defined in a script or at the prompt.  An error
+## in a worker is raised here as the user's error of the lowest start that
+## failed.
+##
+## @example
+## @group
+## fun = @@(x) (x(1)^2 - 1)^2 + 0.3 * x(1) + x(2)^2;
+## ms = struct ("NumStarts", 8, "Seed", 1, "Display", "off");
+## [x, fval] = tamrimultistart (fun, [1; 1], [], [], [], [], [-2; -2], [2; 2], [], [], ms);
+## @end group
+## @end example
+## @seealso{tamrimin, tamrimultistart_gather}
+## @end deftypefn
+
+function [x, fval, exitflag, output, solutions] = tamrimultistart (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ms)
+  if (nargin != 11)
+    print_usage ();
+  endif
+  if (! (isnumeric (x0) && isreal (x0) && ! isempty (x0)))
+    error ("Octave:invalid-input-type", "tamrimultistart: X0 must be a non-empty real array");
+  endif
+  n = numel (x0);
+  [tol_con, options] = run_options (options);
+  s = settings (ms, n);
+  starts = start_list (s, x0, lb, ub);
+  k = rows (starts);
+  if (! isempty (s.Task) && max (s.Task) > k)
+    bad_setting ("Task", sprintf ("start numbers from 1 to %d (the starts)", k));
+  endif
+  todo = 1:k;
+  if (! isempty (s.Task))
+    todo = s.Task;
+  endif
+
+  ## Every run leaves its record in a folder, the given one or one of this
+  ## call's, and the outputs are read back from the records: one way for
+  ## the runs of this session, of workers and of a job array.
+  own = isempty (s.Folder);
+  folder = s.Folder;
+  if (own)
+    folder = tempname ();
+  endif
+  if (! exist (folder, "dir"))
+    [ok, msg] = mkdir (folder);
+    if (! ok)
+      error ("tamrimultistart: cannot make the folder %s: %s", folder, msg);
+    endif
+  endif
+  unwind_protect
+    ## A task of a job array finds the starts there from the first task.
+    if (isempty (s.Task) || ! exist (fullfile (folder, "starts.txt"), "file"))
+      multistart_records ("put_starts", folder, starts, tol_con);
+    endif
+    if (s.UseParallel && numel (todo) > 1)
+      workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, todo, s, folder);
+    else
+      for i = todo
+        opts = options;
+        if (! own && s.Journal)
+          opts.Journal = fullfile (folder, sprintf ("start-%d.journal", i));
+        endif
+        [xi, fi, ei, oi] = tamrimin (fun, reshape (starts(i,:), size (x0)), A, b, Aeq, beq, ...
+                                     lb, ub, nonlcon, opts);
+        multistart_records ("put_run", folder, i, starts(i,:), xi, fi, ei, oi);
+        if (strcmp (s.Display, "iter"))
+          show_line (i, fi, ei, oi, i == todo(1));
+        endif
+      endfor
+    endif
+    [x, fval, exitflag, output, solutions] = multistart_result (folder, x0, todo);
+  unwind_protect_cleanup
+    if (own)
+      confirm_recursive_rmdir (false, "local");
+      rmdir (folder, "s");
+    endif
+  end_unwind_protect
+  if (strcmp (s.Display, "iter") && s.UseParallel && numel (todo) > 1)
+    for j = 1:numel (solutions)
+      r = solutions(j);
+      show_line (r.Start, r.Fval, r.Exitflag, r.Output, j == 1);
+    endfor
+  endif
+  if (any (strcmp (s.Display, {"final", "iter"})))
+    printf ("tamrimultistart: %s\n", output.message);
+  endif
+endfunction
+
+function bad_setting (name, rule)
+  error ("Octave:invalid-input-type", "tamrimultistart: ms.%s must be %s", name, rule);
+endfunction
+
+## TolCon or ConstraintTolerance of the options (tamrimin's default when
+## unset), for the best
+## run's rule; the options with Display "off" for every run.
+function [tol_con, options] = run_options (options)
+  tol_con = 1e-6;
+  if (isempty (options))
+    options = struct ("Display", "off");
+    return;
+  endif
+  if (! isstruct (options))
+    error ("Octave:invalid-input-type", "tamrimultistart: OPTIONS must be a struct (from optimset) or []");
+  endif
+  ## Option names in any case, as optimset and tamrimin take them.
+  names = fieldnames (options);
+  for i = 1:numel (names)
+    v = options.(names{i});
+    if (any (strcmpi (names{i}, {"TolCon", "ConstraintTolerance"})) && isnumeric (v) && isscalar (v))
+      tol_con = v;
+    elseif (strcmpi (names{i}, "Journal") && ischar (v) && ! isempty (v))
+      error ("Octave:invalid-input-type", "tamrimultistart: options.Journal would be shared by every run: give ms.Folder, which keeps one journal per start");
+    elseif (strcmpi (names{i}, "Display"))
+      options = rmfield (options, names{i});
+    endif
+  endfor
+  options.Display = "off";
+endfunction
+
+## The settings struct, checked, with its defaults.
+function s = settings (ms, n)
+  s = struct ("NumStarts", [], "StartPoints", [], "Seed", 0, "StartBox", [], ...
+              "UseParallel", false, "NumWorkers", 0, "Display", "final", "Folder", "", ...
+              "Task", [], "Journal", true);
+  if (! isstruct (ms) || ! isscalar (ms))
+    error ("Octave:invalid-input-type", "tamrimultistart: MS must be a struct of multi-start settings");
+  endif
+  known = fieldnames (s);
+  names = fieldnames (ms);
+  for i = 1:numel (names)
+    name = names{i};
+    v = ms.(name);
+    if (! any (strcmp (known, name)))
+      error ("Octave:invalid-input-type", "tamrimultistart: unknown setting ms.%s (known: %s)", ...
+             name, strjoin (known', ", "));
+    endif
+    if (isempty (v) && (isnumeric (v) || (ischar (v) && strcmp (name, "Folder"))))
+      continue;
+    endif
+    switch (name)
+      case "NumStarts"
+        whole (v, 1, name);
+      case "Seed"
+        whole (v, 0, name);
+      case "NumWorkers"
+        whole (v, 1, name);
+      case "StartPoints"
+        if (! (isnumeric (v) && isreal (v) && columns (v) == n && ndims (v) == 2))
+          bad_setting (name, sprintf ("a real matrix of %d columns (a start a row)", n));
+        endif
+        if (! all (isfinite (v(:))))
+          bad_setting (name, "finite");
+        endif
+        v = double (v);
+      case "StartBox"
+        if (! (isnumeric (v) && isreal (v) && isequal (size (v), [2 n]) && all (isfinite (v(:)))
+               && all (v(1,:) <= v(2,:))))
+          bad_setting (name, sprintf ("[lower; upper], 2 rows of %d finite reals, lower <= upper", n));
+        endif
+        v = double (v);
+      case {"UseParallel", "Journal"}
+        if (! ((islogical (v) || isnumeric (v)) && isscalar (v)))
+          bad_setting (name, "true or false");
+        endif
+        v = logical (v);
+      case "Display"
+        if (! (ischar (v) && any (strcmp (v, {"off", "final", "iter"}))))
+          bad_setting (name, "\"off\", \"final\" or \"iter\"");
+        endif
+      case "Folder"
+        if (! (ischar (v) && isrow (v)))
+          bad_setting (name, "the path of a folder (a string)");
+        endif
+        ## The path goes into the workers' command lines.
+        if (any (ismember (v, "'\"$`")))
+          bad_setting (name, "a path without quotes, $ or `");
+        endif
+      case "Task"
+        if (! (isnumeric (v) && isreal (v) && all (v(:) >= 1 & v(:) == fix (v(:)))))
+          bad_setting (name, "start numbers from 1");
+        endif
+        v = double (v(:)');
+    endswitch
+    s.(name) = v;
+  endfor
+  if (! isempty (s.NumStarts) && ! isempty (s.StartPoints))
+    error ("Octave:invalid-input-type", "tamrimultistart: give ms.NumStarts or ms.StartPoints, not both");
+  endif
+  if (isempty (s.NumStarts) && isempty (s.StartPoints))
+    error ("Octave:invalid-input-type", "tamrimultistart: ms.NumStarts or ms.StartPoints expected");
+  endif
+  if (! isempty (s.Task) && isempty (s.Folder))
+    error ("Octave:invalid-input-type", "tamrimultistart: ms.Task needs ms.Folder, where the task leaves its run");
+  endif
+endfunction
+
+function whole (v, least, name)
+  if (! (isnumeric (v) && isreal (v) && isscalar (v) && isfinite (v) && v >= least
+         && v == fix (v) && v < 2^53))
+    bad_setting (name, sprintf ("an integer >= %d", least));
+  endif
+endfunction
+
+## The starts, one a row: ms.StartPoints, or x0 then NumStarts - 1 points
+## of the Latin hypercube over ms.StartBox or the finite bounds.
+function starts = start_list (s, x0, lb, ub)
+  n = numel (x0);
+  if (! isempty (s.StartPoints))
+    starts = s.StartPoints;
+    return;
+  endif
+  starts = double (x0(:)');
+  k = s.NumStarts;
+  if (k == 1)
+    return;
+  endif
+  if (! isempty (s.StartBox))
+    lower = s.StartBox(1,:);
+    upper = s.StartBox(2,:);
+  else
+    lower = -Inf (1, n);
+    upper = Inf (1, n);
+    if (isnumeric (lb) && numel (lb) == n)
+      lower = double (lb(:)');
+    endif
+    if (isnumeric (ub) && numel (ub) == n)
+      upper = double (ub(:)');
+    endif
+    j = find (! (isfinite (lower) & isfinite (upper)), 1);
+    if (! isempty (j))
+      error ("Octave:invalid-input-type", "tamrimultistart: variable %d has no finite bounds to spread starts within: give ms.StartBox = [lower; upper] or ms.StartPoints", j);
+    endif
+    j = find (lower > upper, 1);
+    if (! isempty (j))
+      error ("Octave:invalid-input-type", "tamrimultistart: LB(%d) exceeds UB(%d)", j, j);
+    endif
+  endif
+  starts = [starts; design(lower, upper, k - 1, s.Seed)];
+endfunction
+
+## The Latin hypercube of the C++ library's tamri::start_points, drawn
+## with the same operations in doubles (every state and product is an
+## integer below 2^47, so exact): Park and Miller's generator with
+## multiplier 48271; per variable a Fisher-Yates permutation, then one
+## offset per point.
+function points = design (lower, upper, k, seed)
+  m = 2147483647;
+  state = 1 + (seed - floor (seed / (m - 1)) * (m - 1));
+  n = numel (lower);
+  points = zeros (k, n);
+  for j = 1:n
+    cells = 0:k - 1;
+    for i = k - 1:-1:1
+      state = 48271 * state;
+      state = state - floor (state / m) * m;
+      r = state - floor (state / (i + 1)) * (i + 1);
+      t = cells(i + 1);
+      cells(i + 1) = cells(r + 1);
+      cells(r + 1) = t;
+    endfor
+    width = upper(j) - lower(j);
+    for i = 1:k
+      state = 48271 * state;
+      state = state - floor (state / m) * m;
+      u = (cells(i) + state / m) / k;
+      points(i, j) = lower(j) + width * u;
+    endfor
+  endfor
+endfunction
+
+## The starts in worker sessions of octave-cli: the problem saved where
+## they load it; each worker takes the next start nobody has taken (a
+## claim is a hard link, which only one can make) and leaves its run as a
+## record that this session reads back, or the error that ended it.
+function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, todo, s, folder)
+  count = s.NumWorkers;
+  if (count == 0)
+    count = nproc ();
+  endif
+  count = min (count, numel (todo));
+  journal = s.Journal && ! isempty (s.Folder);
+  worker_path = path ();
+  worker_dir = pwd ();
+  claims = todo;
+  problem = fullfile (folder, "problem.bin");
+  save ("-binary", problem, "fun", "x0", "A", "b", "Aeq", "beq", "lb", "ub", "nonlcon", ...
+        "options", "starts", "journal", "worker_path", "worker_dir", "claims", "folder");
+  cli = fullfile (OCTAVE_HOME (), "bin", "octave-cli");
+  if (! exist (cli, "file"))
+    cli = "octave-cli";
+  endif
+  script = {
+    sprintf("load ('%s');", problem)
+    "path (worker_path); cd (worker_dir);"
+    "token = fullfile (folder, sprintf ('token-%d', getpid ()));"
+    "fclose (fopen (token, 'w'));"
+    "for i = claims"
+    "  if (! isempty (glob (fullfile (folder, '*.error'))))"
+    "    break;"
+    "  end"
+    "  if (link (token, fullfile (folder, sprintf ('claim-%d', i))) != 0)"
+    "    continue;"
+    "  end"
+    "  try"
+    "    ms = struct ('StartPoints', starts, 'Task', i, 'Folder', folder, 'Journal', journal, 'Display', 'off');"
+    "    tamrimultistart (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ms);"
+    "  catch err"
+    "    fid = fopen (fullfile (folder, sprintf ('start-%d.error', i)), 'w');"
+    "    fprintf (fid, '%s\\n%s', err.identifier, err.message);"
+    "    fclose (fid);"
+    "    break;"
+    "  end"
+    "end"};
+  fid = fopen (fullfile (folder, "worker.m"), "w");
+  fprintf (fid, "%s\n", script{:});
+  fclose (fid);
+  commands = "";
+  for w = 1:count
+    commands = [commands sprintf("( '%s' --no-history --norc --no-window-system -q --eval \"source ('%s')\" >'%s' 2>&1 </dev/null ) & ", ...
+                                 cli, fullfile (folder, "worker.m"), fullfile (folder, sprintf ("worker-%d.log", w)))];
+  endfor
+  system ([commands "wait"]);
+  ## What only the workers needed goes; their logs stay while a run is
+  ## missing.
+  unlink_all (glob ({fullfile(folder, "claim-*"), fullfile(folder, "token-*")}));
+  unlink_all ({problem, fullfile(folder, "worker.m")});
+  ## The error of the lowest start without its run: the one a run in turn
+  ## would have met first.
+  for i = todo
+    if (exist (fullfile (folder, sprintf ("start-%d.result", i)), "file"))
+      continue;
+    endif
+    e = fullfile (folder, sprintf ("start-%d.error", i));
+    if (exist (e, "file"))
+      text = fileread (e);
+      nl = index (text, "\n");
+      id = text(1:nl - 1);
+      message = text(nl + 1:end);
+      ## What a worker most likely lacks: a function defined in a script or
+      ## at the prompt rather than in a file on the path.
+      if (strcmp (id, "Octave:undefined-function"))
+        message = [message "\ntamrimultistart: in a worker session, which has the functions of this session's path and folder but not those defined in a script or at the prompt: put those in function files"];
+      endif
+      rethrow (struct ("identifier", id, "message", message));
+    endif
+    error ("tamrimultistart: the worker sessions ended without the run of start %d (see %s)", ...
+           i, fullfile (folder, "worker-*.log"));
+  endfor
+  unlink_all (glob (fullfile (folder, "worker-*.log")));
+endfunction
+
+function unlink_all (files)
+  for f = files(:)'
+    if (exist (f{1}, "file"))
+      unlink (f{1});
+    endif
+  endfor
+endfunction
+
+function show_line (i, fval, exitflag, output, first)
+  if (first)
+    printf (" start  f(x)               violation   exitflag  evaluations\n");
+  endif
+  printf ("%6d  %-17s  %-10s  %8d  %11d\n", i, sprintf ("%.10g", fval), ...
+          sprintf ("%.3g", output.constrviolation), exitflag, output.funcCount);
+endfunction
+
+%!test
+%! ## Two wells; the runs from the starts find both, the best is the deeper.
+%! fun = @(x) 0.5 * (x(1) - 1)^2 * (x(1) + 1)^2 + 0.3 * x(1) + x(2)^2;
+%! ms = struct ("NumStarts", 6, "Seed", 3, "Display", "off");
+%! [x, fval, exitflag, output, sols] = tamrimultistart (fun, [0.5; 0.5], [], [], [], [], [-2; -2], [2; 2], [], [], ms);
+%! assert (numel (sols), 6);
+%! assert (x(1) < 0);
+%! assert (fval, min ([sols.Fval]));
+%! assert (output.localSolverTotal, 6);

@@ -1,0 +1,38 @@
+## Copyright (C) 2026 The tamri developers
+## SPDX-License-Identifier: BSD-3-Clause
+
+## -*- texinfo -*-
+## @deftypefn  {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}, @var{solutions}] =} tamrimultistart_gather (@var{folder})
+## @deftypefnx {} {[@dots{}] =} tamrimultistart_gather (@var{folder}, @var{x0})
+## @deftypefnx {} {[@dots{}] =} tamrimultistart_gather (@var{folder}, @var{x0}, @var{which})
+## The outputs of @code{tamrimultistart} from the records its runs left in
+## @var{folder}: the runs of a job array's tasks (@code{ms.Folder} and
+## @code{ms.Task}), of worker sessions, or of this session.
+##
+## @var{folder} holds @file{starts.txt} (the starts and TolCon, written by
+## every task) and, per start @var{i} that has finished,
+## @file{start-@var{i}.result}; a start without one is not finished and is
+## named in @code{@var{output}.unfinished} and in @code{@var{output}.message}.
+## The outputs are those of @code{tamrimultistart} over the finished runs,
+## to the bit: @var{x} and the runs' points are shaped as @var{x0} (a column
+## when it is not given); @var{which} gathers those starts only (default:
+## all).  A start not finished counts as not converged in @var{exitflag}.
+## doc/cluster.md describes the job array.
+## @seealso{tamrimultistart, tamrimin}
+## @end deftypefn
+
+function [x, fval, exitflag, output, solutions] = tamrimultistart_gather (folder, x0, which)
+  if (nargin < 1 || nargin > 3)
+    print_usage ();
+  endif
+  if (! (ischar (folder) && isrow (folder)))
+    error ("Octave:invalid-input-type", "tamrimultistart_gather: FOLDER must be a string");
+  endif
+  if (nargin < 2)
+    x0 = [];
+  endif
+  if (nargin < 3)
+    which = [];
+  endif
+  [x, fval, exitflag, output, solutions] = multistart_result (folder, x0, which);
+endfunction

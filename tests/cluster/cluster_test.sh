@@ -1,0 +1,171 @@
+#!/bin/sh
+# The guide's multi-start on a real Slurm (doc/cluster.md): a single-node
+# Slurm started here (slurm.sh), the example's job array submitted with
+# its sbatch script, three of its tasks requeued while they run (scontrol
+# requeue), and the runs gathered against the same multi-start on one
+# machine (compare.sce, compare.m), which prints
+#   cluster-multistart: K starts, best f F, identical to one machine: yes
+#   cluster_test.sh scilab ROOT MODULE          the toolbox of ROOT, with MODULE
+#   cluster_test.sh octave ROOT OCTAVE_WORK     the package installed in
+#                                               OCTAVE_WORK (tests/octave)
+# Exit status 77 (skipped) when Slurm cannot run here: not root, or its
+# packages missing. Everything started is stopped on the way out, whatever
+# happened.
+set -u
+[ $# -eq 3 ] || { echo "usage: $0 scilab|octave ROOT MODULE|OCTAVE_WORK" >&2; exit 2; }
+lang=$1
+root=$(cd "$2" && pwd)
+extra=$3
+case $extra in /*) ;; *) extra=$(pwd)/$extra ;; esac
+here=$(cd "$(dirname "$0")" && pwd)
+started=$(date +%s)
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tamri-cluster.XXXXXX")
+cleanup() {
+  sh "$here/slurm.sh" stop "$scratch/slurm"
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+out=$(sh "$here/slurm.sh" start "$scratch/slurm")
+status=$?
+if [ $status -eq 77 ]; then
+  echo "SKIPPED: a single-node Slurm cannot run here"
+  exit 77
+fi
+[ $status -eq 0 ] || { echo "FAILED: Slurm did not start"; exit 1; }
+export "$out"
+PATH=$PATH:/usr/sbin
+
+work=$scratch/work
+mkdir -p "$work/runs"
+cp "$root"/examples/cluster/* "$work/"
+cd "$work" || exit 1
+case $lang in
+scilab)
+  export TAMRI="$root" TAMRI_SCILAB_LIB="$extra"
+  script=multistart.sbatch
+  problem=problem.sce
+  compare() {
+    scilab-cli -nwni -nb -quit -e "exec('$root/loader.sce', -1); exec('$here/compare.sce', -1);" </dev/null
+  }
+  ;;
+octave)
+  octave_work=$(cd "$extra" && pwd)
+  export HOME="$octave_work/home"
+  setup="pkg prefix '$octave_work/pkg' '$octave_work/pkg-arch'; pkg local_list '$octave_work/local_list'; pkg global_list '$octave_work/global_list';"
+  # The tasks find the installed package on OCTAVE_PATH.
+  OCTAVE_PATH=$(octave-cli -q --no-history --norc --eval "$setup pkg load tamri; printf ('%s:%s', fileparts (which ('tamrimultistart')), fileparts (which ('__tamrimin_run__')));" </dev/null) ||
+    { echo "FAILED: the Octave package is not installed in $octave_work"; exit 1; }
+  export OCTAVE_PATH
+  script=multistart-octave.sbatch
+  problem=problem.m
+  compare() {
+    octave-cli -q --no-history --norc --eval "source ('$here/compare.m');" </dev/null
+  }
+  ;;
+*)
+  echo "$0: unknown language $lang" >&2; exit 2 ;;
+esac
+
+starts=$(sed -n 's/.*"NumStarts", *\([0-9]*\).*/\1/p' "$problem")
+[ -n "$starts" ] || { echo "FAILED: no NumStarts in $problem"; exit 1; }
+job=$(sbatch --parsable --array=1-"$starts" "$script" "$problem") || { echo "FAILED: sbatch"; exit 1; }
+echo "job $job: $starts tasks of $script $problem"
+
+state() {  # task: its state letters, empty once it has left the queue
+  squeue -h -j "${job}_$1" -o '%t' 2>/dev/null | head -1
+}
+wait_for() {  # seconds condition...: until the condition holds
+  limit=$1; shift
+  t=0
+  until "$@"; do
+    t=$((t + 1))
+    [ $t -gt $((limit * 10)) ] && return 1
+    sleep 0.1
+  done
+}
+# Every state a task passes through until it has ended, those squeue
+# leaves out by default included (a requeued task is REQUEUED for a
+# while, or held).
+live_states=PD,R,CG,CF,S,RQ,RH,RF,RS,RV,SE,SI,SO,ST
+queue_empty() { [ -z "$(squeue -h -j "$job" -t "$live_states" 2>/dev/null)" ]; }
+
+# Three tasks requeued while their runs are making evaluations: each is
+# killed, goes back to the queue and runs its start again from the
+# beginning, its journal serving what it had done. (Slurm gives a
+# requeued job a begin time some two minutes ahead; the test moves it to
+# now.) The queue is looked at every 0.1 s; a running task is requeued
+# as soon as its journal has grown since it was first seen (evaluations
+# are being recorded), however slowly a loaded machine runs it.
+requeued=""
+count=0
+seen=""
+polls=0
+while [ $count -lt 3 ] && [ $polls -lt 1200 ]; do
+  polls=$((polls + 1))
+  running=$(squeue -h -j "$job" -t R -o '%K' 2>/dev/null)
+  [ -z "$running" ] && [ -z "$(squeue -h -j "$job" -t PD 2>/dev/null)" ] && break
+  for i in $running; do
+    case " $requeued " in *" $i "*) continue ;; esac
+    [ -s "runs/start-$i.journal" ] || continue
+    size=$(wc -c <"runs/start-$i.journal")
+    case " $seen " in
+      *" $i:"*) ;;
+      *) seen="$seen $i:$size"; continue ;;
+    esac
+    first=$(echo "$seen" | tr ' ' '\n' | sed -n "s/^$i://p")
+    [ "$size" -gt "$first" ] || continue
+    [ -f "runs/start-$i.result" ] && continue
+    scontrol requeue "${job}_$i" 2>/dev/null || continue
+    requeued="$requeued $i"
+    count=$((count + 1))
+    echo "task $i requeued while running"
+    [ $count -ge 3 ] && break
+  done
+  for i in $requeued; do
+    [ "$(squeue -h -j "${job}_$i" -t PD -o '%r' 2>/dev/null)" = "BeginTime" ] &&
+      scontrol update JobId="${job}_$i" StartTime=now 2>/dev/null
+  done
+  sleep 0.1
+done
+[ $count -ge 3 ] || { echo "FAILED: only $count tasks could be requeued while they ran"; exit 1; }
+# The last ones requeued wait for their begin time to be moved too. The
+# array is done when every task has left its result and none is in the
+# queue (a requeued task passes through states squeue does not list).
+all_results() {
+  for i in $(seq 1 "$starts"); do
+    [ -f "runs/start-$i.result" ] || return 1
+  done
+}
+empty_polls=0
+moved() {
+  for i in $requeued; do
+    case $(squeue -h -j "${job}_$i" -t "$live_states" -o '%t:%r' 2>/dev/null) in
+      PD:BeginTime) scontrol update JobId="${job}_$i" StartTime=now 2>/dev/null ;;
+      RH:*|PD:*Held*|PD:*held*) scontrol release "${job}_$i" 2>/dev/null ;;
+    esac
+  done
+  queue_empty || { empty_polls=0; return 1; }
+  all_results && return 0
+  # Out of the queue for 10 s with a result missing: a task failed (the
+  # check below shows its log).
+  empty_polls=$((empty_polls + 1))
+  [ $empty_polls -ge 100 ]
+}
+wait_for 600 moved || { echo "FAILED: the job array did not end"; squeue -t all; exit 1; }
+echo "job array done in $(( $(date +%s) - started )) s"
+for i in $(seq 1 "$starts"); do
+  [ -f "runs/start-$i.result" ] || {
+    echo "FAILED: task $i left no result:"; cat "runs/task-$i.log"
+    squeue -h -j "$job" -t all -o '%i %t %r'; scontrol show job "${job}_$i" | grep -E 'JobState|Reason|Restarts|BeginTime'
+    exit 1
+  }
+done
+
+export TAMRI_REQUEUED="$requeued"
+compare
+status=$?
+[ $status -eq 0 ] || { echo "FAILED: the gathered answer is not the one of one machine"; exit 1; }
+exit 0
