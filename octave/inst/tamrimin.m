@@ -191,7 +191,9 @@
 ## works on @code{x ./ s}, s the power of two nearest @code{TypicalX}.
 ## @item ScaleProblem
 ## @qcode{"obj-and-constr"} (default): scale each variable with finite,
-## distinct bounds by @code{ub - lb}, and the objective and each constraint
+## distinct bounds by @code{ub - lb} (unless @code{ub - lb} exceeds ten times
+## @code{max (1, abs (x0))}, x0 held within the bounds: such bounds only fence
+## the variable in), and the objective and each constraint
 ## by its size at the start; @qcode{"bounds"}: the variables only;
 ## @qcode{"none"}; true and false stand for @qcode{"obj-and-constr"} and
 ## @qcode{"none"}.  @code{TolCon} applies to the raw values, in your units.

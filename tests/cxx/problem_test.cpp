@@ -1318,7 +1318,9 @@ TEST(Problem, ScalingCutsEvaluations)
         opts.max_evals = 100000;
         opts.typical_x = r.typical_x;
         opts.scale_by_bounds = r.by_bounds;
-        const tamri::solution s = tamri::solve(p, {-1e3, -1e-3}, fn, opts);
+        // (y = (-10, -1): bounds no wider than ten times the start's
+        // magnitude scale the variable.)
+        const tamri::solution s = tamri::solve(p, {-1e4, -1e-3}, fn, opts);
         EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED);
         EXPECT_NEAR(s.f, -99.96, 1e-6);
         if (r.typical_x.empty() && !r.by_bounds)
