@@ -62,7 +62,10 @@ inline std::string first_steps_refusal(const tamri::problem &problem,
         const bool by_bounds = opts.scale_by_bounds && problem.lower.size() == n &&
                                problem.upper.size() == n &&
                                std::isfinite(problem.upper[i] - problem.lower[i]) &&
-                               problem.upper[i] > problem.lower[i];
+                               problem.upper[i] > problem.lower[i] &&
+                               // as the library's rule: not when far wider than the start
+                               problem.upper[i] - problem.lower[i] <=
+                                   10.0 * std::fmax(1.0, std::fabs(first[i]));
         const std::string from =
             by_bounds ? std::string(words.ub) + "(" + k + ") - " + words.lb + "(" + k +
                             ") (ScaleProblem \"bounds\")"

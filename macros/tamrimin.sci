@@ -269,7 +269,9 @@ function [settings, typical_x, output_fcns, plot_fcns, display, journal, ignored
     check = "off";
     // The method counts evaluations in 32 bits, as for a given limit.
     max_evals = min(1000 * n, 2^31 - 1);
-    rho_final = 1e-6;
+    // The final radius two decades below TolCon: at a constrained optimum
+    // f is only as accurate as x, to first order (doc/performance.md).
+    rho_final = 1e-8;
     rho_initial = 0.5;
     tol_con = 1e-6;
     target = -%inf;  // no target value of fun

@@ -6,6 +6,9 @@
 ##   COLLECTION_OUT      folder for the results (default: the current one)
 ##   COLLECTION_HONOR    AlwaysHonorConstraints for tamrimin (default: its
 ##                       own default)
+##   COLLECTION_TAMRIMIN_OPTIONS  other options of tamrimin, as Name=value
+##                       pairs separated by commas (default: none), e.g.
+##                       "TolX=1e-8,MaxFunEvals=4000"
 ##   COLLECTION_METHODS  the methods, separated by commas (default: all three)
 ##   COLLECTION_PROBLEMS the names of the problems to run, separated by
 ##                       commas (default: all), e.g. "spring,HS71"

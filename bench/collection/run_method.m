@@ -34,6 +34,18 @@ function r = run_method (method, p, x0, honor)
         if (! isempty (honor))
           opts = optimset (opts, "AlwaysHonorConstraints", honor);
         endif
+        ## Other options to measure, e.g. "TolX=1e-8,MaxFunEvals=4000".
+        extra = getenv ("COLLECTION_TAMRIMIN_OPTIONS");
+        if (! isempty (extra))
+          for pair = strsplit (extra, ",")
+            kv = strsplit (pair{1}, "=");
+            v = str2double (kv{2});
+            if (isnan (v))
+              v = kv{2};
+            endif
+            opts = optimset (opts, kv{1}, v);
+          endfor
+        endif
         nonlcon = [];
         if (! isempty (p.nonlcon))
           nonlcon = @(x) rec.constraints (x);

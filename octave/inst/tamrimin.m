@@ -164,7 +164,7 @@
 ## @code{1000*n}.
 ## @item TolX (StepTolerance)
 ## the final trust-region radius, the accuracy wanted in @var{x}, at least
-## 1e-150; default 1e-6.
+## 1e-150; default 1e-8.
 ## @item InitTrustRegionRadius
 ## the first radius, about a tenth of the distance to the solution, at least
 ## 1e-150; default 0.5.
@@ -195,7 +195,9 @@
 ## works on @code{x ./ s}, s the power of two nearest @code{TypicalX}.
 ## @item ScaleProblem
 ## @qcode{"obj-and-constr"} (default): scale each variable with finite,
-## distinct bounds by @code{ub - lb}, and the objective and each constraint
+## distinct bounds by @code{ub - lb} (unless @code{ub - lb} exceeds ten times
+## @code{max (1, abs (x0))}, x0 held within the bounds: such bounds only fence
+## the variable in), and the objective and each constraint
 ## by its size at the start; @qcode{"bounds"}: the variables only;
 ## @qcode{"none"}; true and false stand for @qcode{"obj-and-constr"} and
 ## @qcode{"none"}.  @code{TolCon} applies to the raw values, in your units.
@@ -264,7 +266,7 @@ function [x, fval, exitflag, output, lambda] = tamrimin (fun, x0, A, b, Aeq, beq
   if (nargin == 1 && ischar (fun) && strcmp (fun, "defaults"))
     x = struct ("Display", "notify", "FunValCheck", "off",
                 "MaxFunEvals", "1000*numberOfVariables", "OutputFcn", [],
-                "PlotFcns", [], "TolX", 1e-6, "InitTrustRegionRadius", 0.5,
+                "PlotFcns", [], "TolX", 1e-8, "InitTrustRegionRadius", 0.5,
                 "TolCon", 1e-6, "ObjectiveLimit", -Inf, "TypicalX", [],
                 "ScaleProblem", "obj-and-constr",
                 "AlwaysHonorConstraints", "bounds", "Journal", []);
@@ -489,7 +491,7 @@ endfunction
 ## The options struct, read in one pass over the fields that are set.
 function opt = read_options (options, n)
   opt = struct ("display", 1, "check", 0, "max_evals", 1000 * n,
-                "rho_final", 1e-6, "rho_initial", 0.5, "radius_set", false,
+                "rho_final", 1e-8, "rho_initial", 0.5, "radius_set", false,
                 "tol_con", 1e-6, "target", -Inf, "typical_x", [], "scaling", 2, "honor_bounds", 1,
                 "journal", "", "output_fcns", {{}}, "plot_fcns", {{}},
                 "ignored", {{}});

@@ -96,8 +96,13 @@ std::vector<double> scale_factors(const problem &p, const solve_options &opts,
         if (!opts.typical_x.empty())
             scale[i] = nearest_power_of_two(opts.typical_x[i]);
         if (opts.scale_by_bounds && !p.lower.empty() && !p.upper.empty()) {
+            // Bounds far wider than the start's magnitude (at least 1)
+            // only fence the variable in and say nothing of its size:
+            // scaled by them, the first simplex spans the box and its
+            // radii are far too coarse where the run goes.
             const double width = p.upper[i] - p.lower[i];
-            if (std::isfinite(width) && width > 0.0)
+            if (std::isfinite(width) && width > 0.0 &&
+                width <= 10.0 * std::fmax(1.0, std::fabs(start[i])))
                 scale[i] = nearest_power_of_two(width);
         }
     }

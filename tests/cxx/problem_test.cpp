@@ -1331,6 +1331,34 @@ TEST(Problem, TypicalXScalesExactly)
 
 // Scaling by the bounds, and by typical_x, on a badly scaled problem: the
 // same optimum in a small fraction of the evaluations.
+// Bounds scale a variable only when they are at most ten times wider than
+// max(1, |start|), the start held within them: wider ones only fence the
+// variable in (HS72's [0.001, 4e5] from 1 made every radius 4e5 too coarse).
+TEST(Problem, BoundsFarWiderThanTheStartGiveNoScale)
+{
+    struct row {
+        const char *name;
+        double lower, upper, start, scale;
+    };
+    const row rows[] = {
+        {"width 8 from 1", 0.0, 8.0, 1.0, 8.0},
+        {"width 4e5 from 1", 1e-3, 4e5, 1.0, 1.0},
+        {"width 4e5 from 1e5", 0.0, 4e5, 1e5, 524288.0},
+        {"width 20 from 0: ten times max(1, 0) is 10", -10.0, 10.0, 0.0, 1.0},
+        {"width 20 from -30, held at -10", -10.0, 10.0, -30.0, 16.0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        tamri::problem p;
+        p.lower = {r.lower};
+        p.upper = {r.upper};
+        tamri::solve_options opts;
+        opts.scale_by_bounds = true;
+        const std::vector<double> first = tamri::first_point(p, opts, {r.start});
+        EXPECT_EQ(tamri::variable_scales(p, opts, first)[0], r.scale);
+    }
+}
+
 TEST(Problem, ScalingCutsEvaluations)
 {
     // HS21 with x1 = 1000 y1, x2 = y2 / 1000.
@@ -1361,7 +1389,9 @@ TEST(Problem, ScalingCutsEvaluations)
         opts.max_evals = 100000;
         opts.typical_x = r.typical_x;
         opts.scale_by_bounds = r.by_bounds;
-        const tamri::solution s = tamri::solve(p, {-1e3, -1e-3}, fn, opts);
+        // (y = (-10, -1): bounds no wider than ten times the start's
+        // magnitude scale the variable.)
+        const tamri::solution s = tamri::solve(p, {-1e4, -1e-3}, fn, opts);
         EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED);
         EXPECT_NEAR(s.f, -99.96, 1e-6);
         if (r.typical_x.empty() && !r.by_bounds)

@@ -82,7 +82,7 @@ cases = {
   {1e20},                                    'the initial trust-region radius 0.5 \(the default of options.InitTrustRegionRadius\) cannot move X0\(1\) = 1e\+20: set InitTrustRegionRadius or TypicalX'
   {0, [], [], [], [], 1e20, [], [], o("AlwaysHonorConstraints", "bounds")}, 'the initial trust-region radius 0.5 \(the default of options.InitTrustRegionRadius\) cannot move X0\(1\) = 1e\+20: set InitTrustRegionRadius or TypicalX'
   {1e170, [], [], [], [], [], [], [], o("TypicalX", 1e10)},     'measured in units of each variable.s scale, cannot move X0\(1\) = 1e\+170: its scale 8.58993e\+09, from options.TypicalX\(1\) = 1e\+10'
-  {[1e200 1], [], [], [], [], [0 0], [1e201 1]},                'cannot move X0\(1\) = 1e\+200: its scale .*, from UB\(1\) - LB\(1\) \(ScaleProblem "bounds"\)'
+  {[1e200 1], [], [], [], [], [0 0], [5e200 1]},                'cannot move X0\(1\) = 1e\+200: its scale .*, from UB\(1\) - LB\(1\) \(ScaleProblem "bounds"\)'
   {1, [], [], [], [], [], [], [], o("TolCon", -1)},            'options.TolCon must be a finite real >= 0'
   {1, [], [], [], [], [], [], [], o("TypicalX", [1 2])},       'options.TypicalX must be \[\] or 1 finite nonzero reals'
   {1, [], [], [], [], [], [], [], o("TypicalX", 0)},           'options.TypicalX must be'

@@ -254,7 +254,10 @@ struct solve_options {
      * |typical_x_i| (so x = s u is exact). */
     std::vector<double> typical_x;
     /* Scale each variable with both bounds finite and distinct by the
-     * power of two nearest upper - lower instead. */
+     * power of two nearest upper - lower instead, unless upper - lower
+     * exceeds ten times max(1, |start_i|) (start held within the bounds
+     * when they are honored): bounds that much wider than the start only
+     * fence the variable in. */
     bool scale_by_bounds = false;
     /* Scale the values the method works on: the objective and each of
      * its constraints (bounds, linear rows, c, c_eq) divided by the power
