@@ -109,7 +109,7 @@ multistart_result multistart(const problem &p, const std::vector<std::vector<dou
         try {
             check_problem(p, starts[i], opts);
         } catch (const std::invalid_argument &e) {
-            throw std::invalid_argument("multistart: start " + std::to_string(i) + ": " +
+            throw std::invalid_argument("multistart: starts[" + std::to_string(i) + "]: " +
                                         e.what());
         }
     }

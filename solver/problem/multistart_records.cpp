@@ -173,8 +173,8 @@ void write_multistart_starts(const std::string &folder,
       << "\ntolcon " << number_text(tol_con) << "\n";
     for (std::size_t i = 0; i < starts.size(); ++i) {
         if (starts[i].size() != starts[0].size())
-            throw std::invalid_argument("multistart: start " + std::to_string(i) +
-                                        " has another size than start 0");
+            throw std::invalid_argument("multistart: starts[" + std::to_string(i) +
+                                        "] has another size than starts[0]");
         t << "start." << (i + 1) << numbers_text(starts[i]) << "\n";
     }
     t << "end\n";

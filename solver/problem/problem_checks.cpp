@@ -23,10 +23,10 @@ constraint_layout describe(const problem &p, std::size_t n)
     const bool has_lower = !p.lower.empty(), has_upper = !p.upper.empty();
     if (has_lower && p.lower.size() != n)
         fail("lower has " + std::to_string(p.lower.size()) + " entries, not n = " +
-             std::to_string(n));
+             std::to_string(n) + " (the start's size)");
     if (has_upper && p.upper.size() != n)
         fail("upper has " + std::to_string(p.upper.size()) + " entries, not n = " +
-             std::to_string(n));
+             std::to_string(n) + " (the start's size)");
     for (std::size_t i = 0; i < n; ++i) {
         const double lo = has_lower ? p.lower[i] : -HUGE_VAL;
         const double hi = has_upper ? p.upper[i] : HUGE_VAL;

@@ -244,9 +244,9 @@ TEST(Multistart, RefusesBeforeAnyRun)
         {"one journal for all", {{0, 0}}, with_journal, {}, "shared by every run"},
         {"journals per start", {{0, 0}}, {}, two_journals, "one path per start (1, got 2)"},
         {"threads", {{0, 0}}, {}, negative, "threads must be >= 0"},
-        {"a start of another size", {{0, 0}, {0, 0, 0}}, {}, {}, "start 1: "},
+        {"a start of another size", {{0, 0}, {0, 0, 0}}, {}, {}, "starts[1]: "},
         // An infinite entry would be held within the bounds: NaN stays.
-        {"a start not finite", {{0, 0}, {0, 0}, {std::nan(""), 0}}, {}, {}, "start 2: "},
+        {"a start not finite", {{0, 0}, {0, 0}, {std::nan(""), 0}}, {}, {}, "starts[2]: "},
     };
     for (const auto &c : cases) {
         two_wells fn;

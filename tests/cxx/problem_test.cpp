@@ -1182,9 +1182,9 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
     add("no variables", [](P &, O &) {}, "cobyla: the start point has no coordinates",
         {});
     add("lower size", [](P &p, O &) { p.lower = {0.0}; },
-        "tamri::solve: lower has 1 entries, not n = 2");
+        "tamri::solve: lower has 1 entries, not n = 2 (the start's size)");
     add("upper size", [](P &p, O &) { p.upper = {0.0, 1.0, 2.0}; },
-        "tamri::solve: upper has 3 entries, not n = 2");
+        "tamri::solve: upper has 3 entries, not n = 2 (the start's size)");
     add("lower NaN", [](P &p, O &) { p.lower = {0.0, nan}; },
         "tamri::solve: lower[1] must not be NaN or +Inf (got nan)");
     add("lower +Inf", [](P &p, O &) { p.lower = {inf, 0.0}; },

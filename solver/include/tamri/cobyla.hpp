@@ -782,7 +782,8 @@ COBYLA_API multistart_result multistart(const problem &p,
 
 /* solve(p, starts[i], evaluate, opts) for every start: with threads > 1,
  * several at a time, each run the same to the bit as alone. Every start
- * is checked (check_problem) before any run, and refusals name the start.
+ * is checked (check_problem) before any run, and refusals name the start
+ * by its index in starts ("multistart: starts[2]: ...").
  * An exception from a run (a callable's, a journal's) comes out once the
  * running runs have ended: the one of the lowest start that failed, as in
  * turn; starts after it are not begun. */
@@ -815,7 +816,9 @@ struct gathered_run {
     /* message: exit_message(exitflag); code, final_radius, seconds and
      * lambda are not recorded (a record holds the four outputs of the
      * interpreters' runs, whose multi-start solutions, like MultiStart's,
-     * carry no multipliers): lambda's vectors are empty. */
+     * carry no multipliers): lambda's vectors are empty, final_radius is
+     * NaN, and code and seconds keep their defaults (0), which the run's
+     * full_report() and brief_report() show as they are. */
     solution run;
     std::string text;            // the message the front end gave
 };
