@@ -470,7 +470,9 @@ struct solution {
      * squares. As accurate as the models are: to about rho_final in a
      * converged run. All NaN when the run ended before its models were
      * whole (in its first n + 1 evaluations, or while a vertex that moved
-     * awaited its values). */
+     * awaited its values). Only the problem's own constraints have
+     * multipliers: the edge of a region of failed evaluations has none,
+     * so at a point held there f's gradient is left partly unexplained. */
     multipliers lambda;
 };
 
@@ -783,7 +785,9 @@ COBYLA_API multistart_result multistart(const problem &p,
 /* solve(p, starts[i], evaluate, opts) for every start: with threads > 1,
  * several at a time, each run the same to the bit as alone. Every start
  * is checked (check_problem) before any run, and refusals name the start
- * by its index in starts ("multistart: starts[2]: ...").
+ * by its index in starts ("multistart: starts[2]: ..."). opts applies
+ * to each run alone: max_evals, target_f and max_seconds end that run,
+ * not the others (a run's clock starts with it).
  * An exception from a run (a callable's, a journal's) comes out once the
  * running runs have ended: the one of the lowest start that failed, as in
  * turn; starts after it are not begun. */
