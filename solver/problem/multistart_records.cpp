@@ -184,6 +184,12 @@ void write_multistart_starts(const std::string &folder,
 void write_multistart_run(const std::string &folder, int start, const std::vector<double> &x0,
                           const solution &run)
 {
+    // A task that passed its 0-based array index would write a record no
+    // gather reads, and the run would be lost without a word.
+    if (start < 1)
+        throw std::invalid_argument("multistart: start must be >= 1, the starts being "
+                                    "numbered from 1 as in starts.txt (got " +
+                                    std::to_string(start) + ")");
     std::ostringstream t;
     t << "tamri-multistart-run 1\nstart " << start << "\nn " << x0.size() << "\nx0"
       << numbers_text(x0) << "\nx" << numbers_text(run.x) << "\nfval " << number_text(run.f)

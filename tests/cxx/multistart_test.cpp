@@ -350,6 +350,16 @@ TEST(MultistartRecords, RefusesWhatIsNotAWholeRecord)
     s.x = {0.0, 1.0};
     s.f = 1.0;
     s.violation = 0.0;
+    // Starts are numbered from 1: a 0-based task index is refused, not
+    // written where gather never looks.
+    for (int start : {0, -1}) {
+        EXPECT_THROW(tamri::write_multistart_run(folder, start, {0.0, 1.0}, s),
+                     std::invalid_argument)
+            << start;
+        EXPECT_FALSE(std::filesystem::exists(dir.path / ("start-" + std::to_string(start) +
+                                                         ".result")))
+            << start;
+    }
     tamri::write_multistart_run(folder, 1, {0.0, 1.0}, s);
     std::string whole;
     {

@@ -842,7 +842,8 @@ COBYLA_API void write_multistart_starts(const std::string &folder,
                                         const std::vector<std::vector<double>> &starts,
                                         double tol_con);
 
-/* Writes start-<start>.result for a run from starts[start - 1]. */
+/* Writes start-<start>.result for a run from starts[start - 1]; throws
+ * std::invalid_argument for start < 1. */
 COBYLA_API void write_multistart_run(const std::string &folder, int start,
                                      const std::vector<double> &x0, const solution &run);
 
