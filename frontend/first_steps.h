@@ -59,13 +59,12 @@ inline std::string first_steps_refusal(const tamri::problem &problem,
                        "; give a larger radius or TypicalX.";
             return radius + " cannot move " + start + ": set InitTrustRegionRadius or TypicalX.";
         }
-        const bool by_bounds = opts.scale_by_bounds && problem.lower.size() == n &&
-                               problem.upper.size() == n &&
-                               std::isfinite(problem.upper[i] - problem.lower[i]) &&
-                               problem.upper[i] > problem.lower[i] &&
-                               // as the library's rule: not when far wider than the start
-                               problem.upper[i] - problem.lower[i] <=
-                                   10.0 * std::fmax(1.0, std::fabs(first[i]));
+        // Whether the bounds gave this scale, by the library's own rule:
+        // without TypicalX, only they can make it other than 1.
+        tamri::solve_options bounds_only = opts;
+        bounds_only.typical_x.clear();
+        const bool by_bounds =
+            std::fabs(tamri::variable_scales(problem, bounds_only, first)[i]) != 1.0;
         const std::string from =
             by_bounds ? std::string(words.ub) + "(" + k + ") - " + words.lb + "(" + k +
                             ") (ScaleProblem \"bounds\")"
