@@ -28,7 +28,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-out=$(sh "$here/slurm.sh" start "$scratch/slurm")
+case $lang in scilab) problem=problem.sce ;; *) problem=problem.m ;; esac
+starts=$(sed -n 's/.*"NumStarts", *\([0-9]*\).*/\1/p' "$root/examples/cluster/$problem")
+[ -n "$starts" ] || { echo "FAILED: no NumStarts in $problem"; exit 1; }
+# A CPU for every task, so that they all run at once.
+out=$(TAMRI_SLURM_CPUS=$starts sh "$here/slurm.sh" start "$scratch/slurm")
 status=$?
 if [ $status -eq 77 ]; then
   echo "SKIPPED: a single-node Slurm cannot run here"
@@ -42,6 +46,13 @@ work=$scratch/work
 mkdir -p "$work/runs"
 cp "$root"/examples/cluster/* "$work/"
 cd "$work" || exit 1
+# Each evaluation waits 50 ms instead of the example's 20, the values the
+# same: the runs last long enough to be requeued in the middle on a fast
+# machine too.
+sed -i 's/pause (0\.02)/pause (0.05)/' camel.m
+sed -i 's/sleep(20)/sleep(50)/' problem.sce
+grep -q 'pause (0.05)' camel.m && grep -q 'sleep(50)' problem.sce ||
+  { echo "FAILED: the example's evaluations could not be slowed down"; exit 1; }
 case $lang in
 scilab)
   export TAMRI="$root" TAMRI_SCILAB_LIB="$extra"
@@ -69,8 +80,6 @@ octave)
   echo "$0: unknown language $lang" >&2; exit 2 ;;
 esac
 
-starts=$(sed -n 's/.*"NumStarts", *\([0-9]*\).*/\1/p' "$problem")
-[ -n "$starts" ] || { echo "FAILED: no NumStarts in $problem"; exit 1; }
 job=$(sbatch --parsable --array=1-"$starts" "$script" "$problem") || { echo "FAILED: sbatch"; exit 1; }
 echo "job $job: $starts tasks of $script $problem"
 
@@ -86,19 +95,53 @@ wait_for() {  # seconds condition...: until the condition holds
     sleep 0.1
   done
 }
+
+# Three tasks requeued while their runs are making evaluations: each is
+# killed, goes back to the queue and runs its start again from the
+# beginning, its journal serving what it had done. The queue is looked at
+# every 0.1 s; a running task is requeued as soon as its journal has grown
+# since it was first seen (evaluations are being recorded), however slowly
+# a loaded machine runs it, and at the start of a clock second: with a CPU
+# for every task, nothing but its begin time then holds back its relaunch,
+# which is most likely to fall in the same second.
+#
+# Slurm gives a requeued job a begin time some two minutes ahead, because
+# slurmd refuses to launch a job whose credential is no newer, to the
+# second, than the kill that revoked it ("Job N already killed, do not
+# launch batch job"; slurmctld: "Killing non-startable batch JobId=N: Job
+# credential revoked"), and that task then ends FAILED with exit code 1
+# without having run. The test brings the begin time forward, but to
+# $begin_offset seconds after the kill, never to the same second
+# (TAMRI_CLUSTER_BEGIN_OFFSET=0 moves it to now, which shows that refusal).
+begin_offset=${TAMRI_CLUSTER_BEGIN_OFFSET:-2}
+# A requeued task waiting for its begin time, that time brought forward
+# (the scheduler looks again every second: slurm.sh).
+bring_forward() {  # task
+  case $(squeue -h -j "${job}_$1" -t PD -o '%r %S' 2>/dev/null) in
+    BeginTime\ *)
+      begin=$(squeue -h -j "${job}_$1" -t PD -o '%S' 2>/dev/null)
+      begin=$(date -d "$begin" +%s 2>/dev/null) || return 0
+      [ "$begin" -gt $(( $(date +%s) + begin_offset )) ] || return 0
+      if [ "$begin_offset" -eq 0 ]; then
+        scontrol update JobId="${job}_$1" StartTime=now 2>/dev/null
+      else
+        scontrol update JobId="${job}_$1" StartTime="now+$begin_offset" 2>/dev/null
+      fi ;;
+  esac
+  return 0
+}
+# Until the wall clock has just begun a new second.
+second_start() {
+  t=0
+  while [ "$(date +%N | cut -c1)" -ge 3 ] && [ $t -lt 20 ]; do
+    sleep 0.05; t=$((t + 1))
+  done
+}
 # Every state a task passes through until it has ended, those squeue
 # leaves out by default included (a requeued task is REQUEUED for a
 # while, or held).
 live_states=PD,R,CG,CF,S,RQ,RH,RF,RS,RV,SE,SI,SO,ST
 queue_empty() { [ -z "$(squeue -h -j "$job" -t "$live_states" 2>/dev/null)" ]; }
-
-# Three tasks requeued while their runs are making evaluations: each is
-# killed, goes back to the queue and runs its start again from the
-# beginning, its journal serving what it had done. (Slurm gives a
-# requeued job a begin time some two minutes ahead; the test moves it to
-# now.) The queue is looked at every 0.1 s; a running task is requeued
-# as soon as its journal has grown since it was first seen (evaluations
-# are being recorded), however slowly a loaded machine runs it.
 requeued=""
 count=0
 seen=""
@@ -106,7 +149,8 @@ polls=0
 while [ $count -lt 3 ] && [ $polls -lt 1200 ]; do
   polls=$((polls + 1))
   running=$(squeue -h -j "$job" -t R -o '%K' 2>/dev/null)
-  [ -z "$running" ] && [ -z "$(squeue -h -j "$job" -t PD 2>/dev/null)" ] && break
+  queue_empty && break
+  ready=""
   for i in $running; do
     case " $requeued " in *" $i "*) continue ;; esac
     [ -s "runs/start-$i.journal" ] || continue
@@ -118,16 +162,37 @@ while [ $count -lt 3 ] && [ $polls -lt 1200 ]; do
     first=$(echo "$seen" | tr ' ' '\n' | sed -n "s/^$i://p")
     [ "$size" -gt "$first" ] || continue
     [ -f "runs/start-$i.result" ] && continue
-    scontrol requeue "${job}_$i" 2>/dev/null || continue
-    requeued="$requeued $i"
-    count=$((count + 1))
-    echo "task $i requeued while running"
-    [ $count -ge 3 ] && break
+    ready="$ready $i"
   done
-  for i in $requeued; do
-    [ "$(squeue -h -j "${job}_$i" -t PD -o '%r' 2>/dev/null)" = "BeginTime" ] &&
-      scontrol update JobId="${job}_$i" StartTime=now 2>/dev/null
-  done
+  if [ -n "$ready" ]; then
+    second_start
+    moving=""
+    for i in $ready; do
+      [ $count -ge 3 ] && break
+      [ -f "runs/start-$i.result" ] && continue
+      scontrol requeue "${job}_$i" 2>/dev/null || continue
+      moving="$moving $i"
+      requeued="$requeued $i"
+      count=$((count + 1))
+      echo "task $i requeued while running"
+    done
+    # Brought forward as soon as Slurm has them pending again: the
+    # earliest relaunch there can be.
+    t=0
+    while [ -n "$moving" ] && [ $t -lt 500 ]; do
+      left=""
+      for i in $moving; do
+        if [ -n "$(squeue -h -j "${job}_$i" -t PD 2>/dev/null)" ]; then
+          bring_forward "$i"
+        else
+          left="$left $i"
+        fi
+      done
+      moving=$left
+      sleep 0.02; t=$((t + 1))
+    done
+  fi
+  for i in $requeued; do bring_forward "$i"; done
   sleep 0.1
 done
 [ $count -ge 3 ] || { echo "FAILED: only $count tasks could be requeued while they ran"; exit 1; }
@@ -143,7 +208,7 @@ empty_polls=0
 moved() {
   for i in $requeued; do
     case $(squeue -h -j "${job}_$i" -t "$live_states" -o '%t:%r' 2>/dev/null) in
-      PD:BeginTime) scontrol update JobId="${job}_$i" StartTime=now 2>/dev/null ;;
+      PD:BeginTime) bring_forward "$i" ;;
       RH:*|PD:*Held*|PD:*held*) scontrol release "${job}_$i" 2>/dev/null ;;
     esac
   done

@@ -7,7 +7,9 @@
 #   slurm.sh stop DIR     stops the three, by the process ids they left in
 #                         DIR, and waits until they are gone
 # Nothing is read from or written to /etc; the daemons run as root (as the
-# tests do) on ports chosen free, and stop leaves nothing running.
+# tests do) on ports chosen free, and stop leaves nothing running. The node
+# has TAMRI_SLURM_CPUS CPUs (default 8), whatever the machine has
+# (config_overrides: slurmd takes the configuration's count).
 set -u
 [ $# -eq 2 ] || { echo "usage: $0 start|stop DIR" >&2; exit 2; }
 action=$1
@@ -90,7 +92,9 @@ TaskPlugin=task/none
 SelectType=select/cons_tres
 SelectTypeParameters=CR_CPU
 SchedulerType=sched/builtin
+SchedulerParameters=sched_interval=1
 ReturnToService=2
+SlurmdParameters=config_overrides
 MpiDefault=none
 JobAcctGatherType=jobacct_gather/none
 AccountingStorageType=accounting_storage/none
@@ -98,7 +102,7 @@ JobCompType=jobcomp/none
 SwitchType=switch/none
 PlugStackConfig=/dev/null
 MinJobAge=600
-NodeName=$node NodeAddr=127.0.0.1 NodeHostname=localhost CPUs=8 State=UNKNOWN
+NodeName=$node NodeAddr=127.0.0.1 NodeHostname=localhost CPUs=${TAMRI_SLURM_CPUS:-8} State=UNKNOWN
 PartitionName=tamri Nodes=$node Default=YES MaxTime=INFINITE State=UP
 CONF
   export SLURM_CONF="$dir/slurm.conf"
