@@ -19,7 +19,9 @@
 #include "journal_format.h"
 #include "journal_file.h"
 
+#include <chrono>
 #include <climits>
+#include <thread>
 #include <vector>
 #include <system_error>
 
@@ -400,6 +402,26 @@ solution solve_with_journal(const problem &p, std::vector<double> start,
 }
 
 }  // namespace detail
+
+bool wait_for_journal(const std::string &path, double seconds)
+{
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration<double>(seconds > 0.0 ? seconds : 0.0);
+    for (;;) {
+        journal_file::handle *file = nullptr;
+        if (journal_file::open_read_only(path, file))
+            return true;  // no journal yet, or none to wait for
+        bool in_use = false;
+        const std::error_code locked = journal_file::lock(file, in_use);
+        journal_file::close(file);  // and the lock, if it was taken
+        // A file system without locks leaves it to the run to say.
+        if (locked || !in_use)
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
 
 journal_size journal_problem_size(const std::string &path)
 {

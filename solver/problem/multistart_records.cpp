@@ -23,15 +23,29 @@
 // journalCount, computedCount, nonfiniteCount, message).
 #include "problem_layer.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 
 TAMRI_NAMESPACE_BEGIN
 
@@ -61,24 +75,116 @@ std::string numbers_text(const std::vector<double> &v)
     return t;
 }
 
-// Written beside its name and renamed into place: a reader sees the whole
-// file or none.
-void write_whole(const std::string &path, const std::string &text)
+std::string this_host()
 {
-    const std::string part = path + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out)
+    char name[64] = "host";
+#ifdef _WIN32
+    DWORD size = sizeof name;
+    if (!GetComputerNameA(name, &size))
+        std::strcpy(name, "host");
+#else
+    if (gethostname(name, sizeof name - 1) != 0)
+        std::strcpy(name, "host");
+    name[sizeof name - 1] = '\0';
+#endif
+    // Only what is safe in a file name.
+    std::string safe;
+    for (const char *p = name; *p != '\0'; ++p)
+        safe += (std::isalnum(static_cast<unsigned char>(*p)) || *p == '-') ? *p : '_';
+    return safe;
+}
+
+long process_id()
+{
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
+
+// A new file at path, opened for writing; null when the name is taken or
+// cannot be made (errno says which).
+std::FILE *create_exclusive(const std::string &path)
+{
+#ifdef _WIN32
+    const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, 0644);
+    return fd < 0 ? nullptr : _fdopen(fd, "wb");
+#else
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return fd < 0 ? nullptr : fdopen(fd, "wb");
+#endif
+}
+
+// A name beside path that no other writer takes, on this machine or
+// another sharing the folder (process ids repeat across nodes and PID
+// namespaces): the host, the process, a counter and random bits.
+std::string temporary_name(const std::string &path)
+{
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    char text[96];
+    std::snprintf(text, sizeof text, ".part-%s-%ld-%u-%08x%08x", this_host().c_str(),
+                  static_cast<long>(process_id()), counter.fetch_add(1),
+                  static_cast<unsigned>(random()), static_cast<unsigned>(random()));
+    return path + text;
+}
+
+// The temporary file made with O_EXCL, so that a name taken after all is
+// never written by two.
+std::string write_temporary(const std::string &path, const std::string &text)
+{
+    for (int attempt = 0;; ++attempt) {
+        const std::string part = temporary_name(path);
+        std::FILE *out = create_exclusive(part);
+        if (out == nullptr) {
+            if (errno == EEXIST && attempt < 8)
+                continue;
+            throw std::runtime_error("multistart: cannot write " + part + ": " +
+                                     std::strerror(errno));
+        }
+        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        const bool closed = std::fclose(out) == 0;
+        if (!written || !closed) {
+            std::remove(part.c_str());
             throw std::runtime_error("multistart: cannot write " + part);
+        }
+        return part;
     }
+}
+
+// The file's bytes, or false when it cannot be read.
+bool read_text(const std::string &path, std::string &text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return !in.bad();
+}
+
+}  // namespace
+
+void write_multistart_record(const std::string &path, const std::string &text)
+{
+    // A file already whole and equal is left as it is: a reader that has
+    // it open, or a writer renaming the same record, is not disturbed.
+    std::string there;
+    if (read_text(path, there) && there == text)
+        return;
+    const std::string part = write_temporary(path, text);
     std::error_code ec;
     std::filesystem::rename(part, path, ec);
-    if (ec)
+    if (ec) {
+        std::remove(part.c_str());
         throw std::runtime_error("multistart: cannot rename " + part + " to " + path + ": " +
                                  ec.message());
+    }
 }
+
+namespace {
 
 // A record's lines, each "key rest", looked up by key; refuses a file
 // that does not start with its magic line and end with "end".
@@ -86,9 +192,73 @@ class record_reader {
 public:
     record_reader(const std::string &path, const char *magic) : path_(path)
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        std::string text;
+        if (!read_text(path, text))
             throw std::runtime_error("multistart: cannot read " + path);
+        parse(text, magic);
+    }
+    static record_reader from_text(const std::string &label, const std::string &text,
+                                   const char *magic)
+    {
+        record_reader r;
+        r.path_ = label;
+        r.parse(text, magic);
+        return r;
+    }
+    const std::vector<std::string> &keys() const noexcept { return keys_; }
+    bool has(const std::string &key) const
+    {
+        for (const std::string &k : keys_)
+            if (k == key)
+                return true;
+        return false;
+    }
+    [[noreturn]] void bad(const std::string &why) const
+    {
+        throw std::runtime_error("multistart: " + path_ + ": " + why);
+    }
+    // The rest of the line of key.
+    std::string take(const std::string &key) const
+    {
+        for (std::size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] == key)
+                return rest_[i];
+        bad("missing " + key);
+    }
+    // The numbers of key's line, as many as there are.
+    std::vector<double> all_numbers(const std::string &key) const
+    {
+        const std::string rest = take(key);
+        std::vector<double> v;
+        const char *p = rest.c_str();
+        for (;;) {
+            while (*p == ' ')
+                ++p;
+            if (*p == '\0')
+                break;
+            char *end = nullptr;
+            const double x = std::strtod(p, &end);
+            if (end == p || (*end != ' ' && *end != '\0'))
+                bad("a value of " + key + " is not a number");
+            v.push_back(x);
+            p = end;
+        }
+        return v;
+    }
+    std::vector<double> numbers(const std::string &key, std::size_t count) const
+    {
+        std::vector<double> v = all_numbers(key);
+        if (v.size() != count)
+            bad(key + " holds " + std::to_string(v.size()) + " values, " + std::to_string(count) +
+                " expected");
+        return v;
+    }
+
+private:
+    record_reader() = default;
+    void parse(const std::string &text, const char *magic)
+    {
+        std::istringstream in(text);
         std::string line;
         std::vector<std::string> lines;
         while (std::getline(in, line)) {
@@ -104,41 +274,8 @@ public:
             rest_.push_back(space == std::string::npos ? std::string() : lines[i].substr(space + 1));
         }
     }
-    [[noreturn]] void bad(const std::string &why) const
-    {
-        throw std::runtime_error("multistart: " + path_ + ": " + why);
-    }
-    // The rest of the line of key.
-    std::string take(const std::string &key) const
-    {
-        for (std::size_t i = 0; i < keys_.size(); ++i)
-            if (keys_[i] == key)
-                return rest_[i];
-        bad("missing " + key);
-    }
-    std::vector<double> numbers(const std::string &key, std::size_t count) const
-    {
-        const std::string rest = take(key);
-        std::vector<double> v;
-        const char *p = rest.c_str();
-        for (;;) {
-            while (*p == ' ')
-                ++p;
-            if (*p == '\0')
-                break;
-            char *end = nullptr;
-            errno = 0;
-            const double x = std::strtod(p, &end);
-            if (end == p || (*end != ' ' && *end != '\0'))
-                bad("a value of " + key + " is not a number");
-            v.push_back(x);
-            p = end;
-        }
-        if (v.size() != count)
-            bad(key + " holds " + std::to_string(v.size()) + " values, " + std::to_string(count) +
-                " expected");
-        return v;
-    }
+
+public:
     double number(const std::string &key) const { return numbers(key, 1)[0]; }
     int integer(const std::string &key) const
     {
@@ -166,19 +303,95 @@ private:
 void write_multistart_starts(const std::string &folder,
                              const std::vector<std::vector<double>> &starts, double tol_con)
 {
+    write_multistart_starts(folder, starts, tol_con, multistart_identity());
+}
+
+namespace {
+
+// What tells two multi-starts apart in their starts files: every key of
+// the one written here that the file there has as well (a file without
+// x0, lb, ub or seed, as older writers made, is compared on the rest).
+// Empty when they are the same multi-start.
+std::string starts_difference(const std::string &path, const std::string &here_text)
+{
+    const std::string probe = path + ".here";
+    record_reader there(path, "tamri-multistart 1");
+    record_reader here = record_reader::from_text(probe, here_text, "tamri-multistart 1");
+    for (const std::string &key : here.keys()) {
+        if (!there.has(key))
+            continue;
+        const std::vector<double> a = there.all_numbers(key), b = here.all_numbers(key);
+        if (a.size() != b.size() || (!a.empty() && std::memcmp(a.data(), b.data(),
+                                                                sizeof(double) * a.size()) != 0))
+            return key;
+    }
+    for (const std::string &key : there.keys())
+        if (key.compare(0, 6, "start.") == 0 && !here.has(key))
+            return "count";
+    return std::string();
+}
+
+}  // namespace
+
+void write_multistart_starts(const std::string &folder,
+                             const std::vector<std::vector<double>> &starts, double tol_con,
+                             const multistart_identity &identity)
+{
     if (starts.empty() || starts[0].empty())
         throw std::invalid_argument("multistart: starts must hold at least one start");
+    const std::size_t n = starts[0].size();
+    const std::pair<const char *, const std::vector<double> *> vectors[] = {
+        {"x0", &identity.x0}, {"lb", &identity.lower}, {"ub", &identity.upper}};
+    for (const auto &v : vectors)
+        if (!v.second->empty() && v.second->size() != n)
+            throw std::invalid_argument(std::string("multistart: ") + v.first + " has " +
+                                        std::to_string(v.second->size()) + " entries, " +
+                                        std::to_string(n) + " expected (the starts' size)");
     std::ostringstream t;
-    t << "tamri-multistart 1\ncount " << starts.size() << "\nn " << starts[0].size()
-      << "\ntolcon " << number_text(tol_con) << "\n";
+    t << "tamri-multistart 1\ncount " << starts.size() << "\nn " << n << "\ntolcon "
+      << number_text(tol_con) << "\n";
+    for (const auto &v : vectors)
+        if (!v.second->empty())
+            t << v.first << numbers_text(*v.second) << "\n";
+    if (!std::isnan(identity.seed))
+        t << "seed " << number_text(identity.seed) << "\n";
     for (std::size_t i = 0; i < starts.size(); ++i) {
-        if (starts[i].size() != starts[0].size())
+        if (starts[i].size() != n)
             throw std::invalid_argument("multistart: starts[" + std::to_string(i) +
                                         "] has another size than starts[0]");
         t << "start." << (i + 1) << numbers_text(starts[i]) << "\n";
     }
     t << "end\n";
-    write_whole(path_in(folder, "starts.txt"), t.str());
+    const std::string text = t.str();
+    const std::string path = path_in(folder, "starts.txt");
+
+    // The first writer's file stays; every later one must be the same
+    // multi-start's. The file is put in place by a link, which fails
+    // when another writer was first, so that none replaces another's.
+    std::string there;
+    if (!read_text(path, there)) {
+        const std::string part = write_temporary(path, text);
+        std::error_code ec;
+        std::filesystem::create_hard_link(part, path, ec);
+        if (ec && !std::filesystem::exists(path)) {
+            // A file system without hard links: the rename is whole too.
+            std::filesystem::rename(part, path, ec);
+        }
+        std::remove(part.c_str());
+        if (ec && !std::filesystem::exists(path))
+            throw std::runtime_error("multistart: cannot write " + path + ": " + ec.message());
+        if (!read_text(path, there))
+            throw std::runtime_error("multistart: cannot read " + path);
+    }
+    if (there == text)
+        return;
+    const std::string key = starts_difference(path, text);
+    if (key.empty())
+        return;
+    throw std::runtime_error(
+        "multistart: " + path + " holds the starts of another multi-start (its " + key +
+        " differs from this one's): give each problem a folder of its own, or empty the "
+        "folder to start this one afresh");
 }
 
 void write_multistart_run(const std::string &folder, int start, const std::vector<double> &x0,
@@ -199,7 +412,7 @@ void write_multistart_run(const std::string &folder, int start, const std::vecto
       << run.message << "\noutput.journalCount " << run.from_journal
       << "\noutput.computedCount " << run.computed << "\noutput.nonfiniteCount " << run.nonfinite
       << "\nend\n";
-    write_whole(path_in(folder, "start-" + std::to_string(start) + ".result"), t.str());
+    write_multistart_record(path_in(folder, "start-" + std::to_string(start) + ".result"), t.str());
 }
 
 gathered_multistart gather_multistart(const std::string &folder)

@@ -606,6 +606,12 @@ COBYLA_API journal_size journal_problem_size(const std::string &path);
 COBYLA_API void check_journal(const std::string &path, const problem &p,
                               std::vector<double> start, const solve_options &opts);
 
+/* Waits until no run holds the journal at path (it is locked while a run
+ * uses it), for at most `seconds`: true once it is free (or there is no
+ * such file), false when it is still held. For a task that starts again
+ * while its previous instance, stopped, has not quite ended. */
+COBYLA_API bool wait_for_journal(const std::string &path, double seconds);
+
 /* ---- the entries ----------------------------------------------------- */
 
 namespace detail {
@@ -809,8 +815,9 @@ multistart_result multistart(const problem &p, const std::vector<std::vector<dou
  * starts and tol_con, the same from every task), and per start i (from 1)
  * start-<i>.journal (its evaluation journal) and, once its run has ended,
  * start-<i>.result (the run as the front end returned it). Each file is
- * written beside its name and renamed into place, so a file there is
- * whole. doc/cluster.md describes the layout and the job array. */
+ * written beside its name and renamed into place
+ * (write_multistart_record), so a file there is whole. doc/cluster.md
+ * describes the layout and the job array. */
 
 /* What a task recorded of one run: its start, the run, and the message
  * as the front end gave it. */
@@ -837,10 +844,38 @@ struct gathered_multistart {
     std::vector<int> unfinished;        // starts (from 1) without a result
 };
 
-/* Writes starts.txt of a multi-start into folder (which must exist). */
+/* What else a starts file records of its multi-start, so that a task of
+ * another problem is refused before its run: the start it was given, the
+ * bounds, the seed of the start design (empty vectors and NaN: not
+ * recorded). */
+struct multistart_identity {
+    std::vector<double> x0;
+    std::vector<double> lower;
+    std::vector<double> upper;
+    double seed = std::numeric_limits<double>::quiet_NaN();
+};
+
+/* Writes starts.txt of a multi-start into folder (which must exist), or
+ * leaves it when it is there already: every task of a job array calls
+ * this with the same starts. A file there of another multi-start (another
+ * count, size, tol_con, start, or x0, bounds or seed where both files
+ * record them) is refused with std::runtime_error, which names what
+ * differs and what to do. Of writers racing on one folder (any number,
+ * on any nodes) the first one's file stays; none replaces another's. */
 COBYLA_API void write_multistart_starts(const std::string &folder,
                                         const std::vector<std::vector<double>> &starts,
                                         double tol_con);
+COBYLA_API void write_multistart_starts(const std::string &folder,
+                                        const std::vector<std::vector<double>> &starts,
+                                        double tol_con, const multistart_identity &identity);
+
+/* Puts text into the file at path whole: written to a temporary file
+ * beside it whose name no other writer takes (host, process, random
+ * bits, made with O_EXCL), then renamed into place, so that a reader sees
+ * the old file or the new one, never a part. A file already there with
+ * the same text is left as it is. The records of a multi-start go
+ * through this, from every front end. */
+COBYLA_API void write_multistart_record(const std::string &path, const std::string &text);
 
 /* Writes start-<start>.result for a run from starts[start - 1]; throws
  * std::invalid_argument for start < 1. */
