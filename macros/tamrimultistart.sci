@@ -45,10 +45,15 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart(fun, x0, A, b,
         mkdir(folder);
     end
     try
-        // A task of a job array finds the starts there from the first task.
-        if s.Task == [] | ~isfile(folder + "/starts.txt") then
-            tamrimultistart_write_starts(folder, starts, tol_con);
+        // Every task of a job array puts the same starts there, or finds
+        // them there from the first task: a folder of another problem is
+        // refused before any run.
+        seed = [];
+        if s.StartPoints == [] then
+            seed = s.Seed;
         end
+        tamri_records("starts", folder, starts, tol_con, matrix(x0, 1, -1), ..
+                      tamrimultistart_row(lb), tamrimultistart_row(ub), seed);
         if s.UseParallel & size(todo, "*") > 1 then
             tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ..
                                     starts, todo, s, folder, fname);
@@ -58,6 +63,7 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart(fun, x0, A, b,
                 opts = options;
                 if ~own & s.Journal then
                     opts.Journal = tamrimultistart_file(folder, i, "journal");
+                    tamrimultistart_wait_journal(opts.Journal, i, fname);
                 end
                 [xi, fi, ei, oi] = tamrimin(fun, start, A, b, Aeq, beq, lb, ub, nonlcon, opts);
                 tamrimultistart_write_run(folder, i, starts(i, :), xi, fi, ei, oi);
@@ -405,35 +411,29 @@ function t = tamrimultistart_numbers(v)
     t = strcat(msprintf(" %.17g", matrix(v, -1, 1)));
 endfunction
 
-// Written beside its name (a name of this process's) and moved into
-// place: a reader sees it whole. Another process may be putting the same
-// starts.txt at the same moment: the one that moves last wins, with the
-// same content.
-function tamrimultistart_put(lines, path)
-    part_path = path + msprintf(".part%d", getpid());
-    mputl(lines, part_path);
-    if isfile(path) then
-        deletefile(path);
+// lb or ub as a row for the starts file: [] when not n numbers (tamrimin
+// refuses those before any run).
+function v = tamrimultistart_row(v)
+    if type(v) <> 1 | ~isreal(v) then
+        v = [];
     end
-    if ~movefile(part_path, path) then
-        if isfile(part_path) then
-            deletefile(part_path);
-        end
-        if ~isfile(path) then
-            error(msprintf(_("%s: cannot write %s.\n"), "tamrimultistart", path));
-        end
-    end
+    v = matrix(v, 1, -1);
 endfunction
 
-function tamrimultistart_write_starts(folder, starts, tol_con)
-    k = size(starts, 1);
-    lines = ["tamri-multistart 1"; "count " + string(k); "n " + string(size(starts, 2)); ..
-             "tolcon" + tamrimultistart_numbers(tol_con)];
-    for i = 1:k
-        lines($ + 1) = "start." + string(i) + tamrimultistart_numbers(starts(i, :));
+// A task that starts again while its previous instance (stopped by a
+// requeue or a preemption) is still ending finds the journal held: it
+// waits for it, a bounded time, rather than failing.
+function tamrimultistart_wait_journal(journal, i, fname)
+    if tamri_records("wait_journal", journal, 0) then
+        return
     end
-    lines($ + 1) = "end";
-    tamrimultistart_put(lines, folder + "/starts.txt");
+    wait = 300;
+    mprintf("%s: start %d: its journal %s is held by another run (a previous instance of this task still ending?): waiting up to %d s\n", ..
+            fname, i, journal, wait);
+    if ~tamri_records("wait_journal", journal, wait) then
+        error(msprintf(_("%s: start %d: its journal %s is still held by another run after %d s: end that run, or give this task a folder of its own.\n"), ..
+                       fname, i, journal, wait));
+    end
 endfunction
 
 function tamrimultistart_write_run(folder, i, x0, x, fval, exitflag, output)
@@ -452,7 +452,7 @@ function tamrimultistart_write_run(folder, i, x0, x, fval, exitflag, output)
         end
     end
     lines($ + 1) = "end";
-    tamrimultistart_put(lines, tamrimultistart_file(folder, i, "result"));
+    tamri_records("record", tamrimultistart_file(folder, i, "result"), lines);
 endfunction
 
 function tamrimultistart_line(i, fval, exitflag, output, first)

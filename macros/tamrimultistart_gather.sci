@@ -22,6 +22,15 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart_gather(folder,
     if type(x0) <> 1 | size(x0, "*") <> n then
         error(msprintf(_("%s: Wrong size for input argument #%d: %d entries expected (the starts'').\n"), fname, 2, n));
     end
+    // The x0 of the problem whose runs the folder holds, when it says so:
+    // a gather with another problem's script is refused.
+    if nin >= 2 & or(part(l, 1:3) == "x0 ") then
+        here = tamrimultistart_gather_values(l, "x0", folder + "/starts.txt", fname);
+        if or(matrix(here, 1, -1) <> matrix(x0, 1, -1)) then
+            error(msprintf(_("%s: Wrong value for input argument #%d: %s holds the runs of a problem with another x0: gather with the x0 of the problem that ran there (its script), or give this problem a folder of its own.\n"), ..
+                           fname, 2, folder + "/starts.txt"));
+        end
+    end
     if nin < 3 then
         which = 1:k;
     end
@@ -173,12 +182,17 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart_gather_result(
         solutions = [];
     end
     total = size(done, "*") + size(missing, "*");
+    // Only the runs that have finished are runs; the others are named.
+    runs_text = msprintf("%d runs", total);
+    if missing <> [] then
+        runs_text = msprintf("%d of %d runs finished", size(done, "*"), total);
+    end
     best_start = 0;
     if best == 0 then
         x = x0;
         fval = %nan;
         exitflag = -2;
-        message = msprintf("%d runs, none with finite values.", total);
+        message = msprintf("%s, none with finite values.", runs_text);
     else
         x = solutions(best).X;
         fval = solutions(best).Fval;
@@ -195,8 +209,8 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart_gather_result(
         end
         words = ["not feasible", "feasible"];
         fv = msprintf("%.10g", fval);
-        message = msprintf("%d runs, %d converged; the best, f(x) = %s (%s), from start %d.", ..
-                           total, positive, fv, words(bool2s(feasible) + 1), best_start);
+        message = msprintf("%s, %d converged; the best, f(x) = %s (%s), from start %d.", ..
+                           runs_text, positive, fv, words(bool2s(feasible) + 1), best_start);
     end
     if missing <> [] then
         message = message + msprintf(" Not finished: start %s.", strcat(string(missing), ", "));

@@ -3,6 +3,8 @@
 //   cobyla          the classic gateway (gateway/), run through the host
 //                   adaptor (host/scilab) as command number 1 of its table
 //   tamrimin_run  the builtin behind the tamrimin macro (tamrimin/)
+//   tamri_records the multi-start's files, for the tamrimultistart
+//                 macros (tamrimin/)
 // Any other name is registered as a command that refuses to run, saying
 // it is not a command of this library.
 #include <cwchar>
@@ -18,6 +20,8 @@ extern "C" __attribute__((visibility("default"))) int tamri_scilab(wchar_t *name
     bool done;
     if (std::wcscmp(name, L"tamrimin_run") == 0)
         done = register_tamrimin_run(name);
+    else if (std::wcscmp(name, L"tamri_records") == 0)
+        done = register_tamri_records(name);
     else
         done = scilab_host::add_interface_command(name, std::wcscmp(name, L"cobyla") == 0 ? 1 : 0,
                                                   tamrigate_);

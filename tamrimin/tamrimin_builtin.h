@@ -26,4 +26,8 @@
 // could not be.
 bool register_tamrimin_run(const wchar_t *name);
 
+// The builtin tamri_records (sci_tamri_records.cpp): the multi-start's
+// files, for the tamrimultistart macros.
+bool register_tamri_records(const wchar_t *name);
+
 #endif

@@ -114,10 +114,14 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart (fun, x0, A, b
     endif
   endif
   unwind_protect
-    ## A task of a job array finds the starts there from the first task.
-    if (isempty (s.Task) || ! exist (fullfile (folder, "starts.txt"), "file"))
-      multistart_records ("put_starts", folder, starts, tol_con);
+    ## Every task of a job array puts the same starts there, or finds them
+    ## there from the first task: a folder of another problem is refused
+    ## before any run.
+    seed = [];
+    if (isempty (s.StartPoints))
+      seed = s.Seed;
     endif
+    multistart_records ("put_starts", folder, starts, tol_con, x0, lb, ub, seed);
     if (s.UseParallel && numel (todo) > 1)
       workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, todo, s, folder);
     else
@@ -125,6 +129,7 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart (fun, x0, A, b
         opts = options;
         if (! own && s.Journal)
           opts.Journal = fullfile (folder, sprintf ("start-%d.journal", i));
+          multistart_records ("wait_journal", opts.Journal, i);
         endif
         [xi, fi, ei, oi] = tamrimin (fun, reshape (starts(i,:), size (x0)), A, b, Aeq, beq, ...
                                      lb, ub, nonlcon, opts);

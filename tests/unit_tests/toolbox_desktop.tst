@@ -31,8 +31,8 @@ assert_checkequal(fullpath(%helps(k, 1)), fullpath(root + "/jar"));
 assert_checktrue(demos_registered());
 
 // The browser opens every page of the toolbox from its jar; the two
-// commands and every macro have one. (tamrimin_run, the builtin under
-// the macro tamrimin, has none.)
+// commands and every macro have one. (tamrimin_run and tamri_records,
+// the builtins under the macros, have none.)
 pages = findfiles(root + "/help/en_US", "*.xml");
 pages(pages == "master_help.xml") = [];
 names = strsubst(pages, "/\.xml$/", "", "r");

@@ -16,9 +16,11 @@ function varargout = multistart_records (action, varargin)
     case "put_run"
       put_run (varargin{:});
     case "read_starts"
-      [varargout{1:3}] = read_starts (varargin{:});
+      [varargout{1:4}] = read_starts (varargin{:});
     case "read_run"
       [varargout{1:6}] = read_run (varargin{:});
+    case "wait_journal"
+      wait_journal (varargin{:});
   endswitch
 endfunction
 
@@ -26,30 +28,20 @@ function t = numbers (v)
   t = sprintf (" %.17g", v(:));
 endfunction
 
-## Written beside its name (a name of this process's) and renamed into
-## place: a reader sees it whole.
-function put (lines, path)
-  part = sprintf ("%s.part%d", path, getpid ());
-  fid = fopen (part, "w");
-  if (fid < 0)
-    error ("tamrimultistart: cannot write %s", part);
-  endif
-  fprintf (fid, "%s\n", lines{:});
-  fclose (fid);
-  [status, msg] = rename (part, path);
-  if (status != 0)
-    error ("tamrimultistart: cannot rename %s to %s: %s", part, path, msg);
-  endif
+## The library writes them (__tamri_records__): the starts file, or the
+## check that the one in the folder is this multi-start's; a run's record
+## put in place whole, whatever other writers do at the same time.
+function put_starts (folder, starts, tol_con, x0, lb, ub, seed)
+  __tamri_records__ ("starts", folder, starts, tol_con, double (x0(:)'), row (lb), row (ub), seed);
 endfunction
 
-function put_starts (folder, starts, tol_con)
-  lines = {"tamri-multistart 1", sprintf("count %d", rows (starts)), ...
-           sprintf("n %d", columns (starts)), ["tolcon" numbers(tol_con)]};
-  for i = 1:rows (starts)
-    lines{end+1} = sprintf ("start.%d%s", i, numbers (starts(i,:)));
-  endfor
-  lines{end+1} = "end";
-  put (lines, fullfile (folder, "starts.txt"));
+## lb or ub as a row for the starts file: [] when not numbers (tamrimin
+## refuses those before any run).
+function v = row (v)
+  if (! (isnumeric (v) && isreal (v)))
+    v = [];
+  endif
+  v = double (v(:)');
 endfunction
 
 function put_run (folder, i, x0, x, fval, exitflag, output)
@@ -68,7 +60,24 @@ function put_run (folder, i, x0, x, fval, exitflag, output)
     endif
   endfor
   lines{end+1} = "end";
-  put (lines, fullfile (folder, sprintf ("start-%d.result", i)));
+  __tamri_records__ ("record", fullfile (folder, sprintf ("start-%d.result", i)), sprintf ("%s\n", lines{:}));
+endfunction
+
+## A task that starts again while its previous instance (stopped by a
+## requeue or a preemption) is still ending finds the journal held: it
+## waits for it, a bounded time, rather than failing.
+function wait_journal (journal, i)
+  if (__tamri_records__ ("wait_journal", journal, 0))
+    return;
+  endif
+  wait = 300;
+  printf ("tamrimultistart: start %d: its journal %s is held by another run (a previous instance of this task still ending?): waiting up to %d s\n", ...
+          i, journal, wait);
+  fflush (stdout);
+  if (! __tamri_records__ ("wait_journal", journal, wait))
+    error ("tamrimultistart: start %d: its journal %s is still held by another run after %d s: end that run, or give this task a folder of its own", ...
+           i, journal, wait);
+  endif
 endfunction
 
 ## A record's lines, refused unless whole.
@@ -96,7 +105,8 @@ function [v, found] = values (lines, key, path)
   endif
 endfunction
 
-function [k, tol_con, starts] = read_starts (folder)
+## origin: the x0 the starts file records, [] when it records none.
+function [k, tol_con, starts, origin] = read_starts (folder)
   path = fullfile (folder, "starts.txt");
   if (! exist (path, "file"))
     error ("tamrimultistart: %s not found", path);
@@ -113,6 +123,10 @@ function [k, tol_con, starts] = read_starts (folder)
     endif
     starts(i,:) = s;
   endfor
+  origin = [];
+  if (any (strncmp (l, "x0 ", 3)))
+    origin = values (l, "x0", path);
+  endif
 endfunction
 
 ## One run's record as tamrimin returned it (x shaped as x0); [] when

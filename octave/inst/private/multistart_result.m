@@ -11,9 +11,14 @@
 ## @end deftypefn
 
 function [x, fval, exitflag, output, solutions] = multistart_result (folder, x0, which)
-  [k, tol_con, starts] = multistart_records ("read_starts", folder);
+  [k, tol_con, starts, origin] = multistart_records ("read_starts", folder);
   if (isempty (x0))
     x0 = zeros (columns (starts), 1);
+  elseif (numel (x0) == columns (starts) && ! isempty (origin) && ! isequal (double (x0(:)'), origin(:)'))
+    ## The x0 of the problem whose runs the folder holds: a gather with
+    ## another problem's script is refused.
+    error ("Octave:invalid-input-type", "tamrimultistart_gather: %s holds the runs of a problem with another X0: gather with the X0 of the problem that ran there (its script), or give this problem a folder of its own", ...
+           fullfile (folder, "starts.txt"));
   endif
   if (numel (x0) != columns (starts))
     error ("tamrimultistart_gather: X0 must have %d entries (the starts')", columns (starts));
@@ -77,12 +82,17 @@ function [x, fval, exitflag, output, solutions] = multistart_result (folder, x0,
     endif
   endfor
   total = numel (solutions) + numel (missing);
+  ## Only the runs that have finished are runs; the others are named.
+  runs_text = sprintf ("%d runs", total);
+  if (! isempty (missing))
+    runs_text = sprintf ("%d of %d runs finished", numel (solutions), total);
+  endif
   best_start = 0;
   if (best == 0)
     x = x0;
     fval = NaN;
     exitflag = -2;
-    message = sprintf ("%d runs, none with finite values.", total);
+    message = sprintf ("%s, none with finite values.", runs_text);
   else
     x = solutions(best).X;
     fval = solutions(best).Fval;
@@ -98,8 +108,8 @@ function [x, fval, exitflag, output, solutions] = multistart_result (folder, x0,
       exitflag = 0;
     endif
     words = {"not feasible", "feasible"};
-    message = sprintf ("%d runs, %d converged; the best, f(x) = %.10g (%s), from start %d.", ...
-                       total, positive, fval, words{feasible + 1}, best_start);
+    message = sprintf ("%s, %d converged; the best, f(x) = %.10g (%s), from start %d.", ...
+                       runs_text, positive, fval, words{feasible + 1}, best_start);
   endif
   if (! isempty (missing))
     message = [message sprintf(" Not finished: start %s.", strjoin (arrayfun (@num2str, missing, "UniformOutput", false), ", "))];
