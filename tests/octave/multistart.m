@@ -121,6 +121,46 @@ ms.Task = 2;
 [~, ~, ~, ~, s2] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 assert (s2.Output.computedCount, 1);
 assert (isequal (s2.X, solsh(2).X));
+## A task of another problem in this folder is refused before its run
+## (no evaluation made), whatever tells the problems apart; so is a gather
+## with another problem's X0. The folder's files stay as they were.
+before = fileread (fullfile (folder, "starts.txt"));
+evaluated = 0;
+function f = counted_wells (x, wells)
+  f = wells (x);
+  evalin ("base", "evaluated = evaluated + 1;");
+endfunction
+foreign = {
+  [1.5; 1.5], lb, ub, struct("NumStarts", 6, "Seed", 5), "seed"
+  [1.5; 1.5], lb, ub, struct("NumStarts", 7, "Seed", 4), "count"
+  [1.5; 1.5], [-3; -3], ub, struct("NumStarts", 6, "Seed", 4), "lb"
+  [1.25; 1.5], lb, ub, struct("NumStarts", 6, "Seed", 4), "x0"
+  [1.5; 1.5; 0], [lb; 0], [ub; 1], struct("NumStarts", 6, "Seed", 4), "n"};
+for c = 1:rows (foreign)
+  [x0c, lbc, ubc, msc, differs] = foreign{c,:};
+  msc.Folder = folder; msc.Task = 1; msc.Display = "off";
+  try
+    tamrimultistart (@(x) counted_wells (x, wells), x0c, [], [], [], [], lbc, ubc, [], [], msc);
+    error ("a task of another problem ran");
+  catch err
+    assert (err.message, sprintf ("tamrimultistart: %s holds the starts of another multi-start (its %s differs from this one's): give each problem a folder of its own, or empty the folder to start this one afresh", ...
+                                  fullfile (folder, "starts.txt"), differs));
+  end
+  assert (evaluated, 0);
+  assert (fileread (fullfile (folder, "starts.txt")), before);
+endfor
+try
+  tamrimultistart_gather (folder, [1.25; 1.5]);
+  error ("a gather with another X0 was accepted");
+catch err
+  assert (! isempty (strfind (err.message, "holds the runs of a problem with another X0")), err.message);
+end
+## With starts pending, the message counts the runs that have finished.
+unlink (fullfile (folder, "start-5.result"));
+unlink (fullfile (folder, "start-6.result"));
+[~, ~, ~, outputg] = tamrimultistart_gather (folder, [1.5; 1.5]);
+assert (strncmp (outputg.message, "4 of 6 runs finished, ", 22), outputg.message);
+assert (outputg.unfinished, [5 6]);
 ## The Scilab command's records read the same: a record cut short is
 ## refused, naming the file.
 fid = fopen (fullfile (folder, "start-3.result"), "w");

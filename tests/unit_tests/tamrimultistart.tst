@@ -184,6 +184,38 @@ ms.Task = 2;
 [x2, f2, e2, o2, s2] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 assert_checkequal(s2.Output.computedCount, 1);
 assert_checkequal(s2.X, solsh(2).X);
+// A task of another problem in this folder is refused before its run
+// (no evaluation made), whatever tells the problems apart; so is a gather
+// with another problem's x0. The folder's files stay as they were.
+function f = counted_wells(x)
+    f = wells(x);
+    mputl("evaluated", TMPDIR + "/tamrimultistart-foreign-evaluated");
+endfunction
+before = mgetl(folder + "/starts.txt");
+foreign = list(..
+    list([1.5; 1.5], lb, ub, struct("NumStarts", 6, "Seed", 5), "seed"), ..
+    list([1.5; 1.5], lb, ub, struct("NumStarts", 7, "Seed", 4), "count"), ..
+    list([1.5; 1.5], [-3; -3], ub, struct("NumStarts", 6, "Seed", 4), "lb"), ..
+    list([1.25; 1.5], lb, ub, struct("NumStarts", 6, "Seed", 4), "x0"), ..
+    list([1.5; 1.5; 0], [lb; 0], [ub; 1], struct("NumStarts", 6, "Seed", 4), "n"));
+for c = foreign
+    [x0c, lbc, ubc, msc, differs] = c(1:5);
+    msc.Folder = folder; msc.Task = 1; msc.Display = "off";
+    deletefile(TMPDIR + "/tamrimultistart-foreign-evaluated");
+    assert_checkerror("tamrimultistart(counted_wells, x0c, [], [], [], [], lbc, ubc, [], [], msc)", ..
+                      "tamrimultistart: " + folder + "/starts.txt holds the starts of another multi-start (its " + differs + ..
+                      " differs from this one''s): give each problem a folder of its own, or empty the folder to start this one afresh");
+    assert_checkfalse(isfile(TMPDIR + "/tamrimultistart-foreign-evaluated"));
+    assert_checkequal(mgetl(folder + "/starts.txt"), before);
+end
+assert_checkerror("tamrimultistart_gather(folder, [1.25; 1.5])", ..
+                  "tamrimultistart_gather: Wrong value for input argument #2: " + folder + "/starts.txt holds the runs of a problem with another x0: gather with the x0 of the problem that ran there (its script), or give this problem a folder of its own.");
+// With starts pending, the message counts the runs that have finished.
+deletefile(folder + "/start-5.result");
+deletefile(folder + "/start-6.result");
+[xg, fvalg, exitflagg, outputg] = tamrimultistart_gather(folder, [1.5; 1.5]);
+assert_checktrue(strindex(outputg.message, "4 of 6 runs finished, ") == 1);
+assert_checkequal(outputg.unfinished, [5; 6]);
 // A record cut short is refused, naming the file.
 mputl(["tamri-multistart-run 1"; "start 3"], folder + "/start-3.result");
 assert_checkerror("tamrimultistart_gather(folder)", ..
