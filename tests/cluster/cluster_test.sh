@@ -143,10 +143,11 @@ second_start() {
 live_states=PD,R,CG,CF,S,RQ,RH,RF,RS,RV,SE,SI,SO,ST
 queue_empty() { [ -z "$(squeue -h -j "$job" -t "$live_states" 2>/dev/null)" ]; }
 requeued=""
+moving=""
 count=0
 seen=""
 polls=0
-while [ $count -lt 3 ] && [ $polls -lt 1200 ]; do
+while [ $count -lt 3 ] && [ $polls -lt 2400 ]; do
   polls=$((polls + 1))
   running=$(squeue -h -j "$job" -t R -o '%K' 2>/dev/null)
   queue_empty && break
@@ -166,7 +167,6 @@ while [ $count -lt 3 ] && [ $polls -lt 1200 ]; do
   done
   if [ -n "$ready" ]; then
     second_start
-    moving=""
     for i in $ready; do
       [ $count -ge 3 ] && break
       [ -f "runs/start-$i.result" ] && continue
@@ -176,24 +176,20 @@ while [ $count -lt 3 ] && [ $polls -lt 1200 ]; do
       count=$((count + 1))
       echo "task $i requeued while running"
     done
-    # Brought forward as soon as Slurm has them pending again: the
-    # earliest relaunch there can be.
-    t=0
-    while [ -n "$moving" ] && [ $t -lt 500 ]; do
-      left=""
-      for i in $moving; do
-        if [ -n "$(squeue -h -j "${job}_$i" -t PD 2>/dev/null)" ]; then
-          bring_forward "$i"
-        else
-          left="$left $i"
-        fi
-      done
-      moving=$left
-      sleep 0.02; t=$((t + 1))
-    done
   fi
+  # Brought forward as soon as Slurm has them pending again: the earliest
+  # relaunch there can be.
+  left=""
+  for i in $moving; do
+    if [ -n "$(squeue -h -j "${job}_$i" -t PD 2>/dev/null)" ]; then
+      bring_forward "$i"
+    else
+      left="$left $i"
+    fi
+  done
+  moving=$left
   for i in $requeued; do bring_forward "$i"; done
-  sleep 0.1
+  sleep 0.05
 done
 [ $count -ge 3 ] || { echo "FAILED: only $count tasks could be requeued while they ran"; exit 1; }
 # The last ones requeued wait for their begin time to be moved too. The
