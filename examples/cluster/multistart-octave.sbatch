@@ -14,4 +14,7 @@
 set -eu
 problem=${1:?usage: sbatch --array=1-K multistart-octave.sbatch problem.m}
 # The tamri package, unless it is on Octave's path already (OCTAVE_PATH).
-exec octave-cli -q --no-history --norc --eval "if isempty (which ('tamrimultistart')), pkg load tamri; end; source ('$problem');"
+# Slurm stops a task with SIGTERM (a requeue, a preemption, the end of its
+# time): Octave then ends at once, without saving its workspace into the
+# folder; the journal keeps the run.
+exec octave-cli -q --no-history --norc --no-window-system --eval "sigterm_dumps_octave_core (false); sighup_dumps_octave_core (false); if isempty (which ('tamrimultistart')), pkg load tamri; end; source ('$problem');" </dev/null

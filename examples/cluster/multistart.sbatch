@@ -19,4 +19,18 @@ load=""
 if [ -n "${TAMRI:-}" ]; then
   load="exec('$TAMRI/loader.sce', -1);"
 fi
-exec scilab-cli -nwni -nb -quit -e "$load if ~exists('tamrimultistart') then error('multistart.sbatch: tamri is not loaded: give the folder of its loader.sce in TAMRI (TAMRI=/path/to/tamri sbatch ...), or install it with ATOMS.'); end; exec('$problem', -1); exit(0);"
+# Scilab's own temporary folder lives in one of the task's, removed as the
+# task ends, also when Slurm stops it with SIGTERM (a requeue, a
+# preemption). Scilab answers SIGTERM with terminal codes and a word on
+# its terminal, which the log is not: they are left out of it (the filter
+# ignores SIGTERM, so that it writes all Scilab said); the task ends with
+# Scilab's exit status.
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tamri-task.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+trap 'exit 143' TERM INT HUP
+{
+  status=0
+  TMPDIR=$tmp TERM=dumb scilab-cli -nwni -nb -quit -e "$load if ~exists('tamrimultistart') then error('multistart.sbatch: tamri is not loaded: give the folder of its loader.sce in TAMRI (TAMRI=/path/to/tamri sbatch ...), or install it with ATOMS.'); end; exec('$problem', -1); exit(0);" </dev/null 2>&1 || status=$?
+  echo "$status" >"$tmp/status"
+} | { trap '' TERM; sed -u -e 's/\x1b\[[^m]*m//g' -e '/^Cannot access to the term attributes/d'; }
+exit "$(cat "$tmp/status" 2>/dev/null || echo 143)"

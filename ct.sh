@@ -1,0 +1,232 @@
+#!/bin/sh
+# The guide's multi-start on a real Slurm (doc/cluster.md): a single-node
+# Slurm started here (slurm.sh), the example's job array submitted with
+# its sbatch script, three of its tasks requeued while they run (scontrol
+# requeue), and the runs gathered against the same multi-start on one
+# machine (compare.sce, compare.m), which prints
+#   cluster-multistart: K starts, best f F, identical to one machine: yes
+#   cluster_test.sh scilab ROOT MODULE          the toolbox of ROOT, with MODULE
+#   cluster_test.sh octave ROOT OCTAVE_WORK     the package installed in
+#                                               OCTAVE_WORK (tests/octave)
+# Exit status 77 (skipped) when Slurm cannot run here: not root, or its
+# packages missing. Everything started is stopped on the way out, whatever
+# happened.
+set -u
+[ $# -eq 3 ] || { echo "usage: $0 scilab|octave ROOT MODULE|OCTAVE_WORK" >&2; exit 2; }
+lang=$1
+root=$(cd "$2" && pwd)
+extra=$3
+case $extra in /*) ;; *) extra=$(pwd)/$extra ;; esac
+here=/work/main/tests/cluster
+started=$(date +%s)
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tamri-cluster.XXXXXX")
+cleanup() {
+  sh "$here/slurm.sh" stop "$scratch/slurm"
+  echo "kept $scratch"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+case $lang in scilab) problem=problem.sce ;; *) problem=problem.m ;; esac
+starts=$(sed -n 's/.*"NumStarts", *\([0-9]*\).*/\1/p' "$root/examples/cluster/$problem")
+[ -n "$starts" ] || { echo "FAILED: no NumStarts in $problem"; exit 1; }
+# A CPU for every task, so that they all run at once.
+out=$(TAMRI_SLURM_CPUS=$starts sh "$here/slurm.sh" start "$scratch/slurm")
+status=$?
+if [ $status -eq 77 ]; then
+  echo "SKIPPED: a single-node Slurm cannot run here"
+  exit 77
+fi
+[ $status -eq 0 ] || { echo "FAILED: Slurm did not start"; exit 1; }
+export "$out"
+PATH=$PATH:/usr/sbin
+
+work=$scratch/work
+mkdir -p "$work/runs"
+cp "$root"/examples/cluster/* "$work/"
+cd "$work" || exit 1
+# Each evaluation waits 50 ms instead of the example's 20, the values the
+# same: the runs last long enough to be requeued in the middle on a fast
+# machine too.
+sed -i 's/pause (0\.02)/pause (0.05)/' camel.m
+sed -i 's/sleep(20)/sleep(50)/' problem.sce
+grep -q 'pause (0.05)' camel.m && grep -q 'sleep(50)' problem.sce ||
+  { echo "FAILED: the example's evaluations could not be slowed down"; exit 1; }
+case $lang in
+scilab)
+  export TAMRI="$root" TAMRI_SCILAB_LIB="$extra"
+  script=multistart.sbatch
+  problem=problem.sce
+  compare() {
+    scilab-cli -nwni -nb -quit -e "exec('$root/loader.sce', -1); exec('$here/compare.sce', -1);" </dev/null
+  }
+  ;;
+octave)
+  octave_work=$(cd "$extra" && pwd)
+  export HOME="$octave_work/home"
+  setup="pkg prefix '$octave_work/pkg' '$octave_work/pkg-arch'; pkg local_list '$octave_work/local_list'; pkg global_list '$octave_work/global_list';"
+  # The tasks find the installed package on OCTAVE_PATH.
+  OCTAVE_PATH=$(octave-cli -q --no-history --norc --eval "$setup pkg load tamri; printf ('%s:%s', fileparts (which ('tamrimultistart')), fileparts (which ('__tamrimin_run__')));" </dev/null) ||
+    { echo "FAILED: the Octave package is not installed in $octave_work"; exit 1; }
+  export OCTAVE_PATH
+  script=multistart-octave.sbatch
+  problem=problem.m
+  compare() {
+    octave-cli -q --no-history --norc --eval "source ('$here/compare.m');" </dev/null
+  }
+  ;;
+*)
+  echo "$0: unknown language $lang" >&2; exit 2 ;;
+esac
+
+job=$(sbatch --parsable --array=1-"$starts" "$script" "$problem") || { echo "FAILED: sbatch"; exit 1; }
+echo "job $job: $starts tasks of $script $problem"
+
+state() {  # task: its state letters, empty once it has left the queue
+  squeue -h -j "${job}_$1" -o '%t' 2>/dev/null | head -1
+}
+wait_for() {  # seconds condition...: until the condition holds
+  limit=$1; shift
+  t=0
+  until "$@"; do
+    t=$((t + 1))
+    [ $t -gt $((limit * 10)) ] && return 1
+    sleep 0.1
+  done
+}
+
+# Three tasks requeued while their runs are making evaluations: each is
+# killed, goes back to the queue and runs its start again from the
+# beginning, its journal serving what it had done. The queue is looked at
+# every 0.1 s; a running task is requeued as soon as its journal has grown
+# since it was first seen (evaluations are being recorded), however slowly
+# a loaded machine runs it, and at the start of a clock second: with a CPU
+# for every task, nothing but its begin time then holds back its relaunch,
+# which is most likely to fall in the same second.
+#
+# Slurm gives a requeued job a begin time some two minutes ahead, because
+# slurmd refuses to launch a job whose credential is no newer, to the
+# second, than the kill that revoked it ("Job N already killed, do not
+# launch batch job"; slurmctld: "Killing non-startable batch JobId=N: Job
+# credential revoked"), and that task then ends FAILED with exit code 1
+# without having run. The test brings the begin time forward, but to
+# $begin_offset seconds after the kill, never to the same second
+# (TAMRI_CLUSTER_BEGIN_OFFSET=0 moves it to now, which shows that refusal).
+begin_offset=${TAMRI_CLUSTER_BEGIN_OFFSET:-2}
+# A requeued task waiting for its begin time, that time brought forward
+# (the scheduler looks again every second: slurm.sh).
+bring_forward() {  # task
+  case $(squeue -h -j "${job}_$1" -t PD -o '%r %S' 2>/dev/null) in
+    BeginTime\ *)
+      begin=$(squeue -h -j "${job}_$1" -t PD -o '%S' 2>/dev/null)
+      begin=$(date -d "$begin" +%s 2>/dev/null) || return 0
+      [ "$begin" -gt $(( $(date +%s) + begin_offset )) ] || return 0
+      if [ "$begin_offset" -eq 0 ]; then
+        scontrol update JobId="${job}_$1" StartTime=now 2>/dev/null
+      else
+        scontrol update JobId="${job}_$1" StartTime="now+$begin_offset" 2>/dev/null
+      fi ;;
+  esac
+  return 0
+}
+# Until the wall clock has just begun a new second.
+second_start() {
+  t=0
+  while [ "$(date +%N | cut -c1)" -ge 3 ] && [ $t -lt 20 ]; do
+    sleep 0.05; t=$((t + 1))
+  done
+}
+# Every state a task passes through until it has ended, those squeue
+# leaves out by default included (a requeued task is REQUEUED for a
+# while, or held).
+live_states=PD,R,CG,CF,S,RQ,RH,RF,RS,RV,SE,SI,SO,ST
+queue_empty() { [ -z "$(squeue -h -j "$job" -t "$live_states" 2>/dev/null)" ]; }
+requeued=""
+moving=""
+count=0
+seen=""
+polls=0
+while [ $count -lt 3 ] && [ $polls -lt 2400 ]; do
+  polls=$((polls + 1))
+  running=$(squeue -h -j "$job" -t R -o '%K' 2>/dev/null)
+  queue_empty && break
+  ready=""
+  for i in $running; do
+    case " $requeued " in *" $i "*) continue ;; esac
+    [ -s "runs/start-$i.journal" ] || continue
+    size=$(wc -c <"runs/start-$i.journal")
+    case " $seen " in
+      *" $i:"*) ;;
+      *) seen="$seen $i:$size"; continue ;;
+    esac
+    first=$(echo "$seen" | tr ' ' '\n' | sed -n "s/^$i://p")
+    [ "$size" -gt "$first" ] || continue
+    [ -f "runs/start-$i.result" ] && continue
+    ready="$ready $i"
+  done
+  if [ -n "$ready" ]; then
+    second_start
+    for i in $ready; do
+      [ $count -ge 3 ] && break
+      [ -f "runs/start-$i.result" ] && continue
+      scontrol requeue "${job}_$i" 2>/dev/null || continue
+      moving="$moving $i"
+      requeued="$requeued $i"
+      count=$((count + 1))
+      echo "task $i requeued while running"
+    done
+  fi
+  # Brought forward as soon as Slurm has them pending again: the earliest
+  # relaunch there can be.
+  left=""
+  for i in $moving; do
+    if [ -n "$(squeue -h -j "${job}_$i" -t PD 2>/dev/null)" ]; then
+      bring_forward "$i"
+    else
+      left="$left $i"
+    fi
+  done
+  moving=$left
+  for i in $requeued; do bring_forward "$i"; done
+  sleep 0.05
+done
+[ $count -ge 3 ] || { echo "FAILED: only $count tasks could be requeued while they ran"; exit 1; }
+# The last ones requeued wait for their begin time to be moved too. The
+# array is done when every task has left its result and none is in the
+# queue (a requeued task passes through states squeue does not list).
+all_results() {
+  for i in $(seq 1 "$starts"); do
+    [ -f "runs/start-$i.result" ] || return 1
+  done
+}
+empty_polls=0
+moved() {
+  for i in $requeued; do
+    case $(squeue -h -j "${job}_$i" -t "$live_states" -o '%t:%r' 2>/dev/null) in
+      PD:BeginTime) bring_forward "$i" ;;
+      RH:*|PD:*Held*|PD:*held*) scontrol release "${job}_$i" 2>/dev/null ;;
+    esac
+  done
+  queue_empty || { empty_polls=0; return 1; }
+  all_results && return 0
+  # Out of the queue for 10 s with a result missing: a task failed (the
+  # check below shows its log).
+  empty_polls=$((empty_polls + 1))
+  [ $empty_polls -ge 100 ]
+}
+wait_for 600 moved || { echo "FAILED: the job array did not end"; squeue -t all; exit 1; }
+echo "job array done in $(( $(date +%s) - started )) s"
+for i in $(seq 1 "$starts"); do
+  [ -f "runs/start-$i.result" ] || {
+    echo "FAILED: task $i left no result:"; cat "runs/task-$i.log"
+    squeue -h -j "$job" -t all -o '%i %t %r'; scontrol show job "${job}_$i" | grep -E 'JobState|Reason|Restarts|BeginTime'
+    exit 1
+  }
+done
+
+export TAMRI_REQUEUED="$requeued"
+compare
+status=$?
+[ $status -eq 0 ] || { echo "FAILED: the gathered answer is not the one of one machine"; exit 1; }
+exit 0
