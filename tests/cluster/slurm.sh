@@ -51,16 +51,16 @@ stop() {
 # and Slurm's default choice of one (autodetect) fails where nothing is
 # mounted on /sys/fs/cgroup: in a container or a chroot. This node asks
 # cgroups for nothing (proctrack/pgid, task/none), so the plugin is turned
-# off where the release can say so (disabled, from Slurm 23.11 on: Debian
-# 13's 24.11); Slurm 22.05 (Debian 12) has no such value, and its
-# cgroup/v1 reads no cgroup filesystem as it starts and makes no cgroup
-# unless a plugin asks, mounted or not.
+# off where the release can say so (disabled, from Slurm 24.05 on: Debian
+# 13's 24.11). Older ones have no such value; there cgroup/v1 is named,
+# which in 22.05 (Debian 12) reads no cgroup filesystem as it starts and
+# makes no cgroup unless a plugin asks, mounted or not.
 cgroup_plugin() {
   version=$(slurmd -V 2>/dev/null | sed -n 's/^[^0-9]*\([0-9][0-9]*\)\.\([0-9][0-9]*\).*/\1 \2/p')
   set -- $version
   if [ $# -ne 2 ]; then
     echo autodetect
-  elif [ "$1" -gt 23 ] || { [ "$1" -eq 23 ] && [ "$2" -ge 11 ]; }; then
+  elif [ "$1" -gt 24 ] || { [ "$1" -eq 24 ] && [ "$2" -ge 5 ]; }; then
     echo disabled
   else
     echo cgroup/v1
