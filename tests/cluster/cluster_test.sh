@@ -59,10 +59,10 @@ save_evidence() {
 }
 cleanup() {
   status=$?
-  [ $status -ne 0 ] && [ $status -ne 77 ] && queue_state >"$scratch/queue.txt"
+  [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && queue_state >"$scratch/queue.txt"
   sh "$here/slurm.sh" stop "$scratch/slurm"
   [ -n "$evidence" ] && rm -rf "$evidence"
-  [ $status -ne 0 ] && [ $status -ne 77 ] && save_evidence
+  [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && save_evidence
   rm -rf "$scratch"
 }
 trap cleanup EXIT

@@ -57,6 +57,7 @@ stop() {
 # makes no cgroup unless a plugin asks, mounted or not.
 cgroup_plugin() {
   version=$(slurmd -V 2>/dev/null | sed -n 's/^[^0-9]*\([0-9][0-9]*\)\.\([0-9][0-9]*\).*/\1 \2/p')
+  # shellcheck disable=SC2086
   set -- $version
   if [ $# -ne 2 ]; then
     echo autodetect
