@@ -46,6 +46,9 @@ octave
 octave-dev
 texinfo
 info
+slurm-wlm
+munge
+python3
 "
 
 SUITE=trixie

@@ -36,19 +36,30 @@ count_results() {  # ctest-log
   [ "$nfail" = "0" ] || status=1
 }
 
-# The Scilab side again in Scilab 2024.1, and the Octave package in
-# Octave 9, in the Debian 13 root (scripts/debian13-root.sh), from a copy
-# of this tree built there with Debian 13's compiler: on Debian 12, whose
-# own Scilab is 6.1 and Octave 7.
+# The Scilab side again in Scilab 2024.1, the Octave package in Octave 9
+# and the cluster tests on Slurm 24.11, in the Debian 13 root
+# (scripts/debian13-root.sh), from a copy of this tree built there with
+# Debian 13's compiler: on Debian 12, whose own Scilab is 6.1, Octave 7
+# and Slurm 22.05. The copy goes with the run: the evidence a failed
+# cluster test leaves in its build is kept in build-debian13-evidence/.
 run_debian13_suite() {
   echo "== Scilab 2024.1 in a Debian 13 root"
   log="$top/build-debian13.log"
+  evidence="$top/build-debian13-evidence"
   start=$(date +%s)
-  "$top/scripts/debian13-root.sh" run sh -c '
+  rm -rf "$evidence"
+  mkdir -p "$evidence"
+  TAMRI_DEBIAN13_OUT="$evidence" "$top/scripts/debian13-root.sh" run sh -c '
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >build.configure.log 2>&1 ||
       { cat build.configure.log; exit 1; }
     cmake --build build -j "$1" >build.log 2>&1 || { cat build.log; exit 1; }
-    ctest --test-dir build --output-on-failure -j "$1" -L "scilab|toolbox|octave"' debian13 "$jobs" 2>&1 | tee "$log"
+    ctest --test-dir build --output-on-failure -j "$1" -L "scilab|toolbox|octave|cluster"
+    status=$?
+    for d in build/tests/cluster/evidence-*; do
+      [ -d "$d" ] && cp -R "$d" /out/ && echo "kept as $2/${d##*/}"
+    done
+    exit $status' debian13 "$jobs" "$evidence" 2>&1 | tee "$log"
+  rmdir "$evidence" 2>/dev/null
   count_results "$log"
   echo "== Scilab 2024.1 in a Debian 13 root: $(( $(date +%s) - start )) s"
 }

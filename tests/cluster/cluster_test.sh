@@ -21,8 +21,48 @@ here=$(cd "$(dirname "$0")" && pwd)
 started=$(date +%s)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tamri-cluster.XXXXXX")
+# A failed run keeps its evidence in TAMRI_CLUSTER_EVIDENCE/evidence-LANG
+# (ctest sets it to the build's tests/cluster): the tasks' logs and the
+# runs' records (runs/), the daemons' logs and configuration, the queue as
+# it was; and shows the tails of the daemons' logs and of the logs of the
+# tasks that left no result. A passing run removes an earlier one's.
+evidence=""
+[ -n "${TAMRI_CLUSTER_EVIDENCE:-}" ] && evidence=$TAMRI_CLUSTER_EVIDENCE/evidence-$lang
+queue_state() {  # while Slurm still runs: the job's tasks as it sees them
+  [ -n "${SLURM_CONF:-}" ] && [ -n "${job:-}" ] || return 0
+  squeue -j "$job" -t all -o '%i %t %r %M' 2>&1
+  scontrol show job "$job" 2>&1
+}
+show_tail() {  # file name
+  [ -s "$1" ] || return 0
+  echo "---- last 40 lines of $2"
+  tail -n 40 "$1"
+}
+save_evidence() {
+  slurm=$scratch/slurm
+  if [ -n "$evidence" ] && mkdir -p "$evidence"; then
+    [ -d "${work:-}/runs" ] && cp -R "$work/runs" "$evidence/"
+    for f in slurm.conf cgroup.conf slurmctld.log slurmd.log munge/munged.log "$scratch/queue.txt"; do
+      case $f in /*) ;; *) f=$slurm/$f ;; esac
+      [ -s "$f" ] && cp "$f" "$evidence/"
+    done
+    echo "evidence kept in $evidence"
+  fi
+  show_tail "$slurm/slurmctld.log" slurmctld.log
+  show_tail "$slurm/slurmd.log" slurmd.log
+  show_tail "$slurm/munge/munged.log" munged.log
+  for log in "${work:-$scratch}"/runs/task-*.log; do
+    [ -f "$log" ] || continue
+    i=${log##*/task-}; i=${i%.log}
+    [ -f "$work/runs/start-$i.result" ] || show_tail "$log" "runs/task-$i.log (no result)"
+  done
+}
 cleanup() {
+  status=$?
+  [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && queue_state >"$scratch/queue.txt"
   sh "$here/slurm.sh" stop "$scratch/slurm"
+  [ -n "$evidence" ] && rm -rf "$evidence"
+  [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && save_evidence
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -219,7 +259,7 @@ wait_for 600 moved || { echo "FAILED: the job array did not end"; squeue -t all;
 echo "job array done in $(( $(date +%s) - started )) s"
 for i in $(seq 1 "$starts"); do
   [ -f "runs/start-$i.result" ] || {
-    echo "FAILED: task $i left no result:"; cat "runs/task-$i.log"
+    echo "FAILED: task $i left no result (its log below)"
     squeue -h -j "$job" -t all -o '%i %t %r'; scontrol show job "${job}_$i" | grep -E 'JobState|Reason|Restarts|BeginTime'
     exit 1
   }

@@ -49,6 +49,27 @@ stop() {
   return 0
 }
 
+# slurmd loads a cgroup plugin as it starts, whatever else is configured,
+# and Slurm's default choice of one (autodetect) fails where nothing is
+# mounted on /sys/fs/cgroup: in a container or a chroot. This node asks
+# cgroups for nothing (proctrack/pgid, task/none), so the plugin is turned
+# off where the release can say so (disabled, from Slurm 24.05 on: Debian
+# 13's 24.11). Older ones have no such value; there cgroup/v1 is named,
+# which in 22.05 (Debian 12) reads no cgroup filesystem as it starts and
+# makes no cgroup unless a plugin asks, mounted or not.
+cgroup_plugin() {
+  version=$(slurmd -V 2>/dev/null | sed -n 's/^[^0-9]*\([0-9][0-9]*\)\.\([0-9][0-9]*\).*/\1 \2/p')
+  # shellcheck disable=SC2086
+  set -- $version
+  if [ $# -ne 2 ]; then
+    echo autodetect
+  elif [ "$1" -gt 24 ] || { [ "$1" -eq 24 ] && [ "$2" -ge 5 ]; }; then
+    echo disabled
+  else
+    echo cgroup/v1
+  fi
+}
+
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
@@ -105,16 +126,17 @@ MinJobAge=600
 NodeName=$node NodeAddr=127.0.0.1 NodeHostname=localhost CPUs=${TAMRI_SLURM_CPUS:-8} State=UNKNOWN
 PartitionName=tamri Nodes=$node Default=YES MaxTime=INFINITE State=UP
 CONF
+  echo "CgroupPlugin=$(cgroup_plugin)" >"$dir/cgroup.conf"
   export SLURM_CONF="$dir/slurm.conf"
   slurmctld -f "$SLURM_CONF" -i >"$dir/slurmctld.out" 2>&1 || {
-    echo "slurm.sh: slurmctld did not start:" >&2; tail -20 "$dir/slurmctld.log" >&2; stop; exit 1; }
+    echo "slurm.sh: slurmctld did not start:" >&2; tail -n 20 "$dir/slurmctld.log" >&2; stop; exit 1; }
   slurmd -f "$SLURM_CONF" -N "$node" >"$dir/slurmd.out" 2>&1 || {
-    echo "slurm.sh: slurmd did not start:" >&2; tail -20 "$dir/slurmd.log" >&2; stop; exit 1; }
+    echo "slurm.sh: slurmd did not start:" >&2; tail -n 20 "$dir/slurmd.log" >&2; stop; exit 1; }
   i=0
   until sinfo -h -N -o '%t' 2>/dev/null | grep -qE '^(idle|mix|alloc)'; do
     i=$((i + 1))
     if [ $i -gt 300 ]; then
-      echo "slurm.sh: the node did not come up:" >&2; sinfo -N >&2; tail -20 "$dir/slurmctld.log" "$dir/slurmd.log" >&2
+      echo "slurm.sh: the node did not come up:" >&2; sinfo -N >&2; tail -n 20 "$dir/slurmctld.log" "$dir/slurmd.log" >&2
       stop; exit 1
     fi
     sleep 0.1
