@@ -30,7 +30,7 @@ exec("$root/loader.sce", -1);
 function f = bowl(x)
     f = (x(1) - 1)^2 + 10 * (x(2) + 0.5)^2;
 endfunction
-ms = struct("NumStarts", 3, "Seed", 11, "Folder", "$folder", "Journal", %f, "Display", "off");
+ms = struct("NumStarts", 3, "Seed", 11, "Folder", getenv("FOLDER"), "Journal", getenv("JOURNAL") == "1", "Display", "off");
 ms.Task = strtod(getenv("TASK"));
 mputl("", "$scratch/ready-" + getenv("WRITER"));
 while ~isfile("$scratch/go") then sleep(10); end
@@ -69,7 +69,7 @@ octave)
   cat >"$scratch/task.m" <<EOF
 $setup
 bowl = @(x) (x(1) - 1)^2 + 10 * (x(2) + 0.5)^2;
-ms = struct ("NumStarts", 3, "Seed", 11, "Folder", "$folder", "Journal", false, "Display", "off");
+ms = struct ("NumStarts", 3, "Seed", 11, "Folder", getenv ("FOLDER"), "Journal", strcmp (getenv ("JOURNAL"), "1"), "Display", "off");
 ms.Task = str2double (getenv ("TASK"));
 fclose (fopen (["$scratch/ready-" getenv("WRITER")], "w"));
 while (! exist ("$scratch/go", "file")) pause (0.01); end
@@ -115,7 +115,7 @@ reader=$!
 pids=""
 w=1
 while [ $w -le "$writers" ]; do
-  (WRITER=$w TASK=$((1 + w % 3)) $isolate sh -c "$(run "$scratch/task.$ext")" \
+  (FOLDER=$folder JOURNAL=0 WRITER=$w TASK=$((1 + w % 3)) $isolate sh -c "$(run "$scratch/task.$ext")" \
     >"$scratch/writer-$w.log" 2>&1; echo $? >"$scratch/writer-$w.status") &
   pids="$pids $!"
   w=$((w + 1))
@@ -145,4 +145,25 @@ echo "$writers writers; the reader gathered $reads times, $failed of them failed
 left=$(ls "$folder" | grep -c '\.part' || true)
 [ "$left" = 0 ] || { echo "FAILED: temporary files left: $(ls "$folder")"; status=1; }
 gather_check || status=1
+
+# A task whose journal is still held by its previous instance (stopped,
+# not quite ended) waits for it, saying so, then runs.
+again=$scratch/again
+mkdir -p "$again"
+touch "$scratch/go"
+# The holder lets go once the task has said it waits (or after a bound).
+flock "$again/start-2.journal" sh -c "touch '$scratch/held'; t=0
+  until grep -q 'waiting up to' '$scratch/again.log' 2>/dev/null || [ \$t -ge 3000 ]; do sleep 0.1; t=\$((t + 1)); done" &
+holder=$!
+t=0
+while [ ! -f "$scratch/held" ] && [ $t -lt 600 ]; do sleep 0.1; t=$((t + 1)); done
+FOLDER=$again JOURNAL=1 WRITER=again TASK=2 sh -c "$(run "$scratch/task.$ext")" >"$scratch/again.log" 2>&1
+ran=$?
+wait "$holder"
+if [ $ran -ne 0 ] || [ ! -f "$again/start-2.result" ] ||
+   ! grep -q "tamrimultistart: start 2: its journal $again/start-2.journal is held by another run (a previous instance of this task still ending?): waiting up to 300 s" "$scratch/again.log"; then
+  echo "FAILED: the task did not wait for its journal:"; cat "$scratch/again.log"; status=1
+else
+  echo "a task waited for its journal, held by another process, then ran"
+fi
 exit $status
