@@ -46,7 +46,6 @@
 #include <unistd.h>
 #endif
 
-
 TAMRI_NAMESPACE_BEGIN
 
 namespace {
@@ -116,6 +115,15 @@ std::FILE *create_exclusive(const std::string &path)
 #endif
 }
 
+bool sync_file(std::FILE *file)
+{
+#ifdef _WIN32
+    return _commit(_fileno(file)) == 0;
+#else
+    return ::fsync(fileno(file)) == 0;
+#endif
+}
+
 // A name beside path that no other writer takes, on this machine or
 // another sharing the folder (process ids repeat across nodes and PID
 // namespaces): the host, the process, a counter and random bits.
@@ -143,7 +151,10 @@ std::string write_temporary(const std::string &path, const std::string &text)
             throw std::runtime_error("multistart: cannot write " + part + ": " +
                                      std::strerror(errno));
         }
-        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        // On the disk before it gets its name: a node that fails after
+        // the rename leaves the whole record, not an empty one.
+        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
+                             std::fflush(out) == 0 && sync_file(out);
         const bool closed = std::fclose(out) == 0;
         if (!written || !closed) {
             std::remove(part.c_str());
