@@ -86,12 +86,13 @@ work=$scratch/work
 mkdir -p "$work/runs"
 cp "$root"/examples/cluster/* "$work/"
 cd "$work" || exit 1
-# Each evaluation waits 50 ms instead of the example's 20, the values the
+# Each evaluation waits 100 ms instead of the example's 20, the values the
 # same: the runs last long enough to be requeued in the middle on a fast
-# machine too.
-sed -i 's/pause (0\.02)/pause (0.05)/' camel.m
-sed -i 's/sleep(20)/sleep(50)/' problem.sce
-grep -q 'pause (0.05)' camel.m && grep -q 'sleep(50)' problem.sce ||
+# machine, and on a loaded one, where the interpreters take long to start
+# and the queue is looked at less often.
+sed -i 's/pause (0\.02)/pause (0.1)/' camel.m
+sed -i 's/sleep(20)/sleep(100)/' problem.sce
+grep -q 'pause (0.1)' camel.m && grep -q 'sleep(100)' problem.sce ||
   { echo "FAILED: the example's evaluations could not be slowed down"; exit 1; }
 case $lang in
 scilab)
@@ -173,7 +174,7 @@ bring_forward() {  # task
 # Until the wall clock has just begun a new second.
 second_start() {
   t=0
-  while [ "$(date +%N | cut -c1)" -ge 3 ] && [ $t -lt 20 ]; do
+  while [ "$(date +%N | cut -c1)" -ge 5 ] && [ $t -lt 20 ]; do
     sleep 0.05; t=$((t + 1))
   done
 }
@@ -210,7 +211,10 @@ while [ $count -lt 3 ] && [ $polls -lt 2400 ]; do
     for i in $ready; do
       [ $count -ge 3 ] && break
       [ -f "runs/start-$i.result" ] && continue
-      scontrol requeue "${job}_$i" 2>/dev/null || continue
+      # A loaded slurmctld may answer late: a requeue is known by the
+      # task's restart count, not by scontrol's status.
+      scontrol requeue "${job}_$i" 2>/dev/null ||
+        scontrol show job "${job}_$i" 2>/dev/null | grep -q 'Restarts=[1-9]' || continue
       moving="$moving $i"
       requeued="$requeued $i"
       count=$((count + 1))
