@@ -43,7 +43,8 @@
 ## with @code{Folder}: run these starts only (a task of a job array;
 ## @code{tamrimultistart_gather} puts the runs together).
 ## @item Journal
-## false: no journals in @code{Folder} (default true).
+## false: no journals in @code{Folder}, nor in the workers' runs (default
+## true).
 ## @end table
 ##
 ## The best run: among runs whose objective and violation are finite,
@@ -67,7 +68,14 @@
 ## function on the path (the workers get this session's path and current
 ## folder), not a function defined in a script or at the prompt.  An error
 ## in a worker is raised here as the user's error of the lowest start that
-## failed.
+## failed.  The workers journal their runs (in the command's own folder
+## when @code{Folder} is not given, unless @code{Journal} is false).
+## Ctrl-C, or a worker that dies (killed, or ended with an error of its
+## session), ends every worker and raises an error that says so, naming
+## the dead worker's signal or exit status and its log; the runs are kept
+## for the same call to resume: in @code{Folder}, or, without it, in a
+## folder under @code{tempdir} that the error names, to give as
+## @code{ms.Folder}.
 ##
 ## @example
 ## @group
