@@ -354,7 +354,7 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
     mputl(tamrimultistart_launcher(), folder + "/workers.sh");
     // This session ignores SIGINT while host waits: Ctrl-C reaches the
     // launcher, which ends the workers.
-    host("sh """ + folder + "/workers.sh"" """ + folder + """ " + string(workers) + " """ + cli + ..
+    host("exec sh """ + folder + "/workers.sh"" """ + folder + """ " + string(workers) + " """ + cli + ..
          """ -nwni -nb -quit -f """ + folder + "/worker.sce"" >/dev/null 2>&1");
     interrupted = isfile(folder + "/workers.end");
     // The first worker that ended by a signal or with an error.
@@ -455,7 +455,7 @@ function lines = tamrimultistart_launcher()
         "    sessions=""$sessions $!"""
         "    w=$((w + 1))"
         "done"
-        "# A signal between a start and its record: the last session too."
+        "# A signal that came before the last session was in the list: now it is."
         "[ -z ""$over"" ] || stop"
         "until wait; do :; done"
         "# The killed take a moment to go: the call returns once they have."

@@ -402,7 +402,7 @@ function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, tod
   fclose (fid);
   ## This session ignores SIGINT while system waits: Ctrl-C reaches the
   ## launcher, which ends the workers.
-  system (sprintf ("sh '%s' '%s' %d '%s' --no-history --norc --no-window-system -q --eval \"source ('%s')\" >/dev/null 2>&1", ...
+  system (sprintf ("exec sh '%s' '%s' %d '%s' --no-history --norc --no-window-system -q --eval \"source ('%s')\" >/dev/null 2>&1", ...
                    launcher, folder, count, cli, fullfile (folder, "worker.m")));
   interrupted = exist (fullfile (folder, "workers.end"), "file");
   ## The first worker that ended by a signal or with an error.
@@ -503,7 +503,7 @@ function lines = launcher_lines ()
     '    sessions="$sessions $!"'
     '    w=$((w + 1))'
     'done'
-    '# A signal between a start and its record: the last session too.'
+    '# A signal that came before the last session was in the list: now it is.'
     '[ -z "$over" ] || stop'
     'until wait; do :; done'
     '# The killed take a moment to go: the call returns once they have.'
