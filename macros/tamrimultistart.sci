@@ -75,7 +75,8 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart(fun, x0, A, b,
         [x, fval, exitflag, output, solutions] = tamrimultistart_gather(folder, x0, todo);
     catch
         message = lasterror();
-        if own then
+        // Gone when the workers' interrupt or death kept it elsewhere.
+        if own & isdir(folder) then
             removedir(folder);
         end
         error(message);
@@ -298,7 +299,9 @@ endfunction
 // they load it; each worker takes the next start nobody has taken (a
 // claim is a folder made by mkdir, which only one can make) and leaves
 // its run as a record that this session reads back, or the error that
-// ended it.
+// ended it. The workers run their starts with journals, in this call's
+// own folder too: after Ctrl-C or a worker's death the folder is kept
+// and the same call resumes from it.
 function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ..
                                  starts, todo, s, folder, fname)
     workers = s.NumWorkers;
@@ -306,7 +309,7 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
         workers = strtod(unix_g("nproc 2>/dev/null || echo 2"));
     end
     workers = min(workers, size(todo, "*"));
-    journal = s.Journal & s.Folder <> "";
+    journal = s.Journal;
     save(folder + "/problem.sod", "fun", "x0", "A", "b", "Aeq", "beq", "lb", "ub", "nonlcon", ..
          "options", "starts", "journal");
     loader = tamri_getpath() + "/loader.sce";
@@ -330,6 +333,7 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
         cli = SCI + "/bin/scilab-cli";
     end
     script = [
+        "mputl(string(getpid()), """ + folder + "/worker-"" + getenv(""TAMRI_WORKER"") + "".pid"");"
         "ilib_verbose(0); exec(""" + loader + """, -1);"
         libraries
         "setenv(""TAMRI_CLAIMS"", """ + folder + """);"
@@ -351,19 +355,55 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
         "end"
         "exit(0);"];
     mputl(script, folder + "/worker.sce");
-    commands = [];
+    // Marks of an earlier call that did not get to clear them.
+    tamrimultistart_unmark(folder);
+    mputl(tamrimultistart_launcher(), folder + "/workers.sh");
+    // This session ignores SIGINT while host waits: Ctrl-C reaches the
+    // launcher, which ends the workers.
+    host("exec sh """ + folder + "/workers.sh"" """ + folder + """ " + string(workers) + " """ + cli + ..
+         """ -nwni -nb -quit -f """ + folder + "/worker.sce"" >/dev/null 2>&1");
+    interrupted = isfile(folder + "/workers.end");
+    // The first worker that ended by a signal or with an error.
+    death = "";
     for w = 1:workers
-        log = folder + "/worker-" + string(w) + ".log";
-        commands($ + 1) = "( """ + cli + """ -nwni -nb -quit -f """ + folder + "/worker.sce"" >""" + log + """ 2>&1 </dev/null ) &";
+        mark = folder + "/worker-" + string(w) + ".status";
+        if death == "" & isfile(mark) then
+            code = strtod(mgetl(mark));
+            if code > 128 then
+                death = msprintf("worker %d was killed by signal %d", w, code - 128);
+            elseif code <> 0 then
+                death = msprintf("worker %d ended with status %d", w, code);
+            end
+            dead = w;
+        end
     end
-    unix_g(strcat(commands, " ") + " wait");
     // What only the workers needed goes; their logs stay while a run is
     // missing.
+    tamrimultistart_unmark(folder);
     for claim = matrix(findfiles(folder, "claim-*"), 1, -1)
         removedir(folder + "/" + claim);
     end
     deletefile(folder + "/problem.sod");
     deletefile(folder + "/worker.sce");
+    deletefile(folder + "/workers.sh");
+    if interrupted | death <> "" then
+        kept = folder;
+        if s.Folder == "" then
+            kept = tamrimultistart_keep(folder);
+        end
+        what = "interrupted";
+        if ~interrupted then
+            what = death + " (its log: " + kept + "/worker-" + string(dead) + ".log)";
+        end
+        if ~journal then
+            rest = "the runs that finished are in " + kept;
+        elseif s.Folder == "" then
+            rest = "the runs so far are kept in " + kept + ": give ms.Folder = """ + kept + """ to resume";
+        else
+            rest = "the same call resumes the runs from " + kept;
+        end
+        error(msprintf(_("%s: %s; %s.\n"), fname, what, rest));
+    end
     // The error of the lowest start without its run: the one a run in
     // turn would have met first.
     for i = todo
@@ -386,6 +426,73 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
         end
         error(msprintf(_("%s: the worker sessions ended without the run of start %d (see %s).\n"), ..
                        fname, i, folder + "/worker-*.log"));
+    end
+endfunction
+
+// The shell that starts the workers, each in a session of its own, and
+// waits for them:  sh workers.sh FOLDER COUNT COMMAND...
+// Ctrl-C at the terminal reaches it and not the workers (a scilab-cli
+// that runs a script never serves the pause that Scilab makes of
+// SIGINT); on it, or once a worker has ended by a signal or with an
+// error, it kills every worker's session, so that none outlives the call.
+// Each worker's exit status goes to worker-<w>.status unless it was
+// killed here; an interrupt leaves workers.end.
+function lines = tamrimultistart_launcher()
+    lines = [
+        "if [ ""$1"" = worker ]; then"
+        "    folder=$2; w=$3; launcher=$4; shift 4"
+        "    TAMRI_WORKER=$w ""$@"""
+        "    code=$?"
+        "    echo $code >""$folder/worker-$w.status"""
+        "    [ $code -eq 0 ] || kill -s USR1 $launcher"
+        "    exit $code"
+        "fi"
+        "folder=$1; count=$2; shift 2"
+        "sessions=; over="
+        "stop() {"
+        "    over=1"
+        "    for p in $sessions; do kill -s KILL -- -$p 2>/dev/null; done"
+        "}"
+        "trap ""echo interrupted >\""$folder/workers.end\""; stop"" INT TERM HUP"
+        "trap stop USR1"
+        "w=1"
+        "while [ $w -le $count ] && [ -z ""$over"" ]; do"
+        "    setsid sh ""$0"" worker ""$folder"" $w $$ ""$@"" >""$folder/worker-$w.log"" 2>&1 </dev/null &"
+        "    sessions=""$sessions $!"""
+        "    w=$((w + 1))"
+        "done"
+        "# A signal that came before the last session was in the list: now it is."
+        "[ -z ""$over"" ] || stop"
+        "until wait; do :; done"
+        "# The killed take a moment to go: the call returns once they have."
+        "for p in $sessions; do"
+        "    n=0"
+        "    while [ -n ""$over"" ] && [ $n -lt 300 ] && kill -0 -- -$p 2>/dev/null; do"
+        "        sleep 0.1; n=$((n + 1))"
+        "    done"
+        "done"];
+endfunction
+
+// Removes the marks that the workers and their launcher leave.
+function tamrimultistart_unmark(folder)
+    for name = matrix(findfiles(folder, "worker-*.status"), 1, -1)
+        deletefile(folder + "/" + name);
+    end
+    for name = matrix(findfiles(folder, "worker-*.pid"), 1, -1)
+        deletefile(folder + "/" + name);
+    end
+    if isfile(folder + "/workers.end") then
+        deletefile(folder + "/workers.end");
+    end
+endfunction
+
+// This call's folder, moved out of TMPDIR (which goes with the session)
+// beside it, under the same name; the new path.
+function kept = tamrimultistart_keep(folder)
+    [where, name] = fileparts(folder);
+    kept = fileparts(TMPDIR, "path") + name;
+    if ~movefile(folder, kept) then
+        copyfile(folder, kept);
     end
 endfunction
 

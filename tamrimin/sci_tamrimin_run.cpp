@@ -4,7 +4,9 @@
 // turns the problem into the method's constraints and gives the verdict.
 // Every failure ends as a Scilab error raised when the builtin returns; no
 // exception crosses into the interpreter except an abort of the user's
-// function, which goes on as the abort it is.
+// function, which goes on as the abort it is. Ctrl-C ends the run before
+// its next evaluation, in an error that says how far it had come
+// (run_interrupt.h says why Scilab's own pause is not used).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "journal_refusal.h"
 #include "tamrimin_builtin.h"
 #include "progress_output.h"
+#include "run_interrupt.h"
 #include "run_request.h"
 #include "user_functions.h"
 #include "nonfinite_value.h"
@@ -88,9 +91,30 @@ void give_outputs(const run_request &request, const tamri::solution &s, int coun
     out.insert(out.end(), made.begin(), made.end());
 }
 
-// The run itself; throws run_failure, std::invalid_argument (a problem
-// the layer refuses), std::domain_error (FunValCheck) or std::bad_alloc.
-tamri::solution run(run_request &request)
+// How far a run had come: for the message of an interrupt.
+struct run_progress {
+    int evaluations = 0;
+    double best_f = 0.0;
+    double best_violation = 0.0;
+};
+
+std::string interrupted_message(const run_request &request, const run_progress &seen)
+{
+    if (seen.evaluations == 0)
+        return "interrupted.";
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "interrupted after %d evaluation%s (best f so far %.10g, violation %.3g)%s.",
+                  seen.evaluations, seen.evaluations == 1 ? "" : "s", seen.best_f,
+                  seen.best_violation,
+                  request.opts.journal.empty() ? "" : "; the same call resumes it from the journal");
+    return text;
+}
+
+// The run itself; throws run_failure, run_interrupted, std::invalid_argument
+// (a problem the layer refuses), std::domain_error (FunValCheck) or
+// std::bad_alloc.
+tamri::solution run(run_request &request, run_progress &seen)
 {
     // Everything that can be checked before an evaluation is.
     const std::string refusal = tamri_command::first_steps_refusal(
@@ -99,11 +123,18 @@ tamri::solution run(run_request &request)
     if (!refusal.empty())
         throw run_failure{refusal};
     const hidden_caller_scope hidden;
+    const interrupt_watch watch;
     user_functions functions(request);
     progress_output progress(request);
     const tamri::solution s = tamri_command::run_command(
         request.problem, request.x0, request.opts, request.nonlcon.callable != nullptr, functions,
-        [&](const tamri::progress_report &r) { return progress.after(r); }, progress.active());
+        [&](const tamri::progress_report &r) {
+            seen.evaluations = r.evaluations;
+            seen.best_f = r.best_f;
+            seen.best_violation = r.best_violation;
+            return progress.active() && progress.after(r);
+        },
+        true);
     progress.done(s.x.data(), s.f, s.violation, s.evaluations, s.iterations);
     return s;
 }
@@ -115,17 +146,21 @@ types::Function::ReturnValue sci_tamrimin_run(types::typed_list &in, int count,
         return raise("at most 6 outputs expected");
     bool aborted = false;
     run_request request;
+    run_progress seen;
     try {
         std::string error;
         if (!read_request(in, request, error))
             return raise(error);
-        const tamri::solution s = run(request);
+        const tamri::solution s = run(request, seen);
         give_outputs(request, s, count < 1 ? 1 : count, out);
         return types::Function::OK;
     } catch (const run_failure &e) {
         aborted = e.aborted;
         if (!aborted)
             return raise(e.message);
+    } catch (const run_interrupted &) {
+        // The solver has returned: the journal is closed and unlocked.
+        return raise(interrupted_message(request, seen));
     } catch (const tamri::journal_error &e) {
         return raise(tamri_command::journal_refusal(e, words, request.x0.size(), request.opts));
     } catch (const std::system_error &e) {

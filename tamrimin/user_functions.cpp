@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "run_interrupt.h"
+
 namespace {
 
 void release(types::typed_list &out)
@@ -96,6 +98,9 @@ void call_user(const scilab_function &fn, types::InternalType *x, int lhs, types
         v->DecreaseRef();
     if (!end.ok) {
         release(out);
+        // It failed after SIGINT (a tamrimin inside it was interrupted):
+        // this run is interrupted too.
+        interrupt_watch::check();
         throw run_failure{std::string(what) + " failed" + at_evaluation(evaluation) + ": " +
                               end.message,
                           end.aborted};
@@ -195,6 +200,7 @@ void user_functions::constraints(int evaluation, double *c, double *ceq,
 void user_functions::first(const double *x, double &f, std::vector<double> &c,
                            std::vector<double> &ceq)
 {
+    interrupt_watch::check();
     point(x);
     f = objective(1);
     c.clear();
@@ -207,6 +213,7 @@ void user_functions::first(const double *x, double &f, std::vector<double> &c,
 
 void user_functions::at(const double *x, int evaluation, double &f, double *c, double *ceq)
 {
+    interrupt_watch::check();
     point(x);
     f = objective(evaluation);
     if (request_.nonlcon.callable != nullptr)

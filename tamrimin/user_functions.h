@@ -22,12 +22,14 @@ std::string described(types::InternalType *v);
 types::Double *make_point(int rows, int cols, const double *values);
 
 // Calls fn(x, extra...) for lhs outputs into out (released by the
-// caller); throws run_failure naming `what` and the evaluation.
+// caller); throws run_failure naming `what` and the evaluation, or
+// run_interrupted when it failed after SIGINT.
 void call_user(const scilab_function &fn, types::InternalType *x, int lhs, types::typed_list &out,
                const char *what, int evaluation);
 
 // Evaluates fun and nonlcon at points shaped like x0: fun first, then
-// nonlcon at the same point, each called once. The point's Scilab
+// nonlcon at the same point, each called once; throws run_interrupted
+// instead once SIGINT came (interrupt_watch). The point's Scilab
 // variable is reused while nobody else holds it.
 class user_functions {
 public:

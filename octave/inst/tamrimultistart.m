@@ -43,7 +43,8 @@
 ## with @code{Folder}: run these starts only (a task of a job array;
 ## @code{tamrimultistart_gather} puts the runs together).
 ## @item Journal
-## false: no journals in @code{Folder} (default true).
+## false: no journals in @code{Folder}, nor in the workers' runs (default
+## true).
 ## @end table
 ##
 ## The best run: among runs whose objective and violation are finite,
@@ -67,7 +68,14 @@
 ## function on the path (the workers get this session's path and current
 ## folder), not a function defined in a script or at the prompt.  An error
 ## in a worker is raised here as the user's error of the lowest start that
-## failed.
+## failed.  The workers journal their runs (in the command's own folder
+## when @code{Folder} is not given, unless @code{Journal} is false).
+## Ctrl-C, or a worker that dies (killed, or ended with an error of its
+## session), ends every worker and raises an error that says so, naming
+## the dead worker's signal or exit status and its log; the runs are kept
+## for the same call to resume: in @code{Folder}, or, without it, in a
+## folder under @code{tempdir} that the error names, to give as
+## @code{ms.Folder}.
 ##
 ## @example
 ## @group
@@ -141,7 +149,8 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart (fun, x0, A, b
     endif
     [x, fval, exitflag, output, solutions] = multistart_result (folder, x0, todo);
   unwind_protect_cleanup
-    if (own)
+    ## Gone when the workers' interrupt or death kept it elsewhere.
+    if (own && exist (folder, "dir"))
       confirm_recursive_rmdir (false, "local");
       rmdir (folder, "s");
     endif
@@ -342,14 +351,17 @@ endfunction
 ## The starts in worker sessions of octave-cli: the problem saved where
 ## they load it; each worker takes the next start nobody has taken (a
 ## claim is a hard link, which only one can make) and leaves its run as a
-## record that this session reads back, or the error that ended it.
+## record that this session reads back, or the error that ended it.  The
+## workers run their starts with journals, in this call's own folder too:
+## after Ctrl-C or a worker's death the folder is kept and the same call
+## resumes from it.
 function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, todo, s, folder)
   count = s.NumWorkers;
   if (count == 0)
     count = nproc ();
   endif
   count = min (count, numel (todo));
-  journal = s.Journal && ! isempty (s.Folder);
+  journal = s.Journal;
   worker_path = path ();
   worker_dir = pwd ();
   claims = todo;
@@ -362,6 +374,8 @@ function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, tod
   endif
   script = {
     sprintf("load ('%s');", problem)
+    "fid = fopen (fullfile (folder, ['worker-' getenv('TAMRI_WORKER') '.pid']), 'w');"
+    "fprintf (fid, '%d\\n', getpid ()); fclose (fid);"
     "path (worker_path); cd (worker_dir);"
     "token = fullfile (folder, sprintf ('token-%d', getpid ()));"
     "fclose (fopen (token, 'w'));"
@@ -385,16 +399,59 @@ function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, tod
   fid = fopen (fullfile (folder, "worker.m"), "w");
   fprintf (fid, "%s\n", script{:});
   fclose (fid);
-  commands = "";
+  ## Marks of an earlier call that did not get to clear them.
+  unmark (folder);
+  launcher = fullfile (folder, "workers.sh");
+  fid = fopen (launcher, "w");
+  fprintf (fid, "%s\n", launcher_lines (){:});
+  fclose (fid);
+  ## This session ignores SIGINT while system waits: Ctrl-C reaches the
+  ## launcher, which ends the workers.
+  system (sprintf ("exec sh '%s' '%s' %d '%s' --no-history --norc --no-window-system -q --eval \"source ('%s')\" >/dev/null 2>&1", ...
+                   launcher, folder, count, cli, fullfile (folder, "worker.m")));
+  interrupted = exist (fullfile (folder, "workers.end"), "file");
+  ## The first worker that ended by a signal or with an error.
+  death = "";
   for w = 1:count
-    commands = [commands sprintf("( '%s' --no-history --norc --no-window-system -q --eval \"source ('%s')\" >'%s' 2>&1 </dev/null ) & ", ...
-                                 cli, fullfile (folder, "worker.m"), fullfile (folder, sprintf ("worker-%d.log", w)))];
+    mark = fullfile (folder, sprintf ("worker-%d.status", w));
+    if (isempty (death) && exist (mark, "file"))
+      code = str2double (fileread (mark));
+      if (code > 128)
+        death = sprintf ("worker %d was killed by signal %d", w, code - 128);
+      elseif (code != 0)
+        death = sprintf ("worker %d ended with status %d", w, code);
+      endif
+      dead = w;
+    endif
   endfor
-  system ([commands "wait"]);
   ## What only the workers needed goes; their logs stay while a run is
   ## missing.
+  unmark (folder);
   unlink_all (glob ({fullfile(folder, "claim-*"), fullfile(folder, "token-*")}));
-  unlink_all ({problem, fullfile(folder, "worker.m")});
+  unlink_all ({problem, fullfile(folder, "worker.m"), launcher});
+  if (interrupted || ! isempty (death))
+    kept = folder;
+    if (isempty (s.Folder))
+      ## A name that says what it holds; the caller's cleanup then finds
+      ## nothing to remove.
+      kept = tempname (tempdir (), "tamrimultistart-");
+      if (rename (folder, kept) != 0)
+        copyfile (folder, kept);
+      endif
+    endif
+    what = "interrupted";
+    if (! interrupted)
+      what = sprintf ("%s (its log: %s)", death, fullfile (kept, sprintf ("worker-%d.log", dead)));
+    endif
+    if (! journal)
+      rest = ["the runs that finished are in " kept];
+    elseif (isempty (s.Folder))
+      rest = sprintf ("the runs so far are kept in %s: give ms.Folder = \"%s\" to resume", kept, kept);
+    else
+      rest = ["the same call resumes the runs from " kept];
+    endif
+    error ("tamrimultistart: %s; %s", what, rest);
+  endif
   ## The error of the lowest start without its run: the one a run in turn
   ## would have met first.
   for i = todo
@@ -418,6 +475,55 @@ function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, tod
            i, fullfile (folder, "worker-*.log"));
   endfor
   unlink_all (glob (fullfile (folder, "worker-*.log")));
+endfunction
+
+## The shell that starts the workers, each in a session of its own, and
+## waits for them:  sh workers.sh FOLDER COUNT COMMAND...
+## Ctrl-C at the terminal reaches it and not the workers; on it, or once a
+## worker has ended by a signal or with an error, it kills every worker's
+## session, so that none outlives the call.  Each worker's exit status
+## goes to worker-<w>.status unless it was killed here; an interrupt
+## leaves workers.end.
+function lines = launcher_lines ()
+  lines = {
+    'if [ "$1" = worker ]; then'
+    '    folder=$2; w=$3; launcher=$4; shift 4'
+    '    TAMRI_WORKER=$w "$@"'
+    '    code=$?'
+    '    echo $code >"$folder/worker-$w.status"'
+    '    [ $code -eq 0 ] || kill -s USR1 $launcher'
+    '    exit $code'
+    'fi'
+    'folder=$1; count=$2; shift 2'
+    'sessions=; over='
+    'stop() {'
+    '    over=1'
+    '    for p in $sessions; do kill -s KILL -- -$p 2>/dev/null; done'
+    '}'
+    'trap "echo interrupted >\"$folder/workers.end\"; stop" INT TERM HUP'
+    'trap stop USR1'
+    'w=1'
+    'while [ $w -le $count ] && [ -z "$over" ]; do'
+    '    setsid sh "$0" worker "$folder" $w $$ "$@" >"$folder/worker-$w.log" 2>&1 </dev/null &'
+    '    sessions="$sessions $!"'
+    '    w=$((w + 1))'
+    'done'
+    '# A signal that came before the last session was in the list: now it is.'
+    '[ -z "$over" ] || stop'
+    'until wait; do :; done'
+    '# The killed take a moment to go: the call returns once they have.'
+    'for p in $sessions; do'
+    '    n=0'
+    '    while [ -n "$over" ] && [ $n -lt 300 ] && kill -0 -- -$p 2>/dev/null; do'
+    '        sleep 0.1; n=$((n + 1))'
+    '    done'
+    'done'};
+endfunction
+
+## Removes the marks that the workers and their launcher leave.
+function unmark (folder)
+  unlink_all (glob ({fullfile(folder, "worker-*.status"), fullfile(folder, "worker-*.pid"), ...
+                     fullfile(folder, "workers.end")}));
 endfunction
 
 function unlink_all (files)
