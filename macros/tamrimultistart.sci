@@ -309,6 +309,11 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
         workers = strtod(unix_g("nproc 2>/dev/null || echo 2"));
     end
     workers = min(workers, size(todo, "*"));
+    // A previous call's errors, left in ms.Folder, are of runs this call
+    // makes again: they would stop its workers at once.
+    for i = todo
+        deletefile(tamrimultistart_file(folder, i, "error"));
+    end
     journal = s.Journal;
     save(folder + "/problem.sod", "fun", "x0", "A", "b", "Aeq", "beq", "lb", "ub", "nonlcon", ..
          "options", "starts", "journal");

@@ -361,6 +361,9 @@ function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, tod
     count = nproc ();
   endif
   count = min (count, numel (todo));
+  ## A previous call's errors, left in ms.Folder, are of runs this call
+  ## makes again: they would stop its workers at once.
+  unlink_all (arrayfun (@(i) fullfile (folder, sprintf ("start-%d.error", i)), todo, "UniformOutput", false));
   journal = s.Journal;
   worker_path = path ();
   worker_dir = pwd ();

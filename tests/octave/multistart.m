@@ -92,6 +92,20 @@ end
 assert (in_workers.identifier, "Octave:undefined-function");
 assert (! isempty (strfind (in_workers.message, "'multistart_local_bowl' undefined")));
 assert (! isempty (strfind (in_workers.message, "put those in function files")));
+## In a folder of the user's, the failed call's error does not outlive the
+## fix: the same call with a function the workers have runs.
+msk = ms;
+msk.Folder = tempname ();
+try
+  tamrimultistart (@(x) multistart_local_bowl (x), [0; 0], [], [], [], [], lb, ub, [], [], msk);
+  error ("a function of the script reached the workers");
+catch
+end
+assert (! isempty (glob (fullfile (msk.Folder, "*.error"))));
+[~, fk] = tamrimultistart (@(x) x(1)^2 + x(2)^2, [0; 0], [], [], [], [], lb, ub, [], [], msk);
+assert (isfinite (fk));
+confirm_recursive_rmdir (false, "local");
+rmdir (msk.Folder, "s");
 
 ## ---- one start per task, gathered -----------------------------------
 folder = tempname ();

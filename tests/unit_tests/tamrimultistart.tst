@@ -151,6 +151,14 @@ catch
 end
 assert_checktrue(strindex(in_workers, "Undefined variable: session_bowl") <> []);
 assert_checktrue(strindex(in_workers, "put those in a library (genlib)") <> []);
+// In a folder of the user's, the failed call's error does not outlive the
+// fix: the same call with a function the workers have runs.
+kept = TMPDIR + "/tamrimultistart-kept-error";
+msk = ms; msk.Folder = kept;
+assert_checkfalse(execstr("tamrimultistart(through_session, [1; 1], [], [], [], [], lb, ub, [], [], msk)", "errcatch") == 0);
+assert_checktrue(findfiles(kept, "*.error") <> []);
+[xk, fk] = tamrimultistart(through_library, [1; 1], [], [], [], [], lb, ub, [], [], msk);
+assert_checkequal(list(xk, fk), list(xl, fl));
 
 // ---- one start per task, gathered -----------------------------------
 folder = TMPDIR + "/tamrimultistart-tasks";
