@@ -86,14 +86,28 @@ work=$scratch/work
 mkdir -p "$work/runs"
 cp "$root"/examples/cluster/* "$work/"
 cd "$work" || exit 1
-# Each evaluation waits 100 ms instead of the example's 20, the values the
-# same: the runs last long enough to be requeued in the middle on a fast
-# machine, and on a loaded one, where the interpreters take long to start
-# and the queue is looked at less often.
-sed -i 's/pause (0\.02)/pause (0.1)/' camel.m
-sed -i 's/sleep(20)/sleep(100)/' problem.sce
-grep -q 'pause (0.1)' camel.m && grep -q 'sleep(100)' problem.sce ||
-  { echo "FAILED: the example's evaluations could not be slowed down"; exit 1; }
+# A gate in the test's copy of the objective, which changes no value:
+# from its 15th evaluation in a session, a run waits while the file
+# gate-closed is there, saying so with the file held-<task>. Every run is
+# thus in the middle of its evaluations, its journal holding them, when
+# the test requeues it, however slowly a loaded machine runs the tasks.
+touch gate-closed
+cat >>camel.m <<'GATE'
+function camel_gate ()
+  persistent count = 0;
+  count += 1;
+  if (count >= 15 && isfile ("gate-closed"))
+    fclose (fopen (["held-" getenv("SLURM_ARRAY_TASK_ID")], "w"));
+    while (isfile ("gate-closed"))
+      pause (0.05);
+    endwhile
+  endif
+endfunction
+GATE
+sed -i 's/^  pause (0\.02);$/  pause (0.02);\n  camel_gate ();/' camel.m
+sed -i 's/^    sleep(20);$/    sleep(20);\n    global camel_count; if camel_count == [] then camel_count = 0; end; camel_count = camel_count + 1;\n    if camel_count >= 15 \& isfile("gate-closed") then mputl("", "held-" + getenv("SLURM_ARRAY_TASK_ID", "")); while isfile("gate-closed") do sleep(50); end; end/' problem.sce
+grep -q 'camel_gate ();' camel.m && grep -q 'camel_count >= 15' problem.sce ||
+  { echo "FAILED: the gate could not be put into the example's objective"; exit 1; }
 case $lang in
 scilab)
   export TAMRI="$root" TAMRI_SCILAB_LIB="$extra"
@@ -137,14 +151,12 @@ wait_for() {  # seconds condition...: until the condition holds
   done
 }
 
-# Three tasks requeued while their runs are making evaluations: each is
-# killed, goes back to the queue and runs its start again from the
-# beginning, its journal serving what it had done. The queue is looked at
-# every 0.1 s; a running task is requeued as soon as its journal has grown
-# since it was first seen (evaluations are being recorded), however slowly
-# a loaded machine runs it, and at the start of a clock second: with a CPU
-# for every task, nothing but its begin time then holds back its relaunch,
-# which is most likely to fall in the same second.
+# Three tasks requeued while their runs are making evaluations (held at
+# the gate): each is killed, goes back to the queue and runs its start
+# again from the beginning, its journal serving what it had done. They
+# are requeued at the start of a clock second: with a CPU for every task,
+# nothing but its begin time then holds back a relaunch, which is most
+# likely to fall in the same second.
 #
 # Slurm gives a requeued job a begin time some two minutes ahead, because
 # slurmd refuses to launch a job whose credential is no newer, to the
@@ -183,46 +195,32 @@ second_start() {
 # while, or held).
 live_states=PD,R,CG,CF,S,RQ,RH,RF,RS,RV,SE,SI,SO,ST
 queue_empty() { [ -z "$(squeue -h -j "$job" -t "$live_states" 2>/dev/null)" ]; }
-requeued=""
-moving=""
-count=0
-seen=""
-polls=0
-while [ $count -lt 3 ] && [ $polls -lt 2400 ]; do
-  polls=$((polls + 1))
-  running=$(squeue -h -j "$job" -t R -o '%K' 2>/dev/null)
+# Three tasks at the gate, requeued together; the gate opens once their
+# runs have been stopped (they have left the running state), so that each
+# was stopped in the middle.
+held_tasks() { ls | sed -n 's/^held-\([0-9]*\)$/\1/p' | sort -n | head -3; }
+t=0
+while [ "$(held_tasks | wc -l)" -lt 3 ] && [ $t -lt 6000 ]; do
   queue_empty && break
-  ready=""
-  for i in $running; do
-    case " $requeued " in *" $i "*) continue ;; esac
-    [ -s "runs/start-$i.journal" ] || continue
-    size=$(wc -c <"runs/start-$i.journal")
-    case " $seen " in
-      *" $i:"*) ;;
-      *) seen="$seen $i:$size"; continue ;;
-    esac
-    first=$(echo "$seen" | tr ' ' '\n' | sed -n "s/^$i://p")
-    [ "$size" -gt "$first" ] || continue
-    [ -f "runs/start-$i.result" ] && continue
-    ready="$ready $i"
-  done
-  if [ -n "$ready" ]; then
-    second_start
-    for i in $ready; do
-      [ $count -ge 3 ] && break
-      [ -f "runs/start-$i.result" ] && continue
-      # A loaded slurmctld may answer late: a requeue is known by the
-      # task's restart count, not by scontrol's status.
-      scontrol requeue "${job}_$i" 2>/dev/null ||
-        scontrol show job "${job}_$i" 2>/dev/null | grep -q 'Restarts=[1-9]' || continue
-      moving="$moving $i"
-      requeued="$requeued $i"
-      count=$((count + 1))
-      echo "task $i requeued while running"
-    done
-  fi
-  # Brought forward as soon as Slurm has them pending again: the earliest
-  # relaunch there can be.
+  sleep 0.1; t=$((t + 1))
+done
+requeued=""
+count=0
+second_start
+for i in $(held_tasks); do
+  # A loaded slurmctld may answer late: a requeue is known by the task's
+  # restart count, not by scontrol's status.
+  scontrol requeue "${job}_$i" 2>/dev/null ||
+    scontrol show job "${job}_$i" 2>/dev/null | grep -q 'Restarts=[1-9]' || continue
+  requeued="$requeued $i"
+  count=$((count + 1))
+  echo "task $i requeued while running"
+done
+# Brought forward as soon as Slurm has them pending again: the earliest
+# relaunch there can be.
+moving=$requeued
+t=0
+while [ -n "$moving" ] && [ $t -lt 6000 ]; do
   left=""
   for i in $moving; do
     if [ -n "$(squeue -h -j "${job}_$i" -t PD 2>/dev/null)" ]; then
@@ -232,9 +230,9 @@ while [ $count -lt 3 ] && [ $polls -lt 2400 ]; do
     fi
   done
   moving=$left
-  for i in $requeued; do bring_forward "$i"; done
-  sleep 0.05
+  sleep 0.02; t=$((t + 1))
 done
+rm -f gate-closed
 [ $count -ge 3 ] || { echo "FAILED: only $count tasks could be requeued while they ran"; exit 1; }
 # The last ones requeued wait for their begin time to be moved too. The
 # array is done when every task has left its result and none is in the
