@@ -25,6 +25,10 @@ case $action in
 install)
   rm -rf "$work/pkg" "$work/pkg-arch" "$work/local_list" "$work/global_list"
   # A warning (help text Octave cannot read, say) fails the installation.
+  # pkg runs make once for the oct-files and the whole solver: in
+  # parallel, or on a loaded machine it takes many minutes.
+  MAKEFLAGS="-j$(nproc 2>/dev/null || echo 2)"
+  export MAKEFLAGS
   octave_run "pkg install -local '$4'; l = pkg ('list'); assert (numel (l) == 1 && strcmp (l{1}.name, 'tamri')); disp ('installed')" \
     >"$work/install.log" 2>&1
   status=$?
