@@ -1,5 +1,6 @@
 ## The runs of the job array put together: what tamrimultistart returns,
-## and the starts whose tasks have not finished.
+## and the starts whose tasks have not finished; from the folder the
+## problem script names.
 source ("problem.m");
-[x, fval, exitflag, output, solutions] = tamrimultistart_gather ("runs", x0);
+[x, fval, exitflag, output, solutions] = tamrimultistart_gather (ms.Folder, x0);
 printf ("%s\n", output.message);

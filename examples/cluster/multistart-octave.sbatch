@@ -13,8 +13,9 @@
 #SBATCH --cpus-per-task=1
 set -eu
 problem=${1:?usage: sbatch --array=1-K multistart-octave.sbatch problem.m}
-# The tamri package, unless it is on Octave's path already (OCTAVE_PATH).
+# The tamri package, unless it is on Octave's path already (OCTAVE_PATH:
+# both its folders).
 # Slurm stops a task with SIGTERM (a requeue, a preemption, the end of its
 # time): Octave then ends at once, without saving its workspace into the
 # folder; the journal keeps the run.
-exec octave-cli -q --no-history --norc --no-window-system --eval "sigterm_dumps_octave_core (false); sighup_dumps_octave_core (false); if isempty (which ('tamrimultistart')), pkg load tamri; end; source ('$problem');" </dev/null
+exec octave-cli -q --no-history --norc --no-window-system --eval "sigterm_dumps_octave_core (false); sighup_dumps_octave_core (false); if isempty (which ('__tamri_records__')), try, pkg load tamri; catch, error ('multistart-octave.sbatch: the tamri package is not where this Octave looks (it runs with --norc, so no pkg prefix of .octaverc): install it with pkg install, or put both its folders on OCTAVE_PATH (the package folder and its architecture folder, as which (''tamrimultistart'') and which (''__tamri_records__'') give them after pkg load tamri).'); end; end; source ('$problem');" </dev/null
