@@ -9,8 +9,10 @@
 ## @var{folder}: the runs of a job array's tasks (@code{ms.Folder} and
 ## @code{ms.Task}), of worker sessions, or of this session.
 ##
-## @var{folder} holds @file{starts.txt} (the starts and TolCon, written by
-## every task) and, per start @var{i} that has finished,
+## @var{folder} holds @file{starts.txt} (the starts, TolCon, X0, the bounds
+## and the seed, written by the first task and checked by every later one;
+## a different @var{x0} here is refused as another problem's) and, per
+## start @var{i} that has finished,
 ## @file{start-@var{i}.result}; a start without one is not finished and is
 ## named in @code{@var{output}.unfinished} and in @code{@var{output}.message}.
 ## The outputs are those of @code{tamrimultistart} over the finished runs,
