@@ -103,10 +103,12 @@ EOF
   echo "$0: unknown language $lang" >&2; exit 2 ;;
 esac
 
-# A PID namespace per writer where this machine makes them (root).
+# A PID namespace per writer where this machine makes them (root), with
+# its own /proc: Scilab finds itself through /proc/self, which would
+# otherwise be the process of the same number outside.
 isolate=""
-if unshare --pid --fork true 2>/dev/null; then
-  isolate="unshare --pid --fork"
+if unshare --pid --fork --mount-proc true 2>/dev/null; then
+  isolate="unshare --pid --fork --mount-proc"
   echo "each writer in a PID namespace of its own"
 fi
 
