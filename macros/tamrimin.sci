@@ -83,7 +83,7 @@ function [x, fval, exitflag, output, lambda, varargout] = tamrimin(fun, x0, A, b
     // "notify" speaks when the run did not reach a feasible optimum on its
     // own (not after a stop that an output function asked for), or met
     // values that are not finite.
-    if display == "iter" | display == "final" | (display == "notify" & (or(exitflag == [0 -2 -3]) | counts(5) > 0)) then
+    if display == "iter" | display == "final" | (display == "notify" & (or(exitflag == [0 -2 -5]) | counts(5) > 0)) then
         // As fminsearch: a blank line after the "iter" table, none before
         // a summary on its own.
         if display == "iter" then

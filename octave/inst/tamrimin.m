@@ -96,9 +96,6 @@
 ## constraint within @code{TolCon}.
 ## @item 2
 ## Rounding errors ended the run and @var{x} satisfies every constraint.
-## @item 3
-## @var{x} satisfies every constraint within @code{TolCon} and reached
-## @code{ObjectiveLimit}: the first such point evaluated ends the run.
 ## @item 0
 ## @code{MaxFunEvals} evaluations were made.
 ## @item -1
@@ -106,6 +103,9 @@
 ## @item -2
 ## No feasible point was found.
 ## @item -3
+## @var{x} satisfies every constraint within @code{TolCon} and reached
+## @code{ObjectiveLimit}: the first such point evaluated ends the run.
+## @item -5
 ## Values were not finite (NaN or Inf) where the method ended; @var{x} is the
 ## best point evaluated with finite values.
 ## @end table
@@ -173,7 +173,7 @@
 ## @item ObjectiveLimit
 ## a target value of @var{fun}: the first evaluated point feasible within
 ## @code{TolCon} with @code{@var{fun} <= ObjectiveLimit} ends the run there,
-## exitflag 3; default @code{-Inf} (none).
+## exitflag -3; default @code{-Inf} (none).
 ## @item FunValCheck
 ## @qcode{"on"}: a NaN, Inf or complex value is an error naming the
 ## evaluation; @qcode{"off"} (default): such an evaluation has failed.  Its
@@ -354,7 +354,7 @@ function [x, fval, exitflag, output, lambda] = tamrimin (fun, x0, A, b, Aeq, beq
   ## own (not after a stop that an output function asked for), or met
   ## values that are not finite.
   if (opt.display == 3 || opt.display == 2
-      || (opt.display == 1 && (any (exitflag == [0 -2 -3]) || counts(5) > 0)))
+      || (opt.display == 1 && (any (exitflag == [0 -2 -5]) || counts(5) > 0)))
     if (opt.display == 3)
       printf ("\n");
     endif

@@ -142,6 +142,9 @@ constraint_layout checked_layout(const problem &p, std::vector<double> &start,
     if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
         throw std::invalid_argument("tamri::solve: tol_con must be finite and >= 0 (got " +
                                     setting_text(opts.tol_con) + ")");
+    if (opts.max_iterations < 1)
+        throw std::invalid_argument("tamri::solve: max_iterations must be >= 1, INT_MAX for no "
+                                    "limit (got " + std::to_string(opts.max_iterations) + ")");
     if (!opts.typical_x.empty()) {
         if (opts.typical_x.size() != start.size())
             throw std::invalid_argument("tamri::solve: typical_x must have n = " +

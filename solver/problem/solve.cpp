@@ -86,11 +86,18 @@ struct problem_run {
     std::vector<double> con_scale;
     double step = 0.0;  // from the best point before the latest evaluation to it
     std::exception_ptr error;
-    /* The ends the options ask for (target_f, max_seconds), watched after
-     * each evaluation; end is the code of the one reached. */
+    /* The ends the options ask for: target_f and max_seconds, watched
+     * after each evaluation, and max_iterations, before one; end is the
+     * code of the one reached. */
     bool has_target = false;
     std::chrono::steady_clock::time_point started;
     int end = 0;
+    /* The method's iterations as of the latest evaluation. The limit
+     * refuses the point of the next iteration rather than stopping after
+     * the last one allowed, so that a run whose method ends by itself
+     * there ends as it would without the limit. */
+    int iteration = 0;
+    bool refused_point = false;
 
     std::size_t width() const { return static_cast<std::size_t>(layout->n) + 2; }
     const double *record(std::size_t k) const { return records.data() + k * width(); }
@@ -98,6 +105,11 @@ struct problem_run {
     /* One evaluation for cobyla(): true to stop. */
     bool at(const double *u, double &f_out, double *con)
     {
+        if (iteration >= opts->max_iterations) {
+            end = COBYLA_ITERATION_LIMIT;
+            refused_point = true;
+            return true;
+        }
         const int n = layout->n;
         const double *x = u;
         if (!scale.empty()) {
@@ -289,7 +301,9 @@ int problem_progress(const ::tamri_progress *state, void *user_data) noexcept
 {
     auto &run = *static_cast<problem_run *>(user_data);
     try {
-        if (run.progress && run.report(*reinterpret_cast<const ::tamri_progress *>(state)))
+        const auto &method_state = *reinterpret_cast<const ::tamri_progress *>(state);
+        run.iteration = method_state.iteration;
+        if (run.progress && run.report(method_state))
             return 1;
         return run.reached_an_end() ? 1 : 0;
     } catch (...) {
@@ -348,7 +362,8 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
             s.lower = run.lower.data();
             s.upper = run.upper.data();
         }
-        if (progress || run.has_target || opts.max_seconds != HUGE_VAL) {
+        if (progress || run.has_target || opts.max_seconds != HUGE_VAL ||
+            opts.max_iterations != std::numeric_limits<int>::max()) {
             s.progress_fn = reinterpret_cast<::tamri_progress_fn>(&problem_progress);
             s.progress_data = &run;
         }
@@ -376,7 +391,8 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         throw_refusal(code);
     if (code == COBYLA_USER_STOP && run.end != 0)
         code = run.end;
-    const int evaluations = outcome.evaluations;
+    // The point the iteration limit refused was never evaluated.
+    const int evaluations = outcome.evaluations - (run.refused_point ? 1 : 0);
 
     // The point returned (see solution::x) is an evaluated one, with its
     // own values, so that the point, its values and the verdict agree: the
@@ -418,6 +434,8 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     out.message = exit_message(out.exitflag);
     if (out.exitflag == EXIT_NONFINITE && !(std::isfinite(out.f) && std::isfinite(out.violation)))
         out.message = no_finite_point_message();
+    if (code == COBYLA_ITERATION_LIMIT)
+        out.message = iteration_limit_message();
     out.code = static_cast<cobyla_result>(code);
     out.evaluations = evaluations;
     out.computed = evaluations;

@@ -74,7 +74,8 @@ TEST(CobylaHpp, ResultTexts)
         {tamri::COBYLA_TARGET_REACHED,
          "A feasible point reached the target value of the objective"},
         {tamri::COBYLA_TIME_LIMIT, "The time limit was reached"},
-        {8, "Unknown result code"},
+        {tamri::COBYLA_ITERATION_LIMIT, "The iteration limit was reached"},
+        {9, "Unknown result code"},
         {-16, "Unknown result code"},
     };
     for (const row &r : rows) {

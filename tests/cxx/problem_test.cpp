@@ -933,6 +933,8 @@ TEST(Problem, ExitFlags)
         {tamri::COBYLA_TARGET_REACHED, 1.0, 0.0, tamri::EXIT_TARGET_REACHED},
         {tamri::COBYLA_TIME_LIMIT, 1.0, 0.0, tamri::EXIT_TIME_LIMIT},
         {tamri::COBYLA_TIME_LIMIT, 1.0, 5.0, tamri::EXIT_TIME_LIMIT},
+        {tamri::COBYLA_ITERATION_LIMIT, 1.0, 0.0, tamri::EXIT_EVAL_LIMIT},
+        {tamri::COBYLA_ITERATION_LIMIT, 1.0, 5.0, tamri::EXIT_EVAL_LIMIT},
         // Refused settings and failures are never a success.
         {tamri::COBYLA_BAD_DIMENSIONS, 1.0, 0.0, tamri::EXIT_STOPPED},
         {tamri::COBYLA_OUT_OF_MEMORY, 1.0, 0.0, tamri::EXIT_STOPPED},
@@ -944,17 +946,20 @@ TEST(Problem, ExitFlags)
     for (const row &w : rows)
         EXPECT_EQ(tamri::exit_flag_for(w.code, w.f, w.violation, tol), w.flag)
             << "code " << w.code << " f " << w.f << " violation " << w.violation;
-    for (int flag = -4; flag <= 3; ++flag)
-        EXPECT_STRNE(tamri::exit_message(flag), "Unknown exit flag.");
-    EXPECT_STREQ(tamri::exit_message(4), "Unknown exit flag.");
-    // The names of the unscoped enum are the scoped flags, with their old
-    // numbers.
+    for (int flag = -5; flag <= 2; ++flag)
+        EXPECT_STRNE(tamri::exit_message(flag), "Unknown exit flag.") << flag;
+    EXPECT_STREQ(tamri::exit_message(3), "Unknown exit flag.");
+    EXPECT_STREQ(tamri::exit_message(-6), "Unknown exit flag.");
+    // The numbers interpreters show: fmincon's, and -5 for non-finite
+    // values, which it leaves unused.
     EXPECT_EQ(tamri::to_int(tamri::EXIT_CONVERGED), 1);
     EXPECT_EQ(tamri::to_int(tamri::EXIT_ROUNDING_FEASIBLE), 2);
     EXPECT_EQ(tamri::to_int(tamri::EXIT_EVAL_LIMIT), 0);
     EXPECT_EQ(tamri::to_int(tamri::EXIT_STOPPED), -1);
     EXPECT_EQ(tamri::to_int(tamri::EXIT_INFEASIBLE), -2);
-    EXPECT_EQ(tamri::to_int(tamri::EXIT_NONFINITE), -3);
+    EXPECT_EQ(tamri::to_int(tamri::EXIT_TARGET_REACHED), -3);
+    EXPECT_EQ(tamri::to_int(tamri::EXIT_TIME_LIMIT), -4);
+    EXPECT_EQ(tamri::to_int(tamri::EXIT_NONFINITE), -5);
 }
 
 // ---- The ends the options ask for, the reports -------------------------
@@ -1055,6 +1060,63 @@ TEST(Problem, TimeLimitEndsTheRunAfterTheEvaluation)
         }
         EXPECT_TRUE(s.usable());
     }
+}
+
+// max_iterations ends the run after its last iteration, the next one's
+// point refused unevaluated, at the best point the run without a limit
+// had there; a run that converges at its last iteration allowed, or
+// before it, ends as without the limit.
+TEST(Problem, IterationLimitEndsTheRunAfterItsLastIteration)
+{
+    tamri::problem p;
+    p.lower = {0.0, 0.0};
+    p.nonlinear = 1;
+    auto fn = [](const double *x, double &f, double *c, double *) {
+        f = (x[0] - 2.0) * (x[0] - 2.0) + (x[1] - 1.0) * (x[1] - 1.0);
+        c[0] = x[0] * x[0] + x[1] * x[1] - 2.0;
+    };
+    // The unlimited run: the evaluation at which each iteration count is
+    // first reached.
+    std::vector<int> reached;  // reached[k]: evaluations when iteration k was evaluated
+    const tamri::solution full =
+        tamri::solve(p, {0.5, 0.5}, fn, [&](const tamri::progress_report &r) {
+            if (r.iteration >= static_cast<int>(reached.size()))
+                reached.resize(static_cast<std::size_t>(r.iteration) + 1, r.evaluations);
+        });
+    ASSERT_EQ(full.exitflag, tamri::EXIT_CONVERGED);
+    ASSERT_GT(full.iterations, 20);
+    for (int limit : {1, 2, 7, full.iterations - 1}) {
+        SCOPED_TRACE(limit);
+        tamri::solve_options opts;
+        opts.max_iterations = limit;
+        const tamri::solution s = tamri::solve(p, {0.5, 0.5}, fn, opts);
+        EXPECT_EQ(s.iterations, limit);
+        EXPECT_EQ(s.evaluations, reached[static_cast<std::size_t>(limit)]);
+        EXPECT_EQ(s.exitflag, tamri::EXIT_EVAL_LIMIT);
+        EXPECT_EQ(s.code, tamri::COBYLA_ITERATION_LIMIT);
+        EXPECT_STREQ(s.message, tamri::iteration_limit_message());
+        EXPECT_EQ(s.brief_report().rfind("iteration limit reached: ", 0), 0u) << s.brief_report();
+        EXPECT_TRUE(s.usable());
+    }
+    for (int limit : {full.iterations, INT_MAX - 1}) {
+        SCOPED_TRACE(limit);
+        tamri::solve_options opts;
+        opts.max_iterations = limit;
+        const tamri::solution s = tamri::solve(p, {0.5, 0.5}, fn, opts);
+        EXPECT_EQ(s.exitflag, full.exitflag);
+        EXPECT_EQ(s.code, full.code);
+        EXPECT_EQ(s.evaluations, full.evaluations);
+        EXPECT_EQ(s.x, full.x);
+    }
+    // Where both limits fall on one evaluation the evaluation limit
+    // speaks: the method ends the run itself there.
+    tamri::solve_options both;
+    both.max_iterations = 7;
+    both.max_evals = reached[7];
+    const tamri::solution s = tamri::solve(p, {0.5, 0.5}, fn, both);
+    EXPECT_EQ(s.evaluations, reached[7]);
+    EXPECT_EQ(s.exitflag, tamri::EXIT_EVAL_LIMIT);
+    EXPECT_EQ(s.code, tamri::COBYLA_EVAL_LIMIT);
 }
 
 // The method's messages reach solve_options::messages at its level.
@@ -1227,6 +1289,10 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
         "cobyla: max_seconds must be > 0, +inf for no limit (got 0)");
     add("max_seconds NaN", [](P &, O &o) { o.max_seconds = nan; },
         "cobyla: max_seconds must be > 0, +inf for no limit (got nan)");
+    add("max_iterations 0", [](P &, O &o) { o.max_iterations = 0; },
+        "tamri::solve: max_iterations must be >= 1, INT_MAX for no limit (got 0)");
+    add("max_iterations negative", [](P &, O &o) { o.max_iterations = INT_MIN; },
+        "tamri::solve: max_iterations must be >= 1, INT_MAX for no limit (got -2147483648)");
     add("tol_con", [](P &, O &o) { o.tol_con = -1.0; },
         "tamri::solve: tol_con must be finite and >= 0 (got -1)");
     add("typical_x size", [](P &, O &o) { o.typical_x = {1.0}; },

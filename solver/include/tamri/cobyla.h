@@ -159,7 +159,10 @@ typedef enum cobyla_result {
     COBYLA_TARGET_REACHED = 6,
     /* "The time limit was reached": the run's wall-clock time reached
      * its limit after an evaluation. */
-    COBYLA_TIME_LIMIT = 7
+    COBYLA_TIME_LIMIT = 7,
+    /* "The iteration limit was reached": the method made as many
+     * iterations as it was allowed (tamri::solve_options::max_iterations). */
+    COBYLA_ITERATION_LIMIT = 8
 } cobyla_result;
 
 /* The descriptive text of a result code (quoted above), or "Unknown
@@ -214,6 +217,8 @@ static inline const char *cobyla_result_text(int code)
         return "A feasible point reached the target value of the objective";
     case COBYLA_TIME_LIMIT:
         return "The time limit was reached";
+    case COBYLA_ITERATION_LIMIT:
+        return "The iteration limit was reached";
     }
     return "Unknown result code";
 }

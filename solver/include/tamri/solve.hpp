@@ -126,6 +126,7 @@ using ::COBYLA_BAD_MAX_EVALS;
 using ::COBYLA_BAD_BOUNDS;
 using ::COBYLA_TARGET_REACHED;
 using ::COBYLA_TIME_LIMIT;
+using ::COBYLA_ITERATION_LIMIT;
 
 /* The descriptive text of a result code (tamri/cobyla.h lists them). */
 inline const char *result_text(int code) noexcept
@@ -227,6 +228,13 @@ struct solve_options {
     /* Limit on the number of evaluations, as in options (0: the default
      * for n). */
     int max_evals = 0;
+    /* Limit on the method's iterations (>= 1; solution::iterations), the
+     * first simplex being none: once that many were made, the run ends
+     * when the method asks for the next one's point, which is not
+     * evaluated, with EXIT_EVAL_LIMIT (0) and code COBYLA_ITERATION_LIMIT;
+     * a method that ends by itself at its last iteration allowed ends as
+     * without the limit. INT_MAX: none. */
+    int max_iterations = std::numeric_limits<int>::max();
     /* The method's messages, as in options: its level and where they go
      * (empty: stdout). They show the method's own view: the point in u =
      * x / s when scaled, the values it is given; a target or a time limit
@@ -302,26 +310,29 @@ struct solve_options {
  *                                     feasible
  *   COBYLA_TARGET_REACHED       6     target_reached
  *   COBYLA_EVAL_LIMIT           1     eval_limit
+ *   COBYLA_ITERATION_LIMIT      8     eval_limit
  *   COBYLA_TIME_LIMIT           7     time_limit
  *   COBYLA_USER_STOP            3     stopped
  *   COBYLA_NONFINITE_VALUES     4     nonfinite
  *   COBYLA_NONFINITE_RESULT     5     nonfinite
  *
- * So a positive flag is a success, 0 and below are not. A success always
- * comes with solution::usable(). Refused settings are exceptions in both
- * entries, never a code. */
+ * The numbers are fmincon's where it has the same end (-3 is its
+ * ObjectiveLimit); nonfinite takes -5, which it leaves unused. A positive
+ * flag or target_reached is a success, always with solution::usable();
+ * the others are not. Refused settings are exceptions in both entries,
+ * never a code. */
 enum class exit_flag : int {
     converged = 1,          // radius reached rho_final, point feasible
     rounding_feasible = 2,  // rounding errors ended it, point feasible
-    target_reached = 3,     // a feasible point reached target_f
-    eval_limit = 0,         // max_evals evaluations were made
+    eval_limit = 0,         // max_evals evaluations or max_iterations iterations
     stopped = -1,           // a callable asked to stop
     infeasible = -2,        // ended as 1 or 2, no feasible point
+    target_reached = -3,    // a feasible point reached target_f
+    time_limit = -4,        // max_seconds passed
     /* The method's arithmetic overflowed, or no evaluated point had
      * finite values: the solution is the best evaluated point with
      * finite values, if any. */
-    nonfinite = -3,
-    time_limit = -4         // max_seconds passed
+    nonfinite = -5
 };
 
 /* The flag's number, as interpreters show it. */
@@ -415,8 +426,9 @@ struct solution {
     exit_flag exitflag = EXIT_EVAL_LIMIT;
     const char *message = "";  // exit_message(exitflag), one sentence
     /* cobyla()'s own code, or for the ends the layer makes itself
-     * COBYLA_TARGET_REACHED, COBYLA_TIME_LIMIT, and COBYLA_NONFINITE_RESULT
-     * when the method ended normally at a point without finite values. */
+     * COBYLA_TARGET_REACHED, COBYLA_TIME_LIMIT, COBYLA_ITERATION_LIMIT,
+     * and COBYLA_NONFINITE_RESULT when the method ended normally at a
+     * point without finite values. */
     cobyla_result code = COBYLA_NORMAL_RETURN;
     int evaluations = 0;   // made, including one that asked to stop
     /* Its values are finite and violation <= tol_con. */
@@ -487,6 +499,10 @@ inline const char *exit_message(exit_flag flag) noexcept
 /* The sentence of EXIT_NONFINITE when no evaluated point had finite
  * values. */
 COBYLA_API const char *no_finite_point_message() noexcept;
+
+/* The sentence of EXIT_EVAL_LIMIT when max_iterations ended the run
+ * (code COBYLA_ITERATION_LIMIT). */
+COBYLA_API const char *iteration_limit_message() noexcept;
 
 /* Every check solve() makes before its first evaluation: the problem's
  * shape and values, tol_con finite and >= 0, typical_x, and
