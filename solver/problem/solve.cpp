@@ -443,6 +443,16 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     out.iterations = outcome.iterations;
     out.final_radius = outcome.rho;
     out.feasible = finite_values && out.violation <= opts.tol_con;
+    if (run.completed > 0)
+        out.step_size = run.step;
+    // The best point ranks feasible points first, so it is the best
+    // feasible one whenever there is any.
+    if (best != nullptr && std::isfinite(best[n]) && best[n + 1] <= opts.tol_con) {
+        out.best_feasible.found = true;
+        out.best_feasible.x.assign(best, best + n);
+        out.best_feasible.f = best[n];
+        out.best_feasible.violation = best[n + 1];
+    }
 
     multiplier_scales scales;
     scales.x = run.scale;

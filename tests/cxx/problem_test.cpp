@@ -112,6 +112,88 @@ std::vector<published> published_problems()
     return rows;
 }
 
+// solution::step_size and best_feasible are read off the evaluations: the
+// last report's step, and the feasible report of least objective (the
+// first among equals), in the user's units, whatever the scaling; a run
+// without a feasible point has none.
+TEST(Problem, StepSizeAndBestFeasibleAreThoseOfTheEvaluations)
+{
+    struct row {
+        std::string name;
+        published problem;
+        tamri::solve_options opts;
+    };
+    std::vector<row> rows;
+    for (const published &pub : published_problems()) {
+        rows.push_back({pub.name, pub, {}});
+        tamri::solve_options scaled;
+        scaled.scale_by_bounds = true;
+        scaled.scale_values = true;
+        rows.push_back({pub.name + std::string(" scaled"), pub, scaled});
+    }
+    tamri::solve_options short_run;
+    short_run.max_evals = 3;  // HS71 starts off its equality
+    rows.push_back({"HS71 three evaluations", published_problems()[3], short_run});
+    tamri::solve_options single;
+    single.max_evals = 1;
+    rows.push_back({"HS35 one evaluation", published_problems()[2], single});
+    {
+        published none{"infeasible", {}, {3.0}, [](const double *x, double &f, double *, double *) {
+                           f = x[0];
+                       }, {}, 0.0};
+        none.p.lower = {1.0};
+        none.p.a = {1.0};
+        none.p.b = {0.0};
+        rows.push_back({"infeasible", none, {}});
+    }
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::size_t n = r.problem.start.size();
+        double last_step = nan;
+        tamri::feasible_point expected;
+        const tamri::solution s = tamri::solve(
+            r.problem.p, r.problem.start, r.problem.fn,
+            [&](const tamri::progress_report &report) {
+                last_step = report.step;
+                if (report.violation <= r.opts.tol_con && std::isfinite(report.f) &&
+                    (!expected.found || report.f < expected.f)) {
+                    expected.found = true;
+                    expected.x.assign(report.x, report.x + n);
+                    expected.f = report.f;
+                    expected.violation = report.violation;
+                }
+            },
+            r.opts);
+        EXPECT_EQ(s.step_size, last_step);
+        EXPECT_EQ(s.best_feasible.found, expected.found);
+        EXPECT_EQ(s.best_feasible.x, expected.x);
+        if (expected.found) {
+            EXPECT_EQ(s.best_feasible.f, expected.f);
+            EXPECT_EQ(s.best_feasible.violation, expected.violation);
+        } else {
+            EXPECT_TRUE(std::isnan(s.best_feasible.f) && std::isnan(s.best_feasible.violation));
+        }
+        // Unless the method converged at its own last point, the best
+        // point is returned.
+        if (s.feasible && s.exitflag != tamri::EXIT_CONVERGED &&
+            s.exitflag != tamri::EXIT_ROUNDING_FEASIBLE) {
+            EXPECT_EQ(s.best_feasible.x, s.x);
+        }
+        if (s.feasible) {
+            EXPECT_LE(s.best_feasible.f, s.f);
+        }
+    }
+
+    // Nothing evaluated: no step, no point.
+    const tamri::solution s = tamri::solve(
+        tamri::problem{}, {1.0}, [](const double *, double &, double *, double *) { return true; });
+    EXPECT_EQ(s.evaluations, 1);
+    EXPECT_TRUE(std::isnan(s.step_size));
+    EXPECT_FALSE(s.best_feasible.found);
+    EXPECT_TRUE(s.best_feasible.x.empty());
+    EXPECT_TRUE(std::isnan(s.best_feasible.f));
+}
+
 TEST(Problem, PublishedProblemsReachTheirOptima)
 {
     for (const published &r : published_problems()) {

@@ -105,12 +105,14 @@ multistart_result multistart(const problem &p, const std::vector<std::vector<dou
 struct gathered_run {
     int start = 0;               // from 1
     std::vector<double> x0;
-    /* message: exit_message(exitflag); code, final_radius, seconds and
-     * lambda are not recorded (a record holds the four outputs of the
-     * interpreters' runs, whose multi-start solutions, like MultiStart's,
-     * carry no multipliers): lambda's vectors are empty, final_radius is
-     * NaN, and code and seconds keep their defaults (0), which the run's
-     * full_report() and brief_report() show as they are. */
+    /* message: exit_message(exitflag); code, final_radius, step_size,
+     * best_feasible, seconds and lambda are not recorded (a record holds
+     * the four outputs of the interpreters' runs, whose multi-start
+     * solutions, like MultiStart's, carry no multipliers): lambda's
+     * vectors are empty, final_radius and step_size are NaN,
+     * best_feasible is not found, and code and seconds keep their
+     * defaults (0), which the run's full_report() and brief_report() show
+     * as they are. */
     solution run;
     std::string text;            // the message the front end gave
 };

@@ -405,6 +405,15 @@ struct multipliers {
     std::vector<double> eqnonlin;    // nonlinear_eq, for c_eq(x) = 0
 };
 
+/* An evaluated point that is feasible within tol_con, with its values;
+ * found is false (and x empty, f and violation NaN) when there is none. */
+struct feasible_point {
+    bool found = false;
+    std::vector<double> x;
+    double f = std::numeric_limits<double>::quiet_NaN();
+    double violation = std::numeric_limits<double>::quiet_NaN();
+};
+
 /* Outcome of solve(). */
 struct solution {
     /* An evaluated point, with its own values, and the verdict
@@ -449,6 +458,15 @@ struct solution {
     /* The trust-region radius the method ended with (in u = x / s when
      * scaled): rho_final after a normal end. NaN when nothing ran. */
     double final_radius = std::numeric_limits<double>::quiet_NaN();
+    /* The Euclidean length, in x, of the run's last step: from the best
+     * point before the last evaluation to the point it evaluated
+     * (progress_report::step of that evaluation). 0 after a single
+     * evaluation, NaN after none. */
+    double step_size = std::numeric_limits<double>::quiet_NaN();
+    /* Of the evaluated points feasible within tol_con (finite values),
+     * the one of least objective, the first among equals. x may be
+     * another point: the method's last when it converged there. */
+    feasible_point best_feasible;
     /* The wall-clock time of the call, checks included, in seconds. */
     double seconds = 0.0;
 
