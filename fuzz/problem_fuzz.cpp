@@ -292,7 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     CHECK(!refused);
     CHECK(s.evaluations == calls);
-    const int limit = opts.max_evals == 0 ? tamri::default_max_evals(n) : opts.max_evals;
+    const int limit = opts.max_evals == 0 ? tamri::default_solve_max_evals(n) : opts.max_evals;
     CHECK(s.evaluations >= 1 && s.evaluations <= limit);
     CHECK(tamri::to_int(s.exitflag) >= -5 && tamri::to_int(s.exitflag) <= 2);
     CHECK(std::strcmp(s.message, tamri::exit_message(s.exitflag)) == 0 ||

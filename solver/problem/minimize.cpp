@@ -56,12 +56,14 @@ void send_message(const char *text, void *messages) noexcept
     return s;
 }
 
-options method_options(const solve_options &opts)
+options method_options(const solve_options &opts, std::size_t n)
 {
     options method;
     method.rho_initial = opts.rho_initial;
     method.rho_final = opts.rho_final;
     method.max_evals = opts.max_evals;
+    if (opts.max_evals == 0 && n >= 1 && n <= static_cast<std::size_t>(INT_MAX))
+        method.max_evals = default_solve_max_evals(static_cast<int>(n));
     method.verbosity = opts.verbosity;
     method.messages = opts.messages;
     method.target_f = opts.target_f;

@@ -156,7 +156,7 @@ constraint_layout checked_layout(const problem &p, std::vector<double> &start,
                                             "] must be finite and nonzero (got " +
                                             setting_text(opts.typical_x[i]) + ")");
     }
-    const options method = method_options(opts);
+    const options method = method_options(opts, start.size());
     // cobyla() sees the scaled start: its rules apply there.
     std::vector<double> u = start;
     const std::vector<double> scale = scale_factors(p, opts, start);

@@ -68,8 +68,9 @@ std::string setting_text(double v);
 ::tamri_settings method_settings(const options &opts);
 
 /* The settings of solve() that are the method's, as minimize() takes
- * them: the radii, the limit, the messages, target_f and max_seconds. */
-options method_options(const solve_options &opts);
+ * them, for n variables: the radii, the limit (max_evals 0 made
+ * default_solve_max_evals(n)), the messages, target_f and max_seconds. */
+options method_options(const solve_options &opts, std::size_t n);
 
 /* The seconds since start on a steady clock. */
 double seconds_since(const std::chrono::steady_clock::time_point &start) noexcept;

@@ -340,7 +340,7 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     }
     run.nonlinear.resize(static_cast<std::size_t>(layout.nonlinear) +
                          static_cast<std::size_t>(layout.nonlinear_eq));
-    const options method = method_options(opts);
+    const options method = method_options(opts, n);
     if (opts.honor_bounds && (!layout.lower.empty() || !layout.upper.empty())) {
         run.projected.resize(n);
         // In the method's coordinates u = x / s: s is a positive power of
@@ -369,7 +369,7 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         }
         return s;
     }();
-    const int limit = opts.max_evals == 0 ? default_max_evals(layout.n) : opts.max_evals;
+    const int limit = method.max_evals;
     // Room for the first evaluations' records now (up to about 8 MB);
     // later ones may grow it.
     const std::size_t first_rows =

@@ -2,6 +2,7 @@
 // forwards, and how an exception from the callable ends the run.
 #include "tamri/cobyla.hpp"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -29,12 +30,31 @@ TEST(CobylaHpp, DefaultOptions)
     EXPECT_EQ(opts.rho_final, 1e-6);
     EXPECT_EQ(opts.verbosity, 0);
     EXPECT_EQ(opts.max_evals, 0);  // the default for n
-    const tamri::solve_options solve_opts;
-    EXPECT_EQ(solve_opts.rho_initial, opts.rho_initial);
-    EXPECT_EQ(solve_opts.rho_final, opts.rho_final);
-    EXPECT_EQ(solve_opts.max_evals, opts.max_evals);
     EXPECT_EQ(tamri::default_max_evals(2), 2000);
     EXPECT_EQ(tamri::default_max_evals(2000), 40020);
+    // solve()'s are tamrimin's.
+    const tamri::solve_options solve_opts;
+    EXPECT_EQ(solve_opts.rho_initial, 0.5);
+    EXPECT_EQ(solve_opts.rho_final, 1e-8);
+    EXPECT_EQ(solve_opts.max_evals, 0);
+    EXPECT_EQ(solve_opts.max_iterations, INT_MAX);
+    EXPECT_EQ(solve_opts.tol_con, 1e-6);
+    EXPECT_TRUE(solve_opts.scale_by_bounds);
+    EXPECT_TRUE(solve_opts.scale_values);
+    EXPECT_TRUE(solve_opts.honor_bounds);
+    EXPECT_FALSE(solve_opts.check_values);
+    EXPECT_EQ(solve_opts.target_f, -INFINITY);
+    EXPECT_EQ(solve_opts.max_seconds, INFINITY);
+    struct row {
+        int n, limit;
+    };
+    const row limits[] = {{1, 1000},
+                          {2, 2000},
+                          {INT_MAX / 1000, INT_MAX / 1000 * 1000},
+                          {INT_MAX / 1000 + 1, INT_MAX},
+                          {INT_MAX, INT_MAX}};
+    for (const row &r : limits)
+        EXPECT_EQ(tamri::default_solve_max_evals(r.n), r.limit) << r.n;
 }
 
 TEST(CobylaHpp, ResultTexts)

@@ -237,6 +237,8 @@ TEST(Problem, InfeasibleProblemSaysSo)
         SCOPED_TRACE(honor ? "bounds honored" : "bounds as constraints");
         tamri::solve_options opts;
         opts.honor_bounds = honor;
+        // Scaled values would weigh the two violations differently.
+        opts.scale_values = false;
         const tamri::solution s = tamri::solve(
             p, {3.0}, [](const double *x, double &f, double *, double *) { f = x[0]; }, opts);
         EXPECT_EQ(s.exitflag, tamri::EXIT_INFEASIBLE);
@@ -1292,7 +1294,7 @@ TEST(Problem, Reports)
     const tamri::solution run = tamri::solve(
         p, {1.0, 1.0},
         [](const double *x, double &f, double *, double *) { f = x[0] * x[0] + x[1] * x[1]; });
-    EXPECT_EQ(run.final_radius, 1e-6);
+    EXPECT_EQ(run.final_radius, 1e-8);
     EXPECT_GT(run.seconds, 0.0);
     const std::string full = run.full_report();
     EXPECT_NE(full.find("converged (exit flag 1, code 0)"), std::string::npos) << full;
@@ -1300,7 +1302,7 @@ TEST(Problem, Reports)
                         std::to_string(run.evaluations) + " computed)\n"),
               std::string::npos)
         << full;
-    EXPECT_NE(full.find("  final radius  1e-06\n"), std::string::npos) << full;
+    EXPECT_NE(full.find("  final radius  1e-08\n"), std::string::npos) << full;
 }
 
 // ---- The checks --------------------------------------------------------
@@ -1535,8 +1537,10 @@ TEST(Problem, ScalingCutsEvaluations)
         // the run has the whole way to go.
         opts.honor_bounds = false;
         opts.max_evals = 100000;
+        opts.rho_final = 1e-6;
         opts.typical_x = r.typical_x;
         opts.scale_by_bounds = r.by_bounds;
+        opts.scale_values = false;
         // (y = (-10, -1): bounds no wider than ten times the start's
         // magnitude scale the variable.)
         const tamri::solution s = tamri::solve(p, {-1e4, -1e-3}, fn, opts);

@@ -55,7 +55,7 @@
  * SONAME, and the tests hold the Scilab and Octave packages' copies to
  * it. tamri_version() gives the library's own at run time. */
 #define TAMRI_VERSION_MAJOR 0
-#define TAMRI_VERSION_MINOR 2
+#define TAMRI_VERSION_MINOR 3
 #define TAMRI_VERSION_PATCH 0
 
 /* The library's entry points: exported from the shared library while it

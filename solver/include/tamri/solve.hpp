@@ -150,8 +150,9 @@ inline int default_max_evals(int n) noexcept
     return ::tamri_default_max_evals(n);
 }
 
-/* Settings of minimize(); solve_options holds the same radii and limit.
- * The defaults suit variables of order one. */
+/* Settings of minimize(), with the method's own defaults (those of
+ * cobyla()), which suit variables of order one; solve_options holds the
+ * same radii and limit, with tamrimin's defaults. */
 struct options {
     /* First trust-region radius (finite, >= min_radius): about a tenth of
      * the expected distance from the start point to the solution. */
@@ -219,14 +220,28 @@ struct problem {
     int nonlinear_eq = 0;       // entries of c_eq(x) = 0
 };
 
-/* Settings of solve(). */
+/* The evaluation limit that solve_options::max_evals = 0 stands for:
+ * 1000 n, or INT_MAX when that is more (fmincon's default, and
+ * tamrimin's). */
+inline int default_solve_max_evals(int n) noexcept
+{
+    return n > std::numeric_limits<int>::max() / 1000 ? std::numeric_limits<int>::max()
+                                                      : 1000 * n;
+}
+
+/* Settings of solve(). The defaults are tamrimin's, so that a problem
+ * gets the same answer from C++ as from the interpreters' command: a
+ * final radius two decades below tol_con (at a constrained optimum f is
+ * only as accurate as x, to first order), the variables scaled by their
+ * bounds and the values by their sizes at the start, the bounds
+ * honored. minimize() keeps the method's own. */
 struct solve_options {
     /* First and last trust-region radius, as in options (in u = x / s
      * when scaled). */
     double rho_initial = 0.5;
-    double rho_final = 1e-6;
-    /* Limit on the number of evaluations, as in options (0: the default
-     * for n). */
+    double rho_final = 1e-8;
+    /* Limit on the number of evaluations (>= 1), or 0 for
+     * default_solve_max_evals(n). */
     int max_evals = 0;
     /* Limit on the method's iterations (>= 1; solution::iterations), the
      * first simplex being none: once that many were made, the run ends
@@ -267,13 +282,13 @@ struct solve_options {
      * exceeds ten times max(1, |start_i|) (start held within the bounds
      * when they are honored): bounds that much wider than the start only
      * fence the variable in. */
-    bool scale_by_bounds = false;
+    bool scale_by_bounds = true;
     /* Scale the values the method works on: the objective and each of
      * its constraints (bounds, linear rows, c, c_eq) divided by the power
      * of two nearest max(1, |value at the first evaluation|). Feasibility
      * (tol_con), the best point and the verdict stay on the raw values,
      * in the user's units. */
-    bool scale_values = false;
+    bool scale_values = true;
     /* Never call the callable outside [lower, upper] (the default): the
      * run starts from start held within the bounds, and the method's own
      * steps stay inside them (the first simplex steps the way that stays
