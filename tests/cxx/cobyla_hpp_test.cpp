@@ -128,6 +128,7 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
         const char *message;
         double target_f = -INFINITY;
         double max_seconds = INFINITY;
+        int verbosity = 0;
     };
     const row rows[] = {
         {inf, 1e-6, 0, {1, 1}, "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got inf)"},
@@ -144,6 +145,8 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
         {0.5, 1e-6, 0, {1, 1}, "cobyla: target_f must not be NaN (-inf: no target)", nan},
         {0.5, 1e-6, 0, {1, 1}, "cobyla: max_seconds must be > 0, +inf for no limit (got -1)",
          -inf, -1.0},
+        {0.5, 1e-6, 0, {1, 1}, "cobyla: verbosity must be 0, 1, 2 or 3 (got 4)", -inf, inf, 4},
+        {0.5, 1e-6, 0, {1, 1}, "cobyla: verbosity must be 0, 1, 2 or 3 (got -1)", -inf, inf, -1},
         // The first broken rule is the one reported.
         {nan, nan, -1, {nan}, "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got nan)"},
         // No variables comes first.
@@ -162,6 +165,7 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
         opts.max_evals = r.max_evals;
         opts.target_f = r.target_f;
         opts.max_seconds = r.max_seconds;
+        opts.verbosity = r.verbosity;
         try {
             tamri::minimize(r.start, count, 0, opts);
             ADD_FAILURE() << "minimize() ran";
@@ -174,6 +178,7 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
         solve_opts.max_evals = r.max_evals;
         solve_opts.target_f = r.target_f;
         solve_opts.max_seconds = r.max_seconds;
+        solve_opts.verbosity = r.verbosity;
         try {
             tamri::solve(tamri::problem(), r.start,
                           [&count](const double *x, double &f, double *c, double *) {
@@ -199,6 +204,7 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
     edges.rho_initial = tamri::min_radius;
     edges.rho_final = -0.0;
     edges.max_evals = 1;
+    edges.verbosity = 3;
     EXPECT_NO_THROW(tamri::check_options(edges, {0.0, -0.0}));
     edges.rho_initial = 1e300;
     edges.max_evals = 0;

@@ -196,9 +196,9 @@ struct result {
 /* The checks of the method's settings that minimize() and solve() share
  * (solve() applies them to the start as the method sees it, scaled):
  * start not empty and at most INT_MAX coordinates, target_f not NaN,
- * max_seconds > 0, rho_initial finite and >= min_radius, rho_final finite
- * and >= 0, max_evals >= 0, every start coordinate finite and moved by
- * rho_initial. Throws
+ * max_seconds > 0, verbosity 0 to 3, rho_initial finite and >=
+ * min_radius, rho_final finite and >= 0, max_evals >= 0, every start
+ * coordinate finite and moved by rho_initial. Throws
  * std::invalid_argument naming the setting, the rule and the value, e.g.
  * "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got inf)"
  * or "cobyla: start[1] must be finite (got nan)". */
