@@ -79,8 +79,10 @@ int best_run(const std::vector<solution> &runs, double tol_con) noexcept
         const solution &s = runs[i];
         if (!std::isfinite(s.f) || !std::isfinite(s.violation))
             continue;
-        if (best < 0 || detail::better_point(s.f, s.violation, runs[best].f,
-                                             runs[best].violation, tol_con))
+        if (best < 0 || detail::better_point(s.f, s.violation,
+                                             runs[static_cast<std::size_t>(best)].f,
+                                             runs[static_cast<std::size_t>(best)].violation,
+                                             tol_con))
             best = static_cast<int>(i);
     }
     return best;
