@@ -11,7 +11,6 @@ value_view &value_view::operator=(const value_view &other)
     cols = other.cols;
     dims = other.dims;
     numel = other.numel;
-    imag = other.imag;
     sparse = other.sparse;
     strings = other.strings;
     declared_outputs = other.declared_outputs;
@@ -23,7 +22,9 @@ value_view &value_view::operator=(const value_view &other)
     handle = other.handle;
     held_ = other.held_;
     // Values the other view held are this one's own copy now.
-    data = other.data != nullptr && other.data == other.held_.data() ? held_.data() : other.data;
+    data = other.data;
+    imag = other.imag;
+    repoint(other.held_.data());
     return *this;
 }
 
@@ -31,13 +32,14 @@ value_view &value_view::operator=(value_view &&other) noexcept
 {
     if (this == &other)
         return *this;
-    const bool own = other.data != nullptr && other.data == other.held_.data();
+    const double *was = other.held_.data();
+    data = other.data;
+    imag = other.imag;
     kind = other.kind;
     rows = other.rows;
     cols = other.cols;
     dims = std::move(other.dims);
     numel = other.numel;
-    imag = other.imag;
     sparse = other.sparse;
     strings = std::move(other.strings);
     declared_outputs = other.declared_outputs;
@@ -48,15 +50,26 @@ value_view &value_view::operator=(value_view &&other) noexcept
     type_name = std::move(other.type_name);
     handle = other.handle;
     held_ = std::move(other.held_);
-    data = own ? held_.data() : other.data;
+    repoint(was);
     return *this;
 }
 
-void value_view::hold(std::vector<double> values)
+void value_view::repoint(const double *was)
+{
+    if (held_.empty())
+        return;
+    if (data == was)
+        data = held_.data();
+    if (imag != nullptr && imag == was + numel)
+        imag = held_.data() + numel;
+}
+
+void value_view::hold(std::vector<double> values, bool complex)
 {
     held_ = std::move(values);
     data = held_.data();
-    numel = held_.size();
+    numel = complex ? held_.size() / 2 : held_.size();
+    imag = complex ? held_.data() + numel : nullptr;
 }
 
 const value_view *value_view::field(const std::string &name) const

@@ -65,8 +65,9 @@ struct value_view {
     value_view &operator=(value_view &&other) noexcept;
 
     // Sets data to converted values that the view keeps (integers,
-    // booleans).
-    void hold(std::vector<double> values);
+    // booleans); with `complex`, values holds numel real parts then numel
+    // imaginary parts, and imag points to the latter.
+    void hold(std::vector<double> values, bool complex = false);
 
     bool is_empty() const { return numel == 0 && kind != value_kind::string; }
     // A number with no imaginary part: real, integer or logical.
@@ -83,6 +84,9 @@ struct value_view {
     const value_view *field(const std::string &name) const;
 
 private:
+    // data and imag, which pointed into held values at `was`, point into
+    // this view's own.
+    void repoint(const double *was);
     std::vector<double> held_;
 };
 
