@@ -490,17 +490,15 @@ void read_option(const char *name, const char *key, const value_view &v, const d
     } else if (k == "OutputFcn") {
         r.output_fcns = monitors(v, name, d);
         // An output function returns its stop value (as fminsearch asks).
-        const std::vector<const value_view *> each =
-            v.kind == value_kind::cell ? [&] {
-                std::vector<const value_view *> e;
-                for (const value_view &x : v.elements)
-                    e.push_back(&x);
-                return e;
-            }()
-                                       : std::vector<const value_view *>{&v};
-        for (const value_view *f : each)
-            if (f->declared_outputs == 0)
-                refuse(d, text_id::output_fcn_silent, {f->function_name});
+        const auto silent = [&](const value_view &f) {
+            if (f.declared_outputs == 0)
+                refuse(d, text_id::output_fcn_silent, {f.function_name});
+        };
+        if (v.kind == value_kind::cell)
+            for (const value_view &f : v.elements)
+                silent(f);
+        else
+            silent(v);
     } else if (k == "PlotFcns") {
         r.plot_fcns = monitors(v, name, d);
     }
@@ -586,8 +584,8 @@ void read_options(const value_view &options, const dialect &d, request &r)
         return;
     if (options.kind != value_kind::structure || options.numel != 1)
         refuse(d, text_id::options_type);
-    const char *given[sizeof defaults / sizeof defaults[0] + 16];
-    std::size_t given_count = 0;
+    // The honoured options set so far, by their older names.
+    std::vector<const char *> given;
     for (const auto &field : options.fields) {
         const value_view &v = field.second;
         if (v.numel == 0 && (v.kind == value_kind::real || v.kind == value_kind::integer))
@@ -603,8 +601,8 @@ void read_options(const value_view &options, const dialect &d, request &r)
         // The newer spelling stands for the older one; both set is a
         // contradiction, not a choice.
         const char *key = entry->role == role::newer ? entry->same_as : entry->name;
-        for (std::size_t i = 0; i < given_count; ++i) {
-            if (std::strcmp(given[i], key) != 0)
+        for (const char *set : given) {
+            if (std::strcmp(set, key) != 0)
                 continue;
             const char *newer = "";
             for (const option_name &t : table)
@@ -612,8 +610,7 @@ void read_options(const value_view &options, const dialect &d, request &r)
                     newer = t.name;
             refuse(d, text_id::option_twice, {key, newer});
         }
-        if (given_count < sizeof given / sizeof given[0])
-            given[given_count++] = key;
+        given.push_back(key);
         read_option(entry->name, key, v, d, r);
     }
 }

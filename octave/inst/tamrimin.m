@@ -260,15 +260,18 @@
 ## @seealso{fminsearch, optimset, sqp}
 ## @end deftypefn
 
-## PKG_ADD: ## Octave's optimset then knows the options of tamrimin by name.
-## PKG_ADD: __all_opts__ ("tamrimin");
-
 function [x, fval, exitflag, output, lambda] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options)
 
   ## The call forms live here; everything else (the checks, the run, the
   ## messages) is the oct-file's, which reads the arguments as they are.
   if (nargin == 1 && ischar (fun) && strcmp (fun, "defaults"))
-    x = __tamrimin_run__ ("defaults");
+    ## The names come from the oct-file (whose PKG_ADD tells optimset):
+    ## without it, none.
+    if (exist ("__tamrimin_run__") == 3)
+      x = __tamrimin_run__ ("defaults");
+    else
+      x = struct ();
+    endif
     return;
   endif
   if ((nargin < 2 && ! (nargin == 1 && isstruct (fun))) || nargin > 10)

@@ -13,6 +13,11 @@
 #include <exception>
 #include <string>
 
+// Octave's optimset then knows the options of tamrimin by name. (Here, in
+// the folder of the oct-files, which pkg load puts on the path after
+// tamrimin.m's, so that both are found.)
+// PKG_ADD: __all_opts__ ("tamrimin");
+
 #include <octave/oct.h>
 #include <octave/interpreter.h>
 #include <octave/quit.h>
