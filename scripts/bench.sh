@@ -7,7 +7,8 @@
 #      fminsearch, and the plot doc/error-vs-evaluations.png;
 #   3. interpreter overhead per evaluation in Scilab 6.1, console in a file
 #      and in /dev/null;
-#   4. the same for tamrimin (bench/tamrimin_overhead.sce);
+#   4. the same for tamrimin, and the fixed cost of its call (ms) on a run
+#      of 24 evaluations (bench/tamrimin_overhead.sce);
 #   5. evaluations of badly scaled problems with and without scaling;
 #   6. the evaluation journal's cost per evaluation (C++);
 #   7. tamri_minimize() with a progress callback against cobyla();
@@ -21,7 +22,7 @@
 #      (bench/multistart_parallel.sce).
 # Ends with the lines design-problems-solved, collection-solved,
 # evaluations-outside-bounds, journal-cost-per-eval-us, bridge-overhead-ratio,
-# frontend-overhead-ratio, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
+# frontend-overhead-ratio, frontend-call-cost-ms, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
 # solver-seconds-n200, progress-hook-ratio and multistart-parallel-ratio. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,6 +38,7 @@ solver_seconds=n/a
 evals_ratio=n/a
 bridge_ratio=n/a
 frontend_ratio=n/a
+frontend_call_cost=n/a
 design_solved=n/a
 design_evals=n/a
 multistart_ratio=n/a
@@ -122,8 +124,10 @@ else
   if [ -f "$out/frontend.txt" ]; then
     cat "$out/frontend.txt"
     frontend_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/frontend.txt")
+    frontend_call_cost=$(sed -n 's/.* call-cost-ms \([-0-9.]*\).*/\1/p' "$out/frontend.txt")
   fi
   [ -n "$frontend_ratio" ] || frontend_ratio=n/a
+  [ -n "$frontend_call_cost" ] || frontend_call_cost=n/a
 
   echo
   echo "== 8. published design problems, tamrimin at default options (Scilab 6.1)"
@@ -246,6 +250,7 @@ echo "$collection_outside"
 echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
 echo "bridge-overhead-ratio: $bridge_ratio"
 echo "frontend-overhead-ratio: $frontend_ratio"
+echo "frontend-call-cost-ms: $frontend_call_cost"
 echo "octave-overhead-ratio: $octave_ratio"
 echo "octave-call-cost-ms: $octave_call_cost"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
