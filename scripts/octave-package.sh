@@ -48,6 +48,8 @@ makeinfo --no-split -o "$dir/inst/doc.info" "$stage/doc.texi"
 cp "$top"/octave/src/Makefile "$top"/octave/src/*.cc "$top"/octave/src/*.h "$dir/src/"
 # The loop every interpreter's tamrimin shares.
 cp "$top"/frontend/*.h "$dir/src/"
+# The multi-start's rules, the same sources as the Scilab module's.
+cp "$top"/frontend/multistart_*.cpp "$dir/src/"
 # The library's sources, with the journal's POSIX file calls (Octave's
 # packages build with the platform's own compiler, here a POSIX one).
 for part in method problem journal; do

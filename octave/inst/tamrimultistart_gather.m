@@ -23,8 +23,8 @@
 ## @seealso{tamrimultistart, tamrimin}
 ## @end deftypefn
 
-function [x, fval, exitflag, output, solutions] = tamrimultistart_gather (folder, x0, which)
-  if (nargin < 1 || nargin > 3)
+function [x, fval, exitflag, output, solutions, runs] = tamrimultistart_gather (folder, x0, which, ms)
+  if (nargin < 1 || nargin > 4)
     print_usage ();
   endif
   if (! (ischar (folder) && isrow (folder)))
@@ -36,5 +36,8 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart_gather (folder
   if (nargin < 3)
     which = [];
   endif
-  [x, fval, exitflag, output, solutions] = multistart_result (folder, x0, which);
+  if (nargin < 4)
+    ms = [];
+  endif
+  [x, fval, exitflag, output, solutions, runs] = __tamri_records__ ("gather", folder, x0, which, ms);
 endfunction
