@@ -60,6 +60,44 @@ for name = {"TolCon", "ConstraintTolerance"}
   assert ([xr, fr, outr.bestStart], [0.4, 0.4, 4]);
 endfor
 
+## ---- solutions: the runs' ends, grouped, best first ---------------------
+## Each solution is its best run, with the starts whose runs ended within
+## 1e-6 of it (XTolerance, FunctionTolerance); every run in exactly one.
+assert (numel (found) >= 2 && isequal (found(1).X, x) && isequal (found(1).Fval, fval));
+assert (all (diff ([found.Fval]) >= 0));
+members = [];
+for j = 1:numel (found)
+  assert (iscell (found(j).X0) && numel (found(j).X0) == numel (found(j).Starts));
+  for t = 1:numel (found(j).Starts)
+    i = found(j).Starts(t);
+    assert (isequal (found(j).X0{t}, sols(i).X0));
+    assert (abs (sols(i).Fval - found(j).Fval) <= 1e-6 * max (1, abs (found(j).Fval)));
+  endfor
+  members = [members, found(j).Starts];
+endfor
+assert (sort (members), 1:8);
+ms = struct ("NumStarts", 8, "Seed", 2, "Display", "off", "XTolerance", 0.5, "FunctionTolerance", 0.5);
+[~, ~, ~, ~, loose] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
+assert (numel (loose), 2);
+## fmincon's problem structure: the same multi-start.
+problem = struct ("objective", wells, "x0", [1.5; 1.5], "lb", lb, "ub", ub, "nonlcon", halfplane);
+[xs, fs, es, os, fd, rs] = tamrimultistart (problem, struct ("NumStarts", 8, "Seed", 2, "Display", "off"));
+assert (isequal ({xs, fs, es, os, fd, rs}, {x, fval, exitflag, output, found, sols}));
+## Feasible asks for finite values: a NaN objective at a point within the
+## bounds is not feasible, nor a solution.
+nan_below_zero = @(x) ifelse_nan (x);
+function f = ifelse_nan (x)
+  if (x(1) < 0)
+    f = NaN;
+  else
+    f = x(1)^2;
+  endif
+endfunction
+[~, ~, ~, on, sn, rn] = tamrimultistart (nan_below_zero, 0, [], [], [], [], -2, 2, [], ...
+                                         optimset ("MaxFunEvals", 1), struct ("StartPoints", [-1; 1], "Display", "off"));
+assert ([rn.Feasible], [false true]);
+assert ([numel(sn), sn.Starts, on.bestStart], [1, 2, 2]);
+
 ## ---- octave-cli workers: the same runs, errors as the user's -----------
 ms = struct ("NumStarts", 8, "Seed", 2, "Display", "off", "UseParallel", true, "NumWorkers", 3);
 [xp, fvalp, exitflagp, outputp, foundp, solsp] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
@@ -175,6 +213,16 @@ unlink (fullfile (folder, "start-6.result"));
 [~, ~, ~, outputg] = tamrimultistart_gather (folder, [1.5; 1.5]);
 assert (strncmp (outputg.message, "4 of 6 runs finished, ", 22), outputg.message);
 assert (outputg.unfinished, [5 6]);
+## Starts to gather are starts of the folder: another number is refused,
+## named.
+for w = [0, 7, 2.5]
+  try
+    tamrimultistart_gather (folder, [1.5; 1.5], w);
+    error ("start %g was gathered", w);
+  catch err
+    assert (err.message, sprintf ("tamrimultistart_gather: start %g is not one of the 6 starts", w));
+  end
+endfor
 ## The Scilab command's records read the same: a record cut short is
 ## refused, naming the file.
 fid = fopen (fullfile (folder, "start-3.result"), "w");
@@ -201,6 +249,8 @@ bad = {
   struct("NumStarts", 2, "Task", 1), "ms.Task needs ms.Folder"
   struct("NumStarts", 2, "Task", 3, "Folder", tempname ()), "ms.Task must be start numbers from 1 to 2"
   struct("NumStarts", 2, "Folder", "it's"), "ms.Folder must be a path without quotes"
+  struct("NumStarts", 1e12), "ms.NumStarts must be at most 2147483647"
+  struct("NumStarts", 2, "XTolerance", -1), "ms.XTolerance must be a real >= 0"
   struct("NumStart", 2), "unknown setting ms.NumStart"
 };
 for i = 1:rows (bad)

@@ -93,6 +93,55 @@ for name = ["TolCon", "ConstraintTolerance"]
     assert_checkequal([xr, fr, outr.bestStart], [0.4, 0.4, 4]);
 end
 
+// ---- solutions: the runs' ends, grouped, best first ---------------------
+// The 8 runs above end in the two wells: each solution is its best run,
+// with the starts whose runs ended within 1e-6 of it (MultiStart's
+// XTolerance and FunctionTolerance), every run in exactly one.
+assert_checktrue(size(found, "*") >= 2);
+assert_checkequal(found(1).X, x);
+assert_checkequal(found(1).Fval, fval);
+members = [];
+for j = 1:size(found, "*")
+    if j > 1 then
+        assert_checktrue(found(j).Fval >= found(j - 1).Fval);
+    end
+    assert_checkequal(size(found(j).X0), size(found(j).Starts, "*"));
+    for t = 1:size(found(j).Starts, "*")
+        i = found(j).Starts(t);
+        assert_checkequal(found(j).X0(t), sols(i).X0);
+        assert_checktrue(abs(sols(i).Fval - found(j).Fval) <= 1e-6 * max(1, abs(found(j).Fval)));
+    end
+    members = [members, found(j).Starts];
+end
+assert_checkequal(gsort(members, "g", "i"), 1:8);
+// Loose enough, one solution holds the starts of a well; tolerances of 0
+// keep apart any two runs that did not end at the same point to the bit.
+ms = struct("NumStarts", 8, "Seed", 2, "Display", "off", "XTolerance", 0.5, "FunctionTolerance", 0.5);
+[xt, ft, et, ot, loose] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
+assert_checkequal(size(loose, "*"), 2);
+ms.XTolerance = 0; ms.FunctionTolerance = 0;
+[xt, ft, et, ot, strict] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
+assert_checktrue(size(strict, "*") >= size(found, "*"));
+// fmincon's problem structure: the same multi-start.
+problem = struct("objective", wells, "x0", [1.5; 1.5], "lb", lb, "ub", ub, "nonlcon", halfplane);
+[xs, fs, es, os, fd, rs] = tamrimultistart(problem, struct("NumStarts", 8, "Seed", 2, "Display", "off"));
+assert_checkequal(list(xs, fs, es, os, fd, rs), list(x, fval, exitflag, output, found, sols));
+assert_checkerror("tamrimultistart(struct(""x0"", 1), struct(""NumStarts"", 2))", ..
+                  "tamrimultistart: Wrong value for input argument #1: problem.objective expected.");
+// Feasible asks for finite values: a run whose objective is Nan at a
+// point within the bounds is not feasible, nor a solution.
+function f = nan_below_zero(x)
+    if x(1) < 0 then
+        f = %nan;
+    else
+        f = x(1)^2;
+    end
+endfunction
+[xn, fn, en, on, sn, rn] = tamrimultistart(nan_below_zero, 0, [], [], [], [], -2, 2, [], one, ..
+                                           struct("StartPoints", [-1; 1], "Display", "off"));
+assert_checkequal(rows_of(rn, "Feasible"), [%f; %t]);
+assert_checkequal([size(sn, "*"), sn.Starts, on.bestStart], [1, 2, 2]);
+
 // ---- worker sessions: the same runs, errors as the user's ---------------
 ms = struct("NumStarts", 8, "Seed", 2, "Display", "off", "UseParallel", %t, "NumWorkers", 3);
 [xp, fvalp, exitflagp, outputp, foundp, solsp] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
@@ -228,6 +277,12 @@ assert_checkequal(outputg.unfinished, [5; 6]);
 mputl(["tamri-multistart-run 1"; "start 3"], folder + "/start-3.result");
 assert_checkerror("tamrimultistart_gather(folder)", ..
                   "tamrimultistart_gather: " + folder + "/start-3.result: not a whole record.");
+// Starts to gather are starts of the folder: another number is refused,
+// named.
+for w = [0, 7, 2.5]
+    assert_checkerror("tamrimultistart_gather(folder, [1.5; 1.5], w)", ..
+                      msprintf("tamrimultistart_gather: Wrong value for input argument #3: start %s is not one of the 6 starts.", string(w)));
+end
 assert_checkerror("tamrimultistart_gather(TMPDIR + ""/no-such-folder"")", ..
                   "tamrimultistart_gather: " + TMPDIR + "/no-such-folder/starts.txt not found.");
 
@@ -247,6 +302,8 @@ bad = list(..
     list(struct("NumStarts", 2, "Task", 1), "ms.Task needs ms.Folder, where the task leaves its run."), ..
     list(struct("NumStarts", 2, "Task", 3, "Folder", TMPDIR + "/t3"), "ms.Task must be start numbers from 1 to 2 (the starts)."), ..
     list(struct("NumStarts", 2, "Folder", TMPDIR + "/it''s"), "ms.Folder must be a path without quotes, $ or `."), ..
+    list(struct("NumStarts", 1e12), "ms.NumStarts must be at most 2147483647."), ..
+    list(struct("NumStarts", 2, "XTolerance", -1), "ms.XTolerance must be a real >= 0."), ..
     list(struct("NumStart", 2), "unknown setting ""NumStart"""));
 for i = 1:size(bad)
     ms = bad(i)(1);
