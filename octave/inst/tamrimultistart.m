@@ -3,22 +3,28 @@
 
 ## -*- texinfo -*-
 ## @deftypefn  {} {@var{x} =} tamrimultistart (@var{fun}, @var{x0}, @var{A}, @var{b}, @var{Aeq}, @var{beq}, @var{lb}, @var{ub}, @var{nonlcon}, @var{options}, @var{ms})
-## @deftypefnx {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}, @var{solutions}] =} tamrimultistart (@dots{})
-## Run @code{tamrimin} from many starts and return the best run and every
-## run.
+## @deftypefnx {} {@var{x} =} tamrimultistart (@var{problem}, @var{ms})
+## @deftypefnx {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}, @var{solutions}, @var{runs}] =} tamrimultistart (@dots{})
+## Run @code{tamrimin} from many starts and return the best run, the
+## solutions found and every run.
 ##
 ## The first ten arguments are those of @code{tamrimin}, given to every
 ## run unchanged (but @code{Display}, which the runs take as
 ## @qcode{"off"}).  @code{options.Journal} is refused (every run would
 ## share it: @code{ms.Folder} keeps one per start); @code{options.UseParallel}
 ## means nothing to a run, as for @code{tamrimin}: the starts go to
-## workers with @code{ms.UseParallel}.  @var{ms} is a struct of the
-## multi-start's settings:
+## workers with @code{ms.UseParallel}.  @var{problem}, fmincon's problem
+## structure, may stand for them: the fields @code{objective} and
+## @code{x0}, and any of @code{Aineq}, @code{bineq}, @code{Aeq}, @code{beq},
+## @code{lb}, @code{ub}, @code{nonlcon} and @code{options} (absent ones are
+## []).  @var{ms} is a struct of the multi-start's settings:
 ##
 ## @table @code
 ## @item NumStarts
 ## k starts: @var{x0}, then k-1 points of a Latin hypercube over the box
-## [@var{lb}, @var{ub}] (or @code{StartBox}), drawn from @code{Seed}.
+## [@var{lb}, @var{ub}] (or @code{StartBox}), drawn from @code{Seed}.  At
+## most 2147483647; starts that the machine's memory cannot hold are
+## refused with @qcode{"out of memory."}.
 ## @item StartPoints
 ## the starts instead, one a row (@var{x0} is then not added).
 ## @item Seed
@@ -45,23 +51,37 @@
 ## @item Journal
 ## false: no journals in @code{Folder}, nor in the workers' runs (default
 ## true).
+## @item XTolerance
+## @itemx FunctionTolerance
+## how near two runs' ends are to be one solution (default 1e-6 each, as
+## MultiStart's): every |x(j) - y(j)| <= XTolerance * max (1, |y(j)|) and
+## |f - g| <= FunctionTolerance * max (1, |g|), (y, g) the end of the
+## solution's best run.
 ## @end table
 ##
 ## The best run: among runs whose objective and violation are finite,
-## those feasible within @code{TolCon} (or @code{ConstraintTolerance})
-## first and the least objective among them, else the least violation;
-## the first start among equals.
+## those feasible (violation within @code{TolCon}, or
+## @code{ConstraintTolerance}) first and the least objective among them,
+## else the least violation; the first start among equals.  A run is
+## feasible only when its objective and violation are finite.
 ## @var{x} and @var{fval} are that run's.  @var{exitflag} is 1 when the
 ## best is feasible and every run converged (exit flag > 0), 2 when some
 ## did, 0 when none did, -2 when no run ended feasible.  @var{output} holds
 ## @code{funcCount} (all runs), @code{localSolverTotal},
 ## @code{localSolverSuccess} (flag > 0), @code{localSolverIncomplete} (flag
 ## 0), @code{localSolverNoSolution} (flag < 0), @code{bestStart},
-## @code{unfinished} and @code{message}.  @var{solutions} is a struct array,
-## one element per run in the order of the starts, with the fields
-## @code{X}, @code{Fval}, @code{Exitflag}, @code{Output} (as
-## @code{tamrimin} returned them), @code{X0}, @code{Start} and
-## @code{Feasible}.
+## @code{unfinished} and @code{message}.  @var{solutions}, as
+## MultiStart's, holds the distinct ends of the runs with finite values,
+## best first by the rule of the best run (so @code{solutions(1).X} is
+## @var{x}): a struct array with @code{X}, @code{Fval}, @code{Exitflag},
+## @code{Output} (of the solution's best run) and @code{Feasible}, and
+## @code{X0}, a cell array of the starts whose runs ended at that solution
+## (by @code{XTolerance} and @code{FunctionTolerance}: each run, in the
+## order of the rule, joins the first solution it is near, or starts a new
+## one), with @code{Starts}, their numbers.  @var{runs} is every run, a
+## struct array in the order of the starts, with the fields @code{X},
+## @code{Fval}, @code{Exitflag}, @code{Output} (as @code{tamrimin}
+## returned them), @code{X0}, @code{Start} and @code{Feasible}.
 ##
 ## With @code{UseParallel}, @var{fun} and @var{nonlcon} reach the workers
 ## saved to a file: an anonymous function with what it captures, or a
@@ -81,7 +101,9 @@
 ## @group
 ## fun = @@(x) (x(1)^2 - 1)^2 + 0.3 * x(1) + x(2)^2;
 ## ms = struct ("NumStarts", 8, "Seed", 1, "Display", "off");
-## [x, fval] = tamrimultistart (fun, [1; 1], [], [], [], [], [-2; -2], [2; 2], [], [], ms);
+## [x, fval, ~, ~, solutions] = tamrimultistart (fun, [1; 1], [], [], [], [], [-2; -2], [2; 2], [], [], ms);
+## problem = struct ("objective", fun, "x0", [1; 1], "lb", [-2; -2], "ub", [2; 2]);
+## [x, fval] = tamrimultistart (problem, ms);
 ## @end group
 ## @end example
 ## @seealso{tamrimin, tamrimultistart_gather}
