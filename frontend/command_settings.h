@@ -8,7 +8,7 @@
 
 #include <tamri/cobyla.hpp>
 
-namespace tamri_command {
+namespace tamri_frontend {
 
 // Its layout, as a refusal names it.
 constexpr const char *command_settings_layout =
@@ -41,6 +41,8 @@ inline bool read_command_settings(const std::vector<double> &s, tamri::solve_opt
     return true;
 }
 
-}  // namespace tamri_command
+}  // namespace tamri_frontend
+
+namespace tamri_command = tamri_frontend;
 
 #endif

@@ -189,6 +189,7 @@ fi
 echo
 echo "== 9. tamrimin in Octave: overhead per evaluation"
 octave_ratio=n/a
+octave_call_cost=n/a
 octave_installed=no
 octave=$(command -v octave-cli || true)
 if [ -n "$octave" ] && command -v mkoctfile >/dev/null 2>&1; then
@@ -203,6 +204,8 @@ if [ -n "$octave" ] && command -v mkoctfile >/dev/null 2>&1; then
     status=1
   octave_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/octave.txt" 2>/dev/null)
   [ -n "$octave_ratio" ] || octave_ratio=n/a
+  octave_call_cost=$(sed -n 's/.* call-cost-ms \(-\{0,1\}[0-9.]*\).*/\1/p' "$out/octave.txt" 2>/dev/null)
+  [ -n "$octave_call_cost" ] || octave_call_cost=n/a
 else
   echo "octave-cli or mkoctfile missing: Octave benchmark skipped"
   status=1
@@ -244,6 +247,7 @@ echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_
 echo "bridge-overhead-ratio: $bridge_ratio"
 echo "frontend-overhead-ratio: $frontend_ratio"
 echo "octave-overhead-ratio: $octave_ratio"
+echo "octave-call-cost-ms: $octave_call_cost"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
 echo "solver-seconds-n200: $solver_seconds"
