@@ -14,6 +14,14 @@ namespace tamri_command {
 
 namespace {
 
+using tamri_frontend::value_kind;
+using tamri_frontend::value_view;
+
+std::vector<double> numbers_of(const value_view &v)
+{
+    return v.data == nullptr ? std::vector<double>() : std::vector<double>(v.data, v.data + v.numel);
+}
+
 // The library's "multistart: <file>: why", in the command's words.
 [[noreturn]] void refuse_file(const multistart_dialect &words, const std::runtime_error &e)
 {
@@ -47,7 +55,7 @@ bool near(const tamri::detail::run_record &a, const tamri::detail::run_record &b
 
 }  // namespace
 
-multistart_outcome gather_outcome(const std::string &folder, const ms_value &x0,
+multistart_outcome gather_outcome(const std::string &folder, const value_view &x0,
                                   const std::vector<double> &which, double x_tolerance,
                                   double f_tolerance, const multistart_dialect &words)
 {
@@ -60,14 +68,15 @@ multistart_outcome gather_outcome(const std::string &folder, const ms_value &x0,
     }
     out.n = list.n;
     const std::size_t n = static_cast<std::size_t>(list.n);
-    if (x0.type != ms_value::kind::empty) {
+    if (!x0.is_empty()) {
         char text[256];
         std::snprintf(text, sizeof text, words.gather_x0_size, list.n);
-        if (x0.type != ms_value::kind::real || x0.count() != n)
+        if (!(x0.kind == value_kind::real || x0.kind == value_kind::integer) ||
+            x0.data == nullptr || x0.numel != n)
             refuse_gather(words, text);
         // The x0 of the problem whose runs the folder holds, when it says
         // so: a gather with another problem's script is refused.
-        if (!list.x0.empty() && x0.values() != list.x0)
+        if (!list.x0.empty() && numbers_of(x0) != list.x0)
             refuse_gather(words, [&] {
                 std::string path = folder + "/starts.txt";
                 std::string t;
@@ -191,41 +200,47 @@ multistart_outcome gather_outcome(const std::string &folder, const ms_value &x0,
     return out;
 }
 
-bool record_field_of(const ms_field &field, tamri::detail::record_field &out)
+bool record_field_of(const std::string &name, const value_view &value,
+                     tamri::detail::record_field &out)
 {
     out = tamri::detail::record_field();
-    out.name = field.name;
-    switch (field.value.type) {
-    case ms_value::kind::text:
+    out.name = name;
+    if (value.is_one_string()) {
         out.is_text = true;
-        out.text = field.value.text;
+        out.text = value.strings[0];
         return true;
-    case ms_value::kind::empty:
-        return true;
-    case ms_value::kind::real:
-    case ms_value::kind::logical:
-        out.values = field.value.values();
-        return true;
-    default:
-        return false;
     }
+    // A text of several lines is one, joined by spaces.
+    if (value.kind == value_kind::string) {
+        out.is_text = true;
+        for (std::size_t i = 0; i < value.strings.size(); ++i)
+            out.text += (i > 0 ? " " : "") + value.strings[i];
+        return true;
+    }
+    if (value.is_empty())
+        return true;
+    if (value.is_numeric() && value.data != nullptr) {
+        out.values = numbers_of(value);
+        return true;
+    }
+    return false;
 }
 
-void write_run(const std::string &folder, int start, const ms_value &x0, const ms_value &x,
-               double fval, int exitflag, const std::vector<ms_field> &output,
+void write_run(const std::string &folder, int start, const value_view &x0, const value_view &x,
+               double fval, int exitflag, const value_view &output,
                const multistart_dialect &words)
 {
     tamri::detail::run_record r;
     r.start = start;
-    r.x0 = x0.values();
-    r.x = x.values();
+    r.x0 = numbers_of(x0);
+    r.x = numbers_of(x);
     r.fval = fval;
     r.exitflag = exitflag;
-    for (const ms_field &f : output) {
+    for (const auto &f : output.fields) {
         tamri::detail::record_field field;
         // What a record cannot hold stays out of it (tamrimin's output
         // holds numbers and texts only).
-        if (record_field_of(f, field))
+        if (record_field_of(f.first, f.second, field))
             r.output.push_back(std::move(field));
     }
     try {

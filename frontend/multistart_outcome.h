@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "multistart_dialect.h"
-#include "multistart_view.h"
+#include "value_view.h"
 #include "problem/multistart_format.h"
 
 namespace tamri_command {
@@ -41,21 +41,23 @@ struct multistart_outcome {
 };
 
 // which: start numbers, empty for all. x0: the problem's start as the
-// caller gave it (empty: not given), checked against starts.txt. Throws
-// multistart_refusal in the dialect's words, naming the file at fault.
-multistart_outcome gather_outcome(const std::string &folder, const ms_value &x0,
+// caller gave it (absent or []: not given), checked against starts.txt.
+// Throws multistart_refusal in the dialect's words, naming the file at
+// fault.
+multistart_outcome gather_outcome(const std::string &folder, const tamri_frontend::value_view &x0,
                                   const std::vector<double> &which, double x_tolerance,
                                   double f_tolerance, const multistart_dialect &words);
 
 // A field of an interpreter's output struct for a record: numbers (real,
 // logical) or a text; false for anything else, which a record cannot
 // hold.
-bool record_field_of(const ms_field &field, tamri::detail::record_field &out);
+bool record_field_of(const std::string &name, const tamri_frontend::value_view &value,
+                     tamri::detail::record_field &out);
 
-// Writes start i's record into folder.
-void write_run(const std::string &folder, int start, const ms_value &x0, const ms_value &x,
-               double fval, int exitflag, const std::vector<ms_field> &output,
-               const multistart_dialect &words);
+// Writes start i's record into folder; output: the run's output struct.
+void write_run(const std::string &folder, int start, const tamri_frontend::value_view &x0,
+               const tamri_frontend::value_view &x, double fval, int exitflag,
+               const tamri_frontend::value_view &output, const multistart_dialect &words);
 
 // The table of Display "iter": its header and a start's line.
 std::string iter_header();

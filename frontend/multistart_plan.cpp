@@ -18,6 +18,9 @@ namespace tamri_command {
 
 namespace {
 
+using tamri_frontend::value_kind;
+using tamri_frontend::value_view;
+
 const char *const known_settings[] = {"NumStarts", "StartPoints",       "Seed",   "StartBox",
                                       "UseParallel", "NumWorkers",      "Display", "Folder",
                                       "Task",      "Journal",           "XTolerance",
@@ -50,25 +53,32 @@ std::string format_int(const char *pattern, long long a, long long b)
     refuse(words, std::string(words.settings_at) + "ms." + name + " must be " + rule + words.end);
 }
 
-bool is_real(const ms_value &v)
+// Real numbers: doubles, or integers converted exactly.
+bool is_real(const value_view &v)
 {
-    return v.type == ms_value::kind::real;
+    return (v.kind == value_kind::real || v.kind == value_kind::integer) && !v.sparse &&
+           v.data != nullptr && v.dims.empty();
 }
 
-bool all_finite(const ms_value &v)
+bool is_text(const value_view &v)
 {
-    for (std::size_t i = 0; i < v.count(); ++i)
+    return v.is_one_string();
+}
+
+bool all_finite(const value_view &v)
+{
+    for (std::size_t i = 0; i < v.numel; ++i)
         if (!std::isfinite(v.data[i]))
             return false;
     return true;
 }
 
 // An integer >= least (and below 2^53, where doubles stop counting).
-double whole(const ms_value &v, double least, const std::string &name,
+double whole(const value_view &v, double least, const std::string &name,
              const multistart_dialect &words)
 {
     const std::string rule = "an integer >= " + std::to_string(static_cast<long long>(least));
-    if (!is_real(v) || !v.is_scalar())
+    if (!is_real(v) || v.numel != 1)
         bad_setting(words, name, rule);
     const double x = v.data[0];
     if (!std::isfinite(x) || x < least || x != std::floor(x) || x >= 9007199254740992.0)
@@ -76,17 +86,17 @@ double whole(const ms_value &v, double least, const std::string &name,
     return x;
 }
 
-bool flag(const ms_value &v, const std::string &name, const multistart_dialect &words)
+bool flag(const value_view &v, const std::string &name, const multistart_dialect &words)
 {
     const bool number = words.numbers_as_booleans && is_real(v);
-    if (!(v.type == ms_value::kind::logical || number) || !v.is_scalar())
+    if (!(v.kind == value_kind::logical || number) || v.numel != 1)
         bad_setting(words, name, words.yes_or_no);
     return v.data[0] != 0.0;
 }
 
-double tolerance(const ms_value &v, const std::string &name, const multistart_dialect &words)
+double tolerance(const value_view &v, const std::string &name, const multistart_dialect &words)
 {
-    if (!is_real(v) || !v.is_scalar() || !std::isfinite(v.data[0]) || v.data[0] < 0)
+    if (!is_real(v) || v.numel != 1 || !std::isfinite(v.data[0]) || v.data[0] < 0)
         bad_setting(words, name, "a real >= 0");
     return v.data[0];
 }
@@ -123,40 +133,46 @@ void refuse(const multistart_dialect &words, const std::string &what)
     throw multistart_refusal("tamrimultistart: " + what, words.identifier);
 }
 
-void read_solution_tolerances(const std::vector<ms_field> &ms, const multistart_dialect &words,
+void read_solution_tolerances(const value_view &ms, const multistart_dialect &words,
                               double &x_tolerance, double &f_tolerance)
 {
-    for (const ms_field &f : ms) {
-        if (f.value.type == ms_value::kind::empty)
+    if (ms.kind != value_kind::structure)
+        return;
+    for (const auto &f : ms.fields) {
+        if (f.second.is_empty())
             continue;
-        if (f.name == "XTolerance")
-            x_tolerance = tolerance(f.value, f.name, words);
-        else if (f.name == "FunctionTolerance")
-            f_tolerance = tolerance(f.value, f.name, words);
+        if (f.first == "XTolerance")
+            x_tolerance = tolerance(f.second, f.first, words);
+        else if (f.first == "FunctionTolerance")
+            f_tolerance = tolerance(f.second, f.first, words);
     }
 }
 
-multistart_plan plan_multistart(const ms_value &x0, const ms_value &lb, const ms_value &ub,
-                                const std::vector<ms_field> *options,
-                                const std::vector<ms_field> &ms,
+multistart_plan plan_multistart(const value_view &x0, const value_view &lb, const value_view &ub,
+                                const value_view &options, const value_view &ms,
                                 const multistart_dialect &words)
 {
-    if (!is_real(x0) || x0.count() == 0)
+    if (!is_real(x0) || x0.numel == 0)
         refuse(words, words.x0_type);
-    const std::size_t n = x0.count();
+    if (!(options.kind == value_kind::structure && options.numel == 1) &&
+        !options.is_empty_matrix())
+        refuse(words, words.options_type);
+    if (ms.kind != value_kind::structure || ms.numel != 1)
+        refuse(words, words.settings_type);
+    const std::size_t n = x0.numel;
     multistart_plan plan;
 
     // The runs' tolerance, for the best run's rule (tamrimin's default when
     // unset; tamrimin itself refuses both spellings at once, or a bad one).
-    if (options != nullptr) {
-        for (const ms_field &f : *options) {
-            const ms_value &v = f.value;
-            if ((same_name(f.name, "TolCon", words.names_any_case) ||
-                 same_name(f.name, "ConstraintTolerance", words.names_any_case)) &&
+    {
+        for (const auto &f : options.fields) {
+            const value_view &v = f.second;
+            if ((same_name(f.first, "TolCon", words.names_any_case) ||
+                 same_name(f.first, "ConstraintTolerance", words.names_any_case)) &&
                 is_real(v) && v.is_scalar())
                 plan.tol_con = v.data[0];
-            if (same_name(f.name, "Journal", words.names_any_case) &&
-                v.type == ms_value::kind::text && !v.text.empty())
+            if (same_name(f.first, "Journal", words.names_any_case) &&
+                is_text(v) && !v.strings[0].empty())
                 refuse(words, std::string(words.options_at) +
                                   "options.Journal would be shared by every run: give ms.Folder, "
                                   "which keeps one journal per start" +
@@ -165,11 +181,11 @@ multistart_plan plan_multistart(const ms_value &x0, const ms_value &lb, const ms
     }
 
     double num_starts = 0;
-    const ms_value *start_points = nullptr, *start_box = nullptr, *task = nullptr;
+    const value_view *start_points = nullptr, *start_box = nullptr, *task = nullptr;
     double seed = 0;
-    for (const ms_field &f : ms) {
-        const std::string &name = f.name;
-        const ms_value &v = f.value;
+    for (const auto &f : ms.fields) {
+        const std::string &name = f.first;
+        const value_view &v = f.second;
         bool known = false;
         for (const char *k : known_settings)
             known = known || name == k;
@@ -180,7 +196,7 @@ multistart_plan plan_multistart(const ms_value &x0, const ms_value &lb, const ms
             refuse(words, std::string(words.settings_at) + format(words.unknown_setting, name) +
                               " (known: " + list + ")" + words.end);
         }
-        if (v.type == ms_value::kind::empty)
+        if (v.is_empty())
             continue;
         if (name == "NumStarts") {
             num_starts = whole(v, 1, name, words);
@@ -214,20 +230,20 @@ multistart_plan plan_multistart(const ms_value &x0, const ms_value &lb, const ms
         } else if (name == "Journal") {
             plan.journal = flag(v, name, words);
         } else if (name == "Display") {
-            if (v.type != ms_value::kind::text ||
-                (v.text != "off" && v.text != "final" && v.text != "iter"))
+            if (!is_text(v) || (v.strings[0] != "off" && v.strings[0] != "final" &&
+                                v.strings[0] != "iter"))
                 bad_setting(words, name, "\"off\", \"final\" or \"iter\"");
-            plan.display = v.text;
+            plan.display = v.strings[0];
         } else if (name == "Folder") {
-            if (v.type != ms_value::kind::text)
+            if (!is_text(v))
                 bad_setting(words, name, "the path of a folder (a string)");
             // The path goes into the workers' scripts and their shell.
-            if (v.text.find_first_of("'\"$`") != std::string::npos)
+            if (v.strings[0].find_first_of("'\"$`") != std::string::npos)
                 bad_setting(words, name, "a path without quotes, $ or `");
-            plan.folder = v.text;
+            plan.folder = v.strings[0];
         } else if (name == "Task") {
             bool starts_from_1 = is_real(v);
-            for (std::size_t i = 0; starts_from_1 && i < v.count(); ++i)
+            for (std::size_t i = 0; starts_from_1 && i < v.numel; ++i)
                 starts_from_1 = v.data[i] >= 1 && v.data[i] == std::floor(v.data[i]);
             if (!starts_from_1)
                 bad_setting(words, name, "start numbers from 1");
@@ -261,7 +277,7 @@ multistart_plan plan_multistart(const ms_value &x0, const ms_value &lb, const ms
         } else {
             plan.seed = seed;
             plan.starts.reserve(k);
-            plan.starts.push_back(x0.values());
+            plan.starts.emplace_back(x0.data, x0.data + x0.numel);
             if (k > 1) {
                 std::vector<double> lower(n), upper(n);
                 if (start_box != nullptr) {
@@ -272,8 +288,8 @@ multistart_plan plan_multistart(const ms_value &x0, const ms_value &lb, const ms
                 } else {
                     const double inf = std::numeric_limits<double>::infinity();
                     for (std::size_t j = 0; j < n; ++j) {
-                        lower[j] = is_real(lb) && lb.count() == n ? lb.data[j] : -inf;
-                        upper[j] = is_real(ub) && ub.count() == n ? ub.data[j] : inf;
+                        lower[j] = is_real(lb) && lb.numel == n ? lb.data[j] : -inf;
+                        upper[j] = is_real(ub) && ub.numel == n ? ub.data[j] : inf;
                     }
                     for (std::size_t j = 0; j < n; ++j)
                         if (!std::isfinite(lower[j]) || !std::isfinite(upper[j]))
@@ -303,11 +319,11 @@ multistart_plan plan_multistart(const ms_value &x0, const ms_value &lb, const ms
     }
 
     if (task != nullptr) {
-        for (std::size_t i = 0; i < task->count(); ++i)
+        for (std::size_t i = 0; i < task->numel; ++i)
             if (task->data[i] > static_cast<double>(k))
                 bad_setting(words, "Task",
                             "start numbers from 1 to " + std::to_string(k) + " (the starts)");
-        for (std::size_t i = 0; i < task->count(); ++i)
+        for (std::size_t i = 0; i < task->numel; ++i)
             plan.todo.push_back(static_cast<int>(task->data[i]));
     } else {
         plan.todo.reserve(k);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "multistart_dialect.h"
-#include "multistart_view.h"
+#include "value_view.h"
 
 namespace tamri_command {
 
@@ -35,20 +35,24 @@ struct multistart_plan {
     double f_tolerance = default_solution_f_tolerance;
 };
 
-// Throws multistart_refusal (bad settings, a folder-less Task, starts that
-// cannot be drawn), "out of memory." when the starts would not fit.
-// options: the fields of the options struct, or null for [] (not a
-// struct: the binding refuses it with words.options_type).
-multistart_plan plan_multistart(const ms_value &x0, const ms_value &lb, const ms_value &ub,
-                                const std::vector<ms_field> *options,
-                                const std::vector<ms_field> &ms,
+// The interpreter's arguments as they are: x0, lb, ub, options (a struct
+// or []) and ms (a struct). Throws multistart_refusal (bad settings, a
+// folder-less Task, starts that cannot be drawn), "out of memory." when
+// the starts would not fit.
+multistart_plan plan_multistart(const tamri_frontend::value_view &x0,
+                                const tamri_frontend::value_view &lb,
+                                const tamri_frontend::value_view &ub,
+                                const tamri_frontend::value_view &options,
+                                const tamri_frontend::value_view &ms,
                                 const multistart_dialect &words);
 
 // Only the settings that group the runs into solutions (XTolerance,
 // FunctionTolerance) of a settings struct handed to the gather; the others
 // are not looked at there.
-void read_solution_tolerances(const std::vector<ms_field> &ms, const multistart_dialect &words,
-                              double &x_tolerance, double &f_tolerance);
+// ms: a struct, or anything else for none.
+void read_solution_tolerances(const tamri_frontend::value_view &ms,
+                              const multistart_dialect &words, double &x_tolerance,
+                              double &f_tolerance);
 
 // "tamrimultistart: " + what, refused with the dialect's identifier.
 [[noreturn]] void refuse(const multistart_dialect &words, const std::string &what);

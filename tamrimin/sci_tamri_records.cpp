@@ -44,8 +44,8 @@
 
 namespace {
 
-using tamri_command::ms_field;
-using tamri_command::ms_value;
+using tamri_frontend::value_kind;
+using tamri_frontend::value_view;
 
 struct bad_argument {
     std::string message;
@@ -63,7 +63,7 @@ const tamri_command::multistart_dialect &words()
 }
 
 template <class T>
-bool integers(types::InternalType *v, ms_value &out)
+bool integers(types::InternalType *v, value_view &out)
 {
     T *a = dynamic_cast<T *>(v);
     if (a == nullptr)
@@ -71,70 +71,66 @@ bool integers(types::InternalType *v, ms_value &out)
     std::vector<double> d(static_cast<std::size_t>(a->getSize()));
     for (std::size_t i = 0; i < d.size(); ++i)
         d[i] = static_cast<double>(a->get(static_cast<int>(i)));
-    out.take(std::move(d));
+    out.hold(std::move(d));
     return true;
 }
 
-// The value as the rules read it; the matrix's own doubles where it has
-// them.
-ms_value view_of(types::InternalType *v)
+// The value as the rules read it: a real matrix through a pointer to its
+// own doubles, integers and booleans converted exactly, strings, and a
+// 1x1 struct field by field.
+value_view view_of(types::InternalType *v)
 {
-    ms_value out;
+    value_view out;
     out.type_name = scilab_host::narrow(v->getTypeStr());
+    out.handle = v;
     if (v->isGenericType()) {
         types::GenericType *g = v->getAs<types::GenericType>();
         out.rows = static_cast<std::size_t>(g->getRows());
-        out.cols = static_cast<std::size_t>(g->getSize() / (g->getRows() > 0 ? g->getRows() : 1));
+        out.cols = static_cast<std::size_t>(g->getCols());
+        out.numel = static_cast<std::size_t>(g->getSize());
+        if (g->getDims() > 2)
+            for (int k = 0; k < g->getDims(); ++k)
+                out.dims.push_back(static_cast<std::size_t>(g->getDimsArray()[k]));
     }
     if (v->isDouble()) {
         types::Double *d = v->getAs<types::Double>();
-        if (d->getSize() == 0) {
-            out.type = ms_value::kind::empty;
-            out.rows = out.cols = 0;
-        } else {
-            out.type = d->isComplex() ? ms_value::kind::complex : ms_value::kind::real;
-            out.data = d->get();
-        }
+        out.kind = d->isComplex() ? value_kind::complex : value_kind::real;
+        out.data = d->get();
     } else if (v->isBool()) {
         types::Bool *b = v->getAs<types::Bool>();
         std::vector<double> d(static_cast<std::size_t>(b->getSize()));
         for (std::size_t i = 0; i < d.size(); ++i)
             d[i] = b->get(static_cast<int>(i)) != 0 ? 1.0 : 0.0;
-        out.take(std::move(d));
-        out.type = ms_value::kind::logical;
+        out.hold(std::move(d));
+        out.kind = value_kind::logical;
     } else if (v->isInt()) {
-        if (integers<types::Int8>(v, out) || integers<types::UInt8>(v, out) ||
-            integers<types::Int16>(v, out) || integers<types::UInt16>(v, out) ||
-            integers<types::Int32>(v, out) || integers<types::UInt32>(v, out) ||
-            integers<types::Int64>(v, out) || integers<types::UInt64>(v, out))
-            out.type = ms_value::kind::real;
-        else
-            out.type = ms_value::kind::other;
-    } else if (v->isString() && v->getAs<types::String>()->getSize() == 1) {
-        out.type = ms_value::kind::text;
-        out.text = scilab_host::narrow(v->getAs<types::String>()->get(0));
+        out.kind = value_kind::integer;
+        if (!(integers<types::Int8>(v, out) || integers<types::UInt8>(v, out) ||
+              integers<types::Int16>(v, out) || integers<types::UInt16>(v, out) ||
+              integers<types::Int32>(v, out) || integers<types::UInt32>(v, out) ||
+              integers<types::Int64>(v, out) || integers<types::UInt64>(v, out)))
+            out.kind = value_kind::other;
+    } else if (v->isString()) {
+        out.kind = value_kind::string;
+        types::String *t = v->getAs<types::String>();
+        for (int i = 0; i < t->getSize(); ++i)
+            out.strings.push_back(scilab_host::narrow(t->get(i)));
+    } else if (v->isStruct()) {
+        out.kind = value_kind::structure;
+        types::Struct *st = v->getAs<types::Struct>();
+        if (st->getSize() == 1) {
+            types::SingleStruct *one = st->get(0);
+            types::String *names = one->getFieldNames();
+            for (int i = 0; i < names->getSize(); ++i)
+                out.fields.emplace_back(scilab_host::narrow(names->get(i)),
+                                        view_of(one->get(names->get(i))));
+            names->killMe();
+        }
+    } else if (v->isCallable()) {
+        out.kind = value_kind::function;
     } else {
-        out.type = ms_value::kind::other;
+        out.kind = v->isList() ? value_kind::cell : value_kind::other;
     }
-    return out;
-}
-
-// A 1x1 struct's fields, in its order.
-std::vector<ms_field> fields_of(types::InternalType *v)
-{
-    std::vector<ms_field> out;
-    types::Struct *st = v->getAs<types::Struct>();
-    if (st->getSize() != 1)
-        return out;
-    types::SingleStruct *s = st->get(0);
-    types::String *names = s->getFieldNames();
-    for (int i = 0; i < names->getSize(); ++i) {
-        ms_field f;
-        f.name = scilab_host::narrow(names->get(i));
-        f.value = view_of(s->get(names->get(i)));
-        out.push_back(std::move(f));
-    }
-    names->killMe();
     return out;
 }
 
@@ -228,20 +224,11 @@ types::Function::ReturnValue plan(types::typed_list &in, types::typed_list &out)
 {
     if (in.size() != 6)
         throw bad_argument{"tamrimultistart: tamri_records: plan takes 5 arguments"};
-    const ms_value x0 = view_of(in[1]), lb = view_of(in[2]), ub = view_of(in[3]);
-    std::vector<ms_field> options;
-    const bool no_options = in[4]->isDouble() && in[4]->getAs<types::Double>()->getSize() == 0;
-    if (!no_options && !is_struct_1x1(in[4]))
-        tamri_command::refuse(words(), words().options_type);
-    if (!no_options)
-        options = fields_of(in[4]);
-    if (!is_struct_1x1(in[5]))
-        tamri_command::refuse(words(), words().settings_type);
-    const std::vector<ms_field> ms = fields_of(in[5]);
-    const tamri_command::multistart_plan p =
-        tamri_command::plan_multistart(x0, lb, ub, no_options ? nullptr : &options, ms, words());
+    const value_view x0 = view_of(in[1]);
+    const tamri_command::multistart_plan p = tamri_command::plan_multistart(
+        x0, view_of(in[2]), view_of(in[3]), view_of(in[4]), view_of(in[5]), words());
 
-    const int k = static_cast<int>(p.starts.size()), n = static_cast<int>(x0.count());
+    const int k = static_cast<int>(p.starts.size()), n = static_cast<int>(x0.numel);
     double *to = nullptr;
     types::Double *starts = new types::Double(k, n, &to);
     for (int i = 0; i < k; ++i)
@@ -271,23 +258,22 @@ types::Function::ReturnValue gather(types::typed_list &in, int count, types::typ
     if (in.size() != 5)
         throw bad_argument{"tamrimultistart: tamri_records: gather takes 4 arguments"};
     const std::string folder = text_argument(in, 1);
-    const ms_value x0 = view_of(in[2]);
+    const value_view x0 = view_of(in[2]);
     const std::vector<double> which = values(in, 3);
     double x_tol = tamri_command::default_solution_x_tolerance;
     double f_tol = tamri_command::default_solution_f_tolerance;
-    if (is_struct_1x1(in[4]))
-        tamri_command::read_solution_tolerances(fields_of(in[4]), words(), x_tol, f_tol);
+    tamri_command::read_solution_tolerances(view_of(in[4]), words(), x_tol, f_tol);
     const tamri_command::multistart_outcome o =
         tamri_command::gather_outcome(folder, x0, which, x_tol, f_tol, words());
-    types::GenericType *like =
-        x0.type == ms_value::kind::real ? in[2]->getAs<types::GenericType>() : nullptr;
+    types::GenericType *like = x0.is_empty() ? nullptr : in[2]->getAs<types::GenericType>();
 
     const tamri::detail::run_record *best =
         o.best >= 0 ? &o.runs[static_cast<std::size_t>(o.best)] : nullptr;
     out.push_back(best != nullptr ? shaped(best->x, like)
-                                  : shaped(like != nullptr ? x0.values()
-                                                           : std::vector<double>(o.n, 0.0),
-                                           like));
+                                  : shaped(like != nullptr
+                                                   ? std::vector<double>(x0.data, x0.data + x0.numel)
+                                                   : std::vector<double>(o.n, 0.0),
+                                               like));
     if (count < 2)
         return types::Function::OK;
     out.push_back(scalar(best != nullptr ? best->fval : std::numeric_limits<double>::quiet_NaN()));
@@ -442,7 +428,7 @@ types::Function::ReturnValue sci_tamri_records(types::typed_list &in, int count,
                                    "struct"};
             tamri_command::write_run(folder, static_cast<int>(start), view_of(in[3]),
                                      view_of(in[4]), number_argument(in, 5),
-                                     static_cast<int>(number_argument(in, 6)), fields_of(in[7]),
+                                     static_cast<int>(number_argument(in, 6)), view_of(in[7]),
                                      words());
             return types::Function::OK;
         }
@@ -456,12 +442,13 @@ types::Function::ReturnValue sci_tamri_records(types::typed_list &in, int count,
                 throw bad_argument{"tamrimultistart: tamri_records: a run's output must be a "
                                    "struct"};
             double violation = std::numeric_limits<double>::quiet_NaN(), evaluations = 0;
-            for (const ms_field &f : fields_of(in[4])) {
-                if (f.name == "constrviolation" && f.value.type == ms_value::kind::real)
-                    violation = f.value.data[0];
-                if (f.name == "funcCount" && f.value.type == ms_value::kind::real)
-                    evaluations = f.value.data[0];
-            }
+            const value_view output = view_of(in[4]);
+            if (const value_view *v = output.field("constrviolation"))
+                if (v->kind == value_kind::real && v->numel == 1)
+                    violation = v->data[0];
+            if (const value_view *v = output.field("funcCount"))
+                if (v->kind == value_kind::real && v->numel == 1)
+                    evaluations = v->data[0];
             const std::string line = tamri_command::iter_line(
                 static_cast<int>(number_argument(in, 1)), number_argument(in, 2),
                 violation, static_cast<int>(number_argument(in, 3)), evaluations, true);

@@ -20,7 +20,6 @@
 //       after seconds
 // Failures are errors in the words of the commands.
 #include <cmath>
-#include <deque>
 #include <exception>
 #include <limits>
 #include <new>
@@ -34,11 +33,11 @@
 
 #include "multistart_outcome.h"
 #include "multistart_plan.h"
+#include "octave_views.h"
 
 namespace {
 
-using tamri_command::ms_field;
-using tamri_command::ms_value;
+using tamri_frontend::value_view;
 
 const tamri_command::multistart_dialect &words()
 {
@@ -50,65 +49,9 @@ struct refusal {
     std::string identifier;
 };
 
-// The arrays whose data the views point into, alive for the call.
-using keeper = std::deque<NDArray>;
-
-ms_value view_of(const octave_value &v, keeper &kept)
-{
-    ms_value out;
-    out.type_name = v.class_name();
-    out.rows = static_cast<std::size_t>(v.rows());
-    out.cols = static_cast<std::size_t>(v.numel() / (v.rows() > 0 ? v.rows() : 1));
-    if (v.is_string()) {
-        out.type = ms_value::kind::text;
-        out.text = v.rows() <= 1 ? v.string_value() : std::string();
-        if (v.rows() > 1)
-            out.type = ms_value::kind::other;
-        return out;
-    }
-    if (v.isnumeric() || v.islogical()) {
-        if (v.isempty()) {
-            out.type = ms_value::kind::empty;
-            out.rows = out.cols = 0;
-            return out;
-        }
-        if (v.iscomplex()) {
-            out.type = ms_value::kind::complex;
-            return out;
-        }
-        if (v.is_double_type() && !v.issparse()) {
-            // The value's own storage, shared, not copied.
-            kept.push_back(v.array_value());
-            out.data = kept.back().data();
-            out.type = ms_value::kind::real;
-            return out;
-        }
-        const NDArray a = v.array_value();
-        out.take(std::vector<double>(a.data(), a.data() + a.numel()));
-        out.type = v.islogical() ? ms_value::kind::logical : ms_value::kind::real;
-        return out;
-    }
-    out.type = ms_value::kind::other;
-    return out;
-}
-
 bool is_scalar_struct(const octave_value &v)
 {
     return v.isstruct() && v.numel() == 1;
-}
-
-std::vector<ms_field> fields_of(const octave_value &v, keeper &kept)
-{
-    std::vector<ms_field> out;
-    const octave_scalar_map m = v.scalar_map_value();
-    const string_vector keys = m.keys();
-    for (octave_idx_type i = 0; i < keys.numel(); ++i) {
-        ms_field f;
-        f.name = keys(i);
-        f.value = view_of(m.contents(keys(i)), kept);
-        out.push_back(std::move(f));
-    }
-    return out;
 }
 
 std::string text_argument(const octave_value_list &args, int i)
@@ -160,26 +103,17 @@ octave_scalar_map output_struct(const tamri::detail::run_record &r)
     return m;
 }
 
-octave_value_list plan(const octave_value_list &args)
+octave_value_list plan(octave_views &views, const octave_value_list &args)
 {
     if (args.length() != 6)
         throw refusal{"tamrimultistart: __tamri_records__: plan takes 5 arguments",
                       "tamrimultistart:records"};
-    keeper kept;
-    const ms_value x0 = view_of(args(1), kept), lb = view_of(args(2), kept),
-                   ub = view_of(args(3), kept);
-    const bool no_options = args(4).isempty() && !args(4).isstruct();
-    if (!no_options && !is_scalar_struct(args(4)))
-        tamri_command::refuse(words(), words().options_type);
-    if (!is_scalar_struct(args(5)))
-        tamri_command::refuse(words(), words().settings_type);
-    std::vector<ms_field> options;
-    if (!no_options)
-        options = fields_of(args(4), kept);
+    const value_view x0 = views.view(args(1));
     const tamri_command::multistart_plan p = tamri_command::plan_multistart(
-        x0, lb, ub, no_options ? nullptr : &options, fields_of(args(5), kept), words());
+        x0, views.view(args(2)), views.view(args(3)), views.view(args(4)), views.view(args(5)),
+        words());
     const octave_idx_type k = static_cast<octave_idx_type>(p.starts.size());
-    const octave_idx_type n = static_cast<octave_idx_type>(x0.count());
+    const octave_idx_type n = static_cast<octave_idx_type>(x0.numel);
     Matrix starts(k, n);
     for (octave_idx_type i = 0; i < k; ++i)
         for (octave_idx_type j = 0; j < n; ++j)
@@ -197,23 +131,21 @@ octave_value_list plan(const octave_value_list &args)
     return octave_value(s);
 }
 
-octave_value_list gather(const octave_value_list &args, int nargout)
+octave_value_list gather(octave_views &views, const octave_value_list &args, int nargout)
 {
     if (args.length() != 5)
         throw refusal{"tamrimultistart: __tamri_records__: gather takes 4 arguments",
                       "tamrimultistart:records"};
-    keeper kept;
     const std::string folder = text_argument(args, 1);
-    const ms_value x0 = view_of(args(2), kept);
+    const value_view x0 = views.view(args(2));
     const std::vector<double> which = values(args(3));
     double x_tol = tamri_command::default_solution_x_tolerance;
     double f_tol = tamri_command::default_solution_f_tolerance;
-    if (is_scalar_struct(args(4)))
-        tamri_command::read_solution_tolerances(fields_of(args(4), kept), words(), x_tol, f_tol);
+    tamri_command::read_solution_tolerances(views.view(args(4)), words(), x_tol, f_tol);
     const tamri_command::multistart_outcome o =
         tamri_command::gather_outcome(folder, x0, which, x_tol, f_tol, words());
     const dim_vector dims = args(2).dims();
-    const dim_vector *like = x0.type == ms_value::kind::real ? &dims : nullptr;
+    const dim_vector *like = x0.is_empty() ? nullptr : &dims;
 
     octave_value_list out;
     const tamri::detail::run_record *best =
@@ -295,14 +227,15 @@ octave_value_list gather(const octave_value_list &args, int nargout)
     return out;
 }
 
-octave_value_list act(const octave_value_list &args, int nargout)
+octave_value_list act(octave::interpreter &interp, const octave_value_list &args, int nargout)
 {
     const std::string action = text_argument(args, 0);
     const int nargs = args.length();
+    octave_views views(interp);
     if (action == "plan")
-        return plan(args);
+        return plan(views, args);
     if (action == "gather")
-        return gather(args, nargout);
+        return gather(views, args, nargout);
     if (action == "starts" && nargs == 8) {
         const std::string folder = text_argument(args, 1);
         const Matrix rows = args(2).matrix_value();
@@ -321,14 +254,13 @@ octave_value_list act(const octave_value_list &args, int nargout)
         return octave_value_list();
     }
     if (action == "run" && nargs == 8) {
-        keeper kept;
         if (!is_scalar_struct(args(7)))
             throw refusal{"tamrimultistart: __tamri_records__: a run's output must be a struct",
                           "tamrimultistart:records"};
         tamri_command::write_run(text_argument(args, 1), static_cast<int>(args(2).double_value()),
-                                 view_of(args(3), kept), view_of(args(4), kept),
+                                 views.view(args(3)), views.view(args(4)),
                                  args(5).double_value(), static_cast<int>(args(6).double_value()),
-                                 fields_of(args(7), kept), words());
+                                 views.view(args(7)), words());
         return octave_value_list();
     }
     if (action == "header" && nargs == 1)
@@ -362,13 +294,13 @@ std::string without_prefix(const std::string &what)
 
 }  // namespace
 
-DEFUN_DLD(__tamri_records__, args, nargout,
+DEFMETHOD_DLD(__tamri_records__, interp, args, nargout,
           "-*- texinfo -*-\n@deftypefn {} {} __tamri_records__ (@dots{})\n"
           "Internal to tamrimultistart: the multi-start's rules and files.\n@end deftypefn")
 {
     refusal failed;
     try {
-        return act(args, nargout);
+        return act(interp, args, nargout);
     } catch (const refusal &e) {
         failed = e;
     } catch (const tamri_command::multistart_refusal &e) {

@@ -15,34 +15,40 @@
 
 namespace {
 
-using tamri_command::ms_field;
-using tamri_command::ms_value;
+using tamri_frontend::value_kind;
+using tamri_frontend::value_view;
+using ms_field = std::pair<std::string, value_view>;
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-ms_value real(std::vector<double> v, std::size_t rows = 1)
+value_view real(std::vector<double> v, std::size_t rows = 1)
 {
-    ms_value out;
-    out.type = v.empty() ? ms_value::kind::empty : ms_value::kind::real;
+    value_view out;
+    out.kind = value_kind::real;
     out.rows = v.empty() ? 0 : rows;
     out.cols = v.empty() ? 0 : v.size() / rows;
-    out.take(std::move(v));
+    out.hold(std::move(v));
     return out;
 }
 
-ms_value logical(bool b)
+value_view logical(bool b)
 {
-    ms_value out = real({b ? 1.0 : 0.0});
-    out.type = ms_value::kind::logical;
+    value_view out = real({b ? 1.0 : 0.0});
+    out.kind = value_kind::logical;
     return out;
 }
 
-ms_value text(const std::string &t)
+value_view text(const std::string &t)
 {
-    ms_value out;
-    out.type = ms_value::kind::text;
-    out.rows = out.cols = 1;
-    out.text = t;
+    return tamri_frontend::string_view(t);
+}
+
+value_view fields(std::vector<ms_field> f)
+{
+    value_view out;
+    out.kind = value_kind::structure;
+    out.rows = out.cols = out.numel = 1;
+    out.fields = std::move(f);
     return out;
 }
 
@@ -50,11 +56,11 @@ const tamri_command::multistart_dialect &scilab = tamri_command::scilab_multista
 const tamri_command::multistart_dialect &octave = tamri_command::octave_multistart_words();
 
 std::string refusal(const std::vector<ms_field> &ms, const tamri_command::multistart_dialect &w,
-                    const ms_value &x0 = real({0, 0}), const ms_value &lb = real({-1, -1}),
-                    const ms_value &ub = real({1, 1}))
+                    const value_view &x0 = real({0, 0}), const value_view &lb = real({-1, -1}),
+                    const value_view &ub = real({1, 1}))
 {
     try {
-        tamri_command::plan_multistart(x0, lb, ub, nullptr, ms, w);
+        tamri_command::plan_multistart(x0, lb, ub, real({}), fields(ms), w);
     } catch (const tamri_command::multistart_refusal &e) {
         return e.what();
     }
@@ -128,7 +134,7 @@ TEST(MultistartPlan, OneRuleInEachInterpretersWords)
     EXPECT_EQ(refusal(three, octave, real({0, 0}), real({2, -1}), real({1, 1})),
               "tamrimultistart: LB(1) exceeds UB(1)");
     // Starts that no memory holds, in the same sentence for both.
-    const ms_value wide = real(std::vector<double>(1000, 0.0));
+    const value_view wide = real(std::vector<double>(1000, 0.0));
     const std::vector<ms_field> many = {{"NumStarts", real({2e9})}, {"StartBox", real({})}};
     for (const auto *w : {&scilab, &octave})
         EXPECT_EQ(refusal(many, *w, wide, real({}), real({})), "tamrimultistart: out of memory.");
@@ -136,12 +142,12 @@ TEST(MultistartPlan, OneRuleInEachInterpretersWords)
 
 TEST(MultistartPlan, TheLibrarysStartsAndTheRunsTolerance)
 {
-    const ms_value x0 = real({0.5, 0.25}), lb = real({-1, 0}), ub = real({1, 10});
-    const std::vector<ms_field> ms = {{"NumStarts", real({4})}, {"Seed", real({7})},
-                                      {"UseParallel", logical(true)}, {"Display", text("off")}};
-    const std::vector<ms_field> options = {{"ConstraintTolerance", real({0.25})}};
-    const auto a = tamri_command::plan_multistart(x0, lb, ub, &options, ms, scilab);
-    const auto b = tamri_command::plan_multistart(x0, lb, ub, &options, ms, octave);
+    const value_view x0 = real({0.5, 0.25}), lb = real({-1, 0}), ub = real({1, 10});
+    const value_view ms = fields({{"NumStarts", real({4})}, {"Seed", real({7})},
+                                  {"UseParallel", logical(true)}, {"Display", text("off")}});
+    const value_view options = fields({{"ConstraintTolerance", real({0.25})}});
+    const auto a = tamri_command::plan_multistart(x0, lb, ub, options, ms, scilab);
+    const auto b = tamri_command::plan_multistart(x0, lb, ub, options, ms, octave);
     const auto drawn = tamri::start_points({-1, 0}, {1, 10}, 3, 7);
     ASSERT_EQ(a.starts.size(), 4u);
     EXPECT_EQ(a.starts[0], (std::vector<double>{0.5, 0.25}));
@@ -154,12 +160,27 @@ TEST(MultistartPlan, TheLibrarysStartsAndTheRunsTolerance)
     EXPECT_TRUE(a.use_parallel && b.use_parallel);
     // Octave takes option names in any case, as optimset does; Scilab's
     // are as written.
-    const std::vector<ms_field> lower_case = {{"tolcon", real({0.5})}};
-    EXPECT_EQ(tamri_command::plan_multistart(x0, lb, ub, &lower_case, ms, octave).tol_con, 0.5);
-    EXPECT_EQ(tamri_command::plan_multistart(x0, lb, ub, &lower_case, ms, scilab).tol_con, 1e-6);
-    const std::vector<ms_field> journal = {{"Journal", text("j")}};
-    EXPECT_THROW(tamri_command::plan_multistart(x0, lb, ub, &journal, ms, scilab),
+    const value_view lower_case = fields({{"tolcon", real({0.5})}});
+    EXPECT_EQ(tamri_command::plan_multistart(x0, lb, ub, lower_case, ms, octave).tol_con, 0.5);
+    EXPECT_EQ(tamri_command::plan_multistart(x0, lb, ub, lower_case, ms, scilab).tol_con, 1e-6);
+    const value_view journal = fields({{"Journal", text("j")}});
+    EXPECT_THROW(tamri_command::plan_multistart(x0, lb, ub, journal, ms, scilab),
                  tamri_command::multistart_refusal);
+    // options and ms must be what they are, in the words of each.
+    for (const auto *w : {&scilab, &octave}) {
+        try {
+            tamri_command::plan_multistart(x0, lb, ub, text("quiet"), ms, *w);
+            ADD_FAILURE() << "options accepted";
+        } catch (const tamri_command::multistart_refusal &e) {
+            EXPECT_EQ(std::string(e.what()), std::string("tamrimultistart: ") + w->options_type);
+        }
+        try {
+            tamri_command::plan_multistart(x0, lb, ub, real({}), real({3}), *w);
+            ADD_FAILURE() << "ms accepted";
+        } catch (const tamri_command::multistart_refusal &e) {
+            EXPECT_EQ(std::string(e.what()), std::string("tamrimultistart: ") + w->settings_type);
+        }
+    }
 }
 
 struct scratch_folder {
@@ -188,10 +209,10 @@ struct five_runs {
         const double ends[5][4] = {{1.0, 2.0, 0, 1}, {3.0, 0.5, 0, 1}, {1.0 + 1e-9, 2.0, 0, 1},
                                    {2.0, nan, 0, -3}, {9.0, -7.0, 0.5, -2}};
         for (int i = 0; i < 5; ++i) {
-            std::vector<ms_field> output = {{"iterations", real({3})},
-                                            {"funcCount", real({10})},
-                                            {"constrviolation", real({ends[i][2]})},
-                                            {"message", text("a run")}};
+            const value_view output = fields({{"iterations", real({3})},
+                                              {"funcCount", real({10})},
+                                              {"constrviolation", real({ends[i][2]})},
+                                              {"message", text("a run")}});
             tamri_command::write_run(folder, i + 1, real({static_cast<double>(i)}),
                                      real({ends[i][0]}), ends[i][1],
                                      static_cast<int>(ends[i][3]), output, scilab);
@@ -202,7 +223,7 @@ struct five_runs {
 TEST(MultistartOutcome, SolutionsBestFirstWithTheirStarts)
 {
     five_runs f;
-    const auto o = tamri_command::gather_outcome(f.folder, ms_value(), {}, 1e-6, 1e-6, scilab);
+    const auto o = tamri_command::gather_outcome(f.folder, value_view(), {}, 1e-6, 1e-6, scilab);
     ASSERT_EQ(o.runs.size(), 5u);
     // Feasible asks for finite values: the NaN run (violation 0) is not.
     EXPECT_EQ(o.feasible, (std::vector<bool>{true, true, true, false, false}));
@@ -215,7 +236,7 @@ TEST(MultistartOutcome, SolutionsBestFirstWithTheirStarts)
     EXPECT_EQ(o.solutions[2].members, (std::vector<int>{4}));
     EXPECT_EQ(o.message, "5 runs, 3 converged; the best, f(x) = 0.5 (feasible), from start 2.");
     // Loose tolerances join the two feasible ends too.
-    const auto loose = tamri_command::gather_outcome(f.folder, ms_value(), {}, 1, 2, scilab);
+    const auto loose = tamri_command::gather_outcome(f.folder, value_view(), {}, 1, 2, scilab);
     EXPECT_EQ(loose.solutions.size(), 2u);
     // The output fields come back as they were written, in their order.
     ASSERT_EQ(o.runs[0].output.size(), 4u);
@@ -230,7 +251,7 @@ TEST(MultistartOutcome, StartsToGatherAreTheFoldersOwn)
         const std::string shown = w == 2.5 ? "2.5" : std::to_string(static_cast<int>(w));
         for (const auto *words : {&scilab, &octave}) {
             try {
-                tamri_command::gather_outcome(f.folder, ms_value(), {1, w}, 1e-6, 1e-6, *words);
+                tamri_command::gather_outcome(f.folder, value_view(), {1, w}, 1e-6, 1e-6, *words);
                 ADD_FAILURE() << w << ": gathered";
             } catch (const tamri_command::multistart_refusal &e) {
                 EXPECT_EQ(std::string(e.what()),
@@ -243,7 +264,7 @@ TEST(MultistartOutcome, StartsToGatherAreTheFoldersOwn)
     }
     // A start not finished is named, not refused.
     std::filesystem::remove(f.dir.path / "start-4.result");
-    const auto o = tamri_command::gather_outcome(f.folder, ms_value(), {4, 5}, 1e-6, 1e-6, octave);
+    const auto o = tamri_command::gather_outcome(f.folder, value_view(), {4, 5}, 1e-6, 1e-6, octave);
     EXPECT_EQ(o.unfinished, (std::vector<int>{4}));
     EXPECT_EQ(o.message, "1 of 2 runs finished, 0 converged; the best, f(x) = -7 (not feasible), "
                          "from start 5. Not finished: start 4.");
