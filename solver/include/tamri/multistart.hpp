@@ -77,7 +77,11 @@ COBYLA_API multistart_result multistart(const problem &p,
  * not the others (a run's clock starts with it).
  * An exception from a run (a callable's, a journal's) comes out once the
  * running runs have ended: the one of the lowest start that failed, as in
- * turn; starts after it are not begun. */
+ * turn; starts after it are not begun. With opts.verbosity > 0 the
+ * method's messages reach opts.messages (or stdout) a whole line at a
+ * time, each line after its start's number from 1 ("start 3: ..."), so
+ * that runs on threads do not cut into each other's lines. A start of
+ * another size than the problem's is refused as such. */
 template <class Evaluate>
 multistart_result multistart(const problem &p, const std::vector<std::vector<double>> &starts,
                              Evaluate &&evaluate, const solve_options &opts = solve_options(),
