@@ -171,6 +171,8 @@ next_step evaluation_step(solver_state &s)
     double *column = vertex_col(s, s.drop_index - 1);
     for (int k = 0; k < s.m + 2; ++k)
         column[k] = s.cur_values[k];
+    if (s.initial_phase && s.drop_index == s.n)
+        s.first_simplex_stored = true;
     // After the values are stored, so that a stop at the first evaluation
     // returns the start with its values.
     if (stopped_by_progress(s, false))

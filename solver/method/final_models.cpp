@@ -10,16 +10,11 @@ namespace tamri {
 void keep_final_models(const solver_state &s, final_models &models)
 {
     models.filled = false;
-    // Before the first build the simplex is not whole. A run that ends
-    // in the evaluation step without a trial pending was evaluating a
-    // vertex the geometry step had already moved: its column of the
-    // simplex no longer matches its values.
-    if (s.iterations < 1)
-        return;
-    const bool ended_evaluating = s.result == COBYLA_EVAL_LIMIT ||
-                                  s.result == COBYLA_USER_STOP ||
-                                  s.result == COBYLA_NONFINITE_VALUES;
-    if (ended_evaluating && !s.trial_pending)
+    // The first simplex is whole once its last vertex has values; later
+    // steps replace a vertex only together with its values (a geometry
+    // point's, or a trial's, once evaluated), so every later end has
+    // whole models.
+    if (s.initial_phase && !s.first_simplex_stored)
         return;
     const int n = s.n, m = s.m;
     for (int j = 0; j <= n; ++j) {
@@ -32,6 +27,10 @@ void keep_final_models(const solver_state &s, final_models &models)
         for (int k = 0; k <= m; ++k)
             values[k] = vertex_value(s, k, j);
     }
+    if (models.inverse != nullptr)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                models.inverse[i + static_cast<std::ptrdiff_t>(j) * n] = simplex_inv_at(s, i, j);
     models.filled = true;
 }
 

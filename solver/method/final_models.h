@@ -11,14 +11,18 @@ namespace tamri {
 // In the method's own variables and values (constraints con_k >= 0):
 // the n + 1 vertices (vertex j from j * n, the pole last) and at each the
 // m constraint values and the objective (vertex j's from j * (m + 1)),
-// on which the method builds its linear models. The caller gives the
+// on which the method builds its linear models, and (when the caller
+// gives room for it) the method's inverse of the vertices' offsets from
+// the pole (column-major, row j for vertex j: g_i = sum_j d_j W(j, i) is
+// the gradient that interpolates differences d_j). The caller gives the
 // arrays; the run fills them and sets filled when its last simplex is
-// whole and its values are those of its vertices (not when the run ends
-// in its first n + 1 evaluations, or while a vertex that moved awaits
-// its values).
+// whole and its values are those of its vertices: at any end after its
+// first n + 1 evaluations, since a vertex of the method changes only
+// together with its values.
 struct final_models {
     double *vertices = nullptr;  // n * (n + 1)
     double *values = nullptr;    // (m + 1) * (n + 1)
+    double *inverse = nullptr;   // n * n, or null: not copied
     bool filled = false;
 };
 

@@ -30,6 +30,7 @@ void set_up(solver_state &s, double rho_initial)
     s.iterations = 0;
     s.initial_phase = true;
     s.initial_made = 0;
+    s.first_simplex_stored = false;
     s.tries = 0;
     s.geometry_blocked = false;
     // No value is known before the first evaluation: a callback that

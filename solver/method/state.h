@@ -66,6 +66,9 @@ struct solver_state {
     // evaluations made, unless some failed).
     bool initial_phase;
     int initial_made;
+    // The last vertex of the first simplex has its values (a stop right
+    // after it leaves the simplex whole before the phase ends).
+    bool first_simplex_stored;
     // Failed tries of the point being evaluated, for the next one.
     int tries;
     // The latest geometry point could not be placed far enough from its
