@@ -6,15 +6,15 @@
 // equalities' multipliers free).
 //
 // The cost stays a small part of the run's at any n: the models'
-// gradients come from the method's own inverse of its simplex (O(n^2)
-// each, and only for the objective and the nonlinear constraints), and
+// gradients come from the method, from its own inverse of its simplex
+// (O(n^2) each, and only for the objective and the nonlinear
+// constraints; a QR of the simplex only across a fixed variable), and
 // the least squares never factors a bound's gradient, a unit vector: a
 // bound in the fit takes up its coordinate exactly, and only the few
 // other gradients, on the coordinates left, go through a QR.
 #include "problem_layer.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -311,67 +311,6 @@ std::vector<double> bounded_least_squares(const candidates &c, const std::vector
     return z;
 }
 
-/* The models' gradients (in the method's variables u, rows of the
- * method's values already in the user's units) of the rows asked for,
- * from the method's inverse of its simplex, refined against the
- * vertices' offsets d (row j: vertex j's offset from the pole) until
- * they interpolate the values to rounding. False when the inverse is
- * too far off for that (the method ended on rounding damage). */
-bool gradients_from_inverse(std::size_t n, const double *d, const double *inverse,
-                            const std::vector<std::vector<double>> &differences,
-                            std::vector<std::vector<double>> &gradients)
-{
-    std::vector<double> r(n), dg(n);
-    gradients.assign(differences.size(), std::vector<double>());
-    auto apply_inverse = [&](const double *v, double *g) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const double *w = inverse + i * n;
-            double t = 0.0;
-            for (std::size_t j = 0; j < n; ++j)
-                t += v[j] * w[j];
-            g[i] = t;
-        }
-    };
-    for (std::size_t k = 0; k < differences.size(); ++k) {
-        const std::vector<double> &diff = differences[k];
-        std::vector<double> &g = gradients[k];
-        g.assign(n, 0.0);
-        apply_inverse(diff.data(), g.data());
-        double previous = HUGE_VAL;
-        for (int pass = 0;; ++pass) {
-            // r = diff - D g, and how large its terms are, for the test.
-            double worst = 0.0, size = 0.0;
-            for (std::size_t j = 0; j < n; ++j) {
-                const double *row = d + j * n;
-                double t = diff[j], a = std::fabs(diff[j]);
-                for (std::size_t i = 0; i < n; ++i) {
-                    t -= row[i] * g[i];
-                    a += std::fabs(row[i] * g[i]);
-                }
-                r[j] = t;
-                worst = std::fmax(worst, std::fabs(t));
-                size = std::fmax(size, a);
-            }
-            if (!std::isfinite(worst))
-                return false;
-            if (worst <= 8.0 * DBL_EPSILON * size)
-                break;
-            // Rounding in r itself grows with n: past the point where a
-            // pass no longer halves it, a small r is as good as it gets.
-            if (pass == 4 || !(worst < 0.5 * previous)) {
-                if (worst <= 1e-8 * size)
-                    break;
-                return false;
-            }
-            previous = worst;
-            apply_inverse(r.data(), dg.data());
-            for (std::size_t i = 0; i < n; ++i)
-                g[i] += dg[i];
-        }
-    }
-    return true;
-}
-
 /* The same gradients by a least-squares fit on the offsets d, whatever
  * their rank: a coordinate they do not span (every vertex projected onto
  * a fixed variable's bound) is marked unknown and its slope left 0. */
@@ -429,72 +368,75 @@ multiplier_estimate estimate_multipliers(const problem &p, const constraint_layo
         return scales.con.empty() ? 1.0 : scales.con[k];
     };
 
-    // The vertices where they were evaluated (their projections when the
-    // bounds are honored: only a fixed variable's coordinate moves), as
-    // offsets from the pole in the method's variables; s is a power of
-    // two, so x = s u and back are exact.
-    std::vector<double> d(n * n), pole(n), v(n);
-    bool fixed = false;
-    auto evaluated_at = [&](std::size_t j, double *to) {
-        const double *u = models.vertices + j * n;
-        if (!honor_bounds) {
-            std::copy_n(u, n, to);
-            return;
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            v[i] = u[i] * s(i);
-        project_on_bounds(p, n, v.data(), v.data());
-        for (std::size_t i = 0; i < n; ++i)
-            to[i] = v[i] / s(i);
-    };
-    evaluated_at(n, pole.data());
-    for (std::size_t j = 0; j < n; ++j) {
-        evaluated_at(j, d.data() + j * n);
-        for (std::size_t i = 0; i < n; ++i)
-            d[j * n + i] -= pole[i];
-    }
-    if (honor_bounds && !p.lower.empty() && !p.upper.empty())
-        for (std::size_t i = 0; i < n; ++i)
-            fixed = fixed || p.lower[i] == p.upper[i];
-
-    // The rows whose gradients only the models give: the nonlinear
-    // constraints' (an equality's first of its pair) and the objective.
-    const std::size_t first_nonlinear = layout.lower.size() + layout.upper.size() +
-                                        static_cast<std::size_t>(layout.rows) +
-                                        2 * static_cast<std::size_t>(layout.rows_eq);
-    std::vector<std::size_t> modelled;
+    // The rows whose gradients only the models give, as the method kept
+    // them: the nonlinear constraints' (an equality's first of its pair)
+    // and the objective's.
+    const std::size_t first_row = static_cast<std::size_t>(models.first_row);
+    const std::size_t kept = rows - first_row;
+    std::vector<std::size_t> modelled;  // their places among the rows kept
     for (int q = 0; q < layout.nonlinear; ++q)
-        modelled.push_back(first_nonlinear + static_cast<std::size_t>(q));
-    const std::size_t first_equality = first_nonlinear + static_cast<std::size_t>(layout.nonlinear);
+        modelled.push_back(static_cast<std::size_t>(q));
     for (int q = 0; q < layout.nonlinear_eq; ++q)
-        modelled.push_back(first_equality + 2 * static_cast<std::size_t>(q));
-    modelled.push_back(rows - 1);
-    const double *pole_values = models.values + n * rows;
-    std::vector<std::vector<double>> differences(modelled.size(), std::vector<double>(n));
-    for (std::size_t t = 0; t < modelled.size(); ++t) {
-        const std::size_t k = modelled[t];
-        const double scale = value_scale(k);
-        for (std::size_t j = 0; j < n; ++j)
-            differences[t][j] = (models.values[j * rows + k] - pole_values[k]) * scale;
-    }
-    // A fixed variable's column of offsets is 0 where it was evaluated:
-    // the method's inverse is not that simplex's, and the slope across it
-    // is unknown.
-    std::vector<std::vector<double>> gradients;
-    std::vector<bool> unknown(n, false);
-    if (fixed || models.inverse == nullptr ||
-        !gradients_from_inverse(n, d.data(), models.inverse, differences, gradients))
-        gradients_by_qr(n, d.data(), differences, gradients, unknown);
-    // In the user's variables: d/dx_i = d/du_i / s_i.
-    for (std::vector<double> &g : gradients)
-        for (std::size_t i = 0; i < n; ++i)
-            g[i] /= s(i);
+        modelled.push_back(static_cast<std::size_t>(layout.nonlinear) +
+                           2 * static_cast<std::size_t>(q));
+    modelled.push_back(kept - 1);
+    const double *pole_values = models.values + n * kept;
+
+    // The pole where it was evaluated (its projection when the bounds
+    // are honored); s is a power of two, so x = s u and back are exact.
     std::vector<double> pole_x(n);
     for (std::size_t i = 0; i < n; ++i)
-        pole_x[i] = pole[i] * s(i);
+        pole_x[i] = models.pole[i] * s(i);
+    if (honor_bounds)
+        project_on_bounds(p, n, pole_x.data(), pole_x.data());
+
+    std::vector<std::vector<double>> gradients(modelled.size());
+    std::vector<bool> unknown(n, false);
+    if (models.gradients_filled) {
+        for (std::size_t t = 0; t < modelled.size(); ++t) {
+            const double *g_u = models.gradients + modelled[t] * n;
+            const double scale = value_scale(first_row + modelled[t]);
+            gradients[t].resize(n);
+            for (std::size_t i = 0; i < n; ++i)
+                gradients[t][i] = g_u[i] * scale / s(i);
+        }
+    } else if (models.vertices_filled) {
+        // The vertices where they were evaluated, as offsets from the
+        // pole: a fixed variable's column of them is 0, and the slope
+        // across it unknown.
+        std::vector<double> d(n * n), v(n), pole_u(n);
+        auto evaluated_at = [&](std::size_t j, double *to) {
+            for (std::size_t i = 0; i < n; ++i)
+                v[i] = models.vertices[j * n + i] * s(i);
+            if (honor_bounds)
+                project_on_bounds(p, n, v.data(), v.data());
+            for (std::size_t i = 0; i < n; ++i)
+                to[i] = v[i] / s(i);
+        };
+        evaluated_at(n, pole_u.data());
+        for (std::size_t j = 0; j < n; ++j) {
+            evaluated_at(j, d.data() + j * n);
+            for (std::size_t i = 0; i < n; ++i)
+                d[j * n + i] -= pole_u[i];
+        }
+        std::vector<std::vector<double>> differences(modelled.size(), std::vector<double>(n));
+        for (std::size_t t = 0; t < modelled.size(); ++t) {
+            const std::size_t k = modelled[t];
+            const double scale = value_scale(first_row + k);
+            for (std::size_t j = 0; j < n; ++j)
+                differences[t][j] = (models.values[j * kept + k] - pole_values[k]) * scale;
+        }
+        gradients_by_qr(n, d.data(), differences, gradients, unknown);
+        for (std::vector<double> &g : gradients)
+            for (std::size_t i = 0; i < n; ++i)
+                g[i] /= s(i);
+    } else {
+        fill_all(nan);
+        return estimate;
+    }
     auto model_value = [&](std::size_t t) {
         const std::size_t k = modelled[t];
-        double value = pole_values[k] * value_scale(k);
+        double value = pole_values[k] * value_scale(first_row + k);
         for (std::size_t i = 0; i < n; ++i)
             value += gradients[t][i] * (x[i] - pole_x[i]);
         return value;
@@ -605,21 +547,50 @@ multiplier_estimate estimate_multipliers(const problem &p, const constraint_layo
     // The Lagrangian's gradient with the multipliers as returned (those
     // of inequalities >= 0); along an unknown slope the bound that took
     // it up leaves nothing.
-    std::vector<double> kept(z.size());
+    std::vector<double> returned(z.size());
     for (std::size_t j = 0; j < dest.size(); ++j) {
-        kept[j] = c.free_col[j] ? z[j] : std::fmax(z[j], 0.0);
-        const double value = kept[j] / lengths[j];
+        returned[j] = c.free_col[j] ? z[j] : std::fmax(z[j], 0.0);
+        const double value = returned[j] / lengths[j];
         *dest[j] = unknown_dest[j] ? nan : value;
     }
     for (double *where : also_unknown)
         *where = nan;
     std::vector<double> res;
-    fit_residual(c, kept, gf, res);
+    fit_residual(c, returned, gf, res);
     double largest = 0.0;
     for (double r : res)
         largest = std::fmax(largest, std::fabs(r));
     estimate.first_order_optimality = largest;
     return estimate;
+}
+
+}  // namespace detail
+TAMRI_NAMESPACE_END
+
+TAMRI_NAMESPACE_BEGIN
+namespace detail {
+
+void make_model_room(const problem &p, const constraint_layout &layout, bool honor_bounds,
+                     model_room &room)
+{
+    const std::size_t n = static_cast<std::size_t>(layout.n);
+    const std::size_t first_row = layout.lower.size() + layout.upper.size() +
+                                  static_cast<std::size_t>(layout.rows) +
+                                  2 * static_cast<std::size_t>(layout.rows_eq);
+    const std::size_t kept = static_cast<std::size_t>(layout.m) + 1 - first_row;
+    // Not initialised: the vertices' part, written only when the method's
+    // gradients will not do, then costs no memory.
+    room.store.reset(new double[n + kept * (n + 1) + kept * n + n * (n + 1)]);
+    final_models &models = room.models;
+    models.first_row = static_cast<int>(first_row);
+    models.pole = room.store.get();
+    models.values = models.pole + n;
+    models.gradients = models.values + kept * (n + 1);
+    models.vertices = models.gradients + kept * n;
+    models.want_vertices = false;
+    if (honor_bounds && !p.lower.empty() && !p.upper.empty())
+        for (std::size_t i = 0; i < n; ++i)
+            models.want_vertices = models.want_vertices || p.lower[i] == p.upper[i];
 }
 
 }  // namespace detail

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,13 +125,22 @@ struct multiplier_estimate {
     double first_order_optimality = 0.0;
 };
 
+/* Room for the method's last models as estimate_multipliers() reads
+ * them: the rows that the models alone know (the nonlinear constraints
+ * and the objective), and the vertices when a variable is fixed by
+ * honored bounds (the slope across it is unknown, see solution::lambda). */
+struct model_room {
+    std::unique_ptr<double[]> store;
+    final_models models;
+};
+void make_model_room(const problem &p, const constraint_layout &layout, bool honor_bounds,
+                     model_room &room);
+
 /* The multipliers' estimates at x (the user's coordinates) from the
- * method's last simplex and values (its inverse of the simplex too, when
- * models has it: the gradients then cost O(n^2) each, else a QR of the
- * simplex), its last radius rho (in its variables) and tol_con; with
- * honor_bounds the vertices are taken at their projections on the
- * bounds, where they were evaluated. See solution::lambda. All NaN when
- * models is not filled. */
+ * method's last models (made in room from make_model_room()), its last
+ * radius rho (in its variables) and tol_con; with honor_bounds the
+ * vertices are taken at their projections on the bounds, where they were
+ * evaluated. See solution::lambda. All NaN when models is not filled. */
 multiplier_estimate estimate_multipliers(const problem &p, const constraint_layout &layout,
                                          const final_models &models,
                                          const multiplier_scales &scales, bool honor_bounds,

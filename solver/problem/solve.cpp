@@ -361,21 +361,15 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         std::max<std::size_t>(1, (std::size_t(1) << 20) / run.width());
     run.records.reserve(std::min(static_cast<std::size_t>(limit), first_rows) * run.width());
 
-    // Room for the method's last simplex and its inverse, for the
-    // multipliers' estimates, when they are asked for.
-    const std::size_t rows = static_cast<std::size_t>(layout.m) + 1;
-    std::vector<double> model_store;
-    final_models models;
-    if (opts.estimate_multipliers) {
-        model_store.resize((n + rows) * (n + 1) + n * n);
-        models.vertices = model_store.data();
-        models.values = models.vertices + n * (n + 1);
-        models.inverse = models.values + rows * (n + 1);
-    }
+    // Room for the method's last models, for the multipliers' estimates,
+    // when they are asked for.
+    model_room room;
+    if (opts.estimate_multipliers)
+        make_model_room(p, layout, opts.honor_bounds, room);
     ::tamri_outcome outcome;
     int code = minimize_keeping_models(layout.n, layout.m, u.data(), &problem_point, &run,
                                        &settings, &outcome,
-                                       opts.estimate_multipliers ? &models : nullptr);
+                                       opts.estimate_multipliers ? &room.models : nullptr);
     if (run.error)
         std::rethrow_exception(run.error);
     if (code < 0)
@@ -438,7 +432,7 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         scales.f = run.f_scale;
         scales.con = run.con_scale;
         multiplier_estimate estimate =
-            estimate_multipliers(p, layout, models, scales, opts.honor_bounds, out.x.data(),
+            estimate_multipliers(p, layout, room.models, scales, opts.honor_bounds, out.x.data(),
                                  outcome.rho, opts.tol_con);
         out.lambda = std::move(estimate.lambda);
         out.first_order_optimality = estimate.first_order_optimality;
