@@ -420,10 +420,14 @@ TEST(Multipliers, KnownAtEveryEndAfterTheFirstSimplex)
         ASSERT_EQ(s.exitflag, tamri::EXIT_STOPPED);
         expect_all_known(s);
     }
+    // The tenth evaluation outlasts the time limit, which then ends the
+    // run after it.
     tamri::solve_options o;
-    o.max_seconds = 0.02;
+    o.max_seconds = 0.25;
+    int calls = 0;
     auto slow = [&](const double *x, double &f, double *c, double *c_eq) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (++calls == 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         q.fn(x, f, c, c_eq);
     };
     const tamri::solution s = tamri::solve(q.p, q.start, slow, o);
