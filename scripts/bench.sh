@@ -19,11 +19,13 @@
 #      tamrimin beside sqp and fminsearch on a penalty, and the data profile
 #      doc/collection-profile.png;
 #  11. tamrimultistart on worker sessions against in turn, Scilab 6.1
-#      (bench/multistart_parallel.sce).
+#      (bench/multistart_parallel.sce);
+#  12. the multipliers' estimates of tamri::solve against the run's time.
 # Ends with the lines design-problems-solved, collection-solved,
 # evaluations-outside-bounds, journal-cost-per-eval-us, bridge-overhead-ratio,
 # frontend-overhead-ratio, frontend-call-cost-ms, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
-# solver-seconds-n200, progress-hook-ratio and multistart-parallel-ratio. Results and logs stay in <build-dir>/bench-out.
+# solver-seconds-n200, progress-hook-ratio, multistart-parallel-ratio and
+# multipliers-cost-ratio-n1000. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -190,6 +192,19 @@ else
   status=1
 fi
 
+# The multipliers' estimates of tamri::solve: their time in whole runs
+# against the run's, up to n = 1000.
+echo
+echo "== 12. tamri::solve's multipliers' estimates against the run"
+multipliers_ratio=n/a
+if [ -x "$build/bench/bench_multipliers_cost" ]; then
+  "$build/bench/bench_multipliers_cost" | tee "$out/multipliers.txt" || status=1
+  multipliers_ratio=$(sed -n 's/^multipliers-cost-ratio-n1000: //p' "$out/multipliers.txt")
+else
+  echo "bench_multipliers_cost not built"
+  status=1
+fi
+
 echo
 echo "== 9. tamrimin in Octave: overhead per evaluation"
 octave_ratio=n/a
@@ -258,4 +273,5 @@ echo "solver-flops-ratio: $solver_ratio"
 echo "solver-seconds-n200: $solver_seconds"
 echo "progress-hook-ratio: ${progress_ratio:-n/a}"
 echo "multistart-parallel-ratio: $multistart_ratio"
+echo "multipliers-cost-ratio-n1000: ${multipliers_ratio:-n/a}"
 exit $status

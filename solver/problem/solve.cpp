@@ -376,15 +376,15 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         std::max<std::size_t>(1, (std::size_t(1) << 20) / run.width());
     run.records.reserve(std::min(static_cast<std::size_t>(limit), first_rows) * run.width());
 
-    // Room for the method's last simplex, for the multipliers' estimates.
-    const std::size_t rows = static_cast<std::size_t>(layout.m) + 1;
-    std::vector<double> model_store((n + rows) * (n + 1));
-    final_models models;
-    models.vertices = model_store.data();
-    models.values = models.vertices + n * (n + 1);
+    // Room for the method's last models, for the multipliers' estimates,
+    // when they are asked for.
+    model_room room;
+    if (opts.estimate_multipliers)
+        make_model_room(p, layout, opts.honor_bounds, room);
     ::tamri_outcome outcome;
     int code = minimize_keeping_models(layout.n, layout.m, u.data(), &problem_point, &run,
-                                       &settings, &outcome, &models);
+                                       &settings, &outcome,
+                                       opts.estimate_multipliers ? &room.models : nullptr);
     if (run.error)
         std::rethrow_exception(run.error);
     if (code < 0)
@@ -454,12 +454,17 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         out.best_feasible.violation = best[n + 1];
     }
 
-    multiplier_scales scales;
-    scales.x = run.scale;
-    scales.f = run.f_scale;
-    scales.con = run.con_scale;
-    out.lambda = estimate_multipliers(p, layout, models, scales, opts.honor_bounds,
-                                      out.x.data(), outcome.rho, opts.tol_con);
+    if (opts.estimate_multipliers) {
+        multiplier_scales scales;
+        scales.x = run.scale;
+        scales.f = run.f_scale;
+        scales.con = run.con_scale;
+        multiplier_estimate estimate =
+            estimate_multipliers(p, layout, room.models, scales, opts.honor_bounds, out.x.data(),
+                                 outcome.rho, opts.tol_con);
+        out.lambda = std::move(estimate.lambda);
+        out.first_order_optimality = estimate.first_order_optimality;
+    }
     return out;
 }
 

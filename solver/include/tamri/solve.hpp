@@ -313,6 +313,11 @@ struct solve_options {
      * run gives journal_error (tamri/journal.hpp); a file that cannot be
      * read or written, std::system_error. */
     std::string journal;
+    /* Estimate the Lagrange multipliers at the end (solution::lambda and
+     * first_order_optimality). false: nothing of them is kept or
+     * computed, lambda's vectors stay empty and first_order_optimality
+     * NaN. */
+    bool estimate_multipliers = true;
 };
 
 /* How a run of solve() ended (the exitflag convention of constrained
@@ -515,11 +520,20 @@ struct solution {
      * vanish (inequalities' >= 0) are chosen by non-negative least
      * squares. As accurate as the models are: to about rho_final in a
      * converged run. All NaN when the run ended before its models were
-     * whole (in its first n + 1 evaluations, or while a vertex that moved
-     * awaited its values). Only the problem's own constraints have
-     * multipliers: the edge of a region of failed evaluations has none,
-     * so at a point held there f's gradient is left partly unexplained. */
+     * whole (in its first n + 1 evaluations); any later end, a limit, a
+     * stop or a time limit included, has them. Only the problem's own
+     * constraints have multipliers: the edge of a region of failed
+     * evaluations has none, so at a point held there f's gradient is left
+     * partly unexplained. Empty vectors when
+     * solve_options::estimate_multipliers is false. */
     multipliers lambda;
+    /* The first-order optimality measure at x: the infinity norm of the
+     * Lagrangian's gradient estimated from the same models, f's gradient
+     * less the multipliers times the constraints' gradients (the bounds'
+     * and linear rows' exact). Small at a KKT point, to about the models'
+     * accuracy; across a fixed variable's bounds, whose slope is unknown,
+     * it counts nothing. NaN when lambda is NaN or not estimated. */
+    double first_order_optimality = std::numeric_limits<double>::quiet_NaN();
 };
 
 /* One sentence for each exit flag. */
