@@ -5,6 +5,7 @@
 // since the method's copy of a point may differ from the point evaluated
 // by a rounding error.
 #include "problem_layer.h"
+#include "quadratic/quadratic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -368,8 +369,11 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     models.vertices = model_store.data();
     models.values = models.vertices + n * (n + 1);
     ::tamri_outcome outcome;
-    int code = minimize_keeping_models(layout.n, layout.m, u.data(), &problem_point, &run,
-                                       &settings, &outcome, &models);
+    int code = opts.algorithm == solver_algorithm::quadratic
+                   ? quadratic::minimize(layout.n, layout.m, u.data(), &problem_point, &run,
+                                         &settings, &outcome, &models)
+                   : minimize_keeping_models(layout.n, layout.m, u.data(), &problem_point,
+                                             &run, &settings, &outcome, &models);
     if (run.error)
         std::rethrow_exception(run.error);
     if (code < 0)

@@ -217,8 +217,23 @@ struct problem {
     int nonlinear_eq = 0;       // entries of c_eq(x) = 0
 };
 
+/* The method solve() runs. */
+enum class solver_algorithm : int {
+    /* Linear models on a simplex of n + 1 points (COBYLA): the fewest
+     * evaluations to start with, steady on kinks and noise. */
+    linear = 0,
+    /* Quadratic models interpolating 2n + 1 points, each update the least
+     * change of their curvature, and trust-region SQP steps judged by an
+     * l-infinity merit function: far fewer evaluations on smooth curved
+     * valleys and boundaries, at a higher cost of its own per evaluation
+     * (dense linear algebra of order n^3). */
+    quadratic = 1
+};
+
 /* Settings of solve(). */
 struct solve_options {
+    /* The method; every other setting means the same for both. */
+    solver_algorithm algorithm = solver_algorithm::linear;
     /* First and last trust-region radius, as in options (in u = x / s
      * when scaled). */
     double rho_initial = 0.5;
