@@ -164,9 +164,9 @@ void compare()
     }
 }
 
-// The method's own time per evaluation: whole runs of a cheap convex
-// quadratic, limited to a number of evaluations, the callable's time
-// negligible.
+// The method's own time per evaluation: runs on a chained Rosenbrock
+// function (cheap, curved, coupled: the models keep changing), limited
+// to a number of evaluations, the callable's time negligible.
 void cost_per_evaluation()
 {
     std::printf("\n%-9s %5s %7s %14s\n", "method", "n", "evals", "us/evaluation");
@@ -174,16 +174,15 @@ void cost_per_evaluation()
         for (auto a : {tamri::solver_algorithm::linear, tamri::solver_algorithm::quadratic}) {
             tamri::solve_options o;
             o.algorithm = a;
-            o.max_evals = 6 * n + 200;
-            o.rho_final = 1e-12;
+            o.max_evals = 10 * n + 200;
             tamri::problem p;
-            std::vector<double> start(static_cast<std::size_t>(n), 0.0);
+            std::vector<double> start(static_cast<std::size_t>(n), -0.5);
             const auto t0 = std::chrono::steady_clock::now();
             const tamri::solution s = tamri::solve(
                 p, start, [n](const double *x, double &f, double *, double *) {
                     double sum = 0.0;
-                    for (int i = 0; i < n; ++i)
-                        sum += (1.0 + i % 7) * sq(x[i] - 1.0 + 0.01 * i);
+                    for (int i = 0; i + 1 < n; ++i)
+                        sum += sq(1.0 - x[i]) + 10.0 * sq(x[i + 1] - x[i] * x[i]);
                     f = sum;
                 }, o);
             const double seconds =

@@ -29,41 +29,61 @@ struct interpolation_set {
     int n = 0, npt = 0, size = 0;  // size = npt + n + 1
     double *points = nullptr;      // npt x n, absolute coordinates
     double *base = nullptr;        // n: where w and inverse are formed
-    double *offsets = nullptr;     // npt x n: points - base
+    // W is formed from the offsets divided by their largest length, so
+    // that its blocks (fourth powers, ones, first powers) are all of
+    // order one at every radius; the models' corrections are scaled back.
+    double scale = 1.0;
+    double *offsets = nullptr;     // npt x n: (points - base) / scale
+    double *gram = nullptr;        // npt x npt: offsets' inner products
     double *w = nullptr;           // size x size
     double *inverse = nullptr;     // size x size
     double *lu = nullptr;          // size x size scratch
     int *pivots = nullptr;         // size
     double *column = nullptr;      // size: the vector w(z) of a point z
     double *product = nullptr;     // size: inverse * column
+    double *spare = nullptr;       // 2 size: scratch of replace_point
+    double *inner = nullptr;       // npt: scratch of replace_point
 };
 
 // Forms W for the points around base and inverts it: false when W is
 // singular to working precision.
 bool rebuild(interpolation_set &s, const double *base);
 
-// column = w(z) = [((y_k - b)'(z - b))^2 / 2 ..., 1, z - b] and product
+// column = w(z) in the scaled offsets (z - b) / scale, and product
 // = H w(z): product[t] is the Lagrange function of point t at z.
 void lagrange_values(interpolation_set &s, const double *z);
+
+// Point t becomes z: W's row and column t change, and H follows by the
+// rank-two update of its inverse (order size^2), checked on column t and
+// formed again from W when rounding has spoilt it. False, with nothing
+// changed, when the new set would be degenerate.
+bool replace_point(interpolation_set &s, int t, const double *z);
 
 // After lagrange_values(z): the ratio det W' / det W of the matrix with
 // point t replaced by z, H_tt beta + tau_t^2 (tau_t = product[t], beta =
 // |z - b|^4 / 2 - w(z)'H w(z)). Near zero: the set would be degenerate.
 double replacement_ratio(const interpolation_set &s, const double *z, int t);
 
+// The values of the Lagrange function of point t at x + beta (y_j - x)
+// for every point j, x = point `from`, from the inner products of the
+// offsets: out[j] for beta[j] (order npt per point, not npt n). linear
+// (npt) is scratch.
+void lagrange_along_lines(const interpolation_set &s, int t, int from, const double *beta,
+                          double *out, double *linear);
+
 // The value and gradient at z of the Lagrange function of point t.
 double lagrange_value(const interpolation_set &s, int t, const double *z);
 void lagrange_gradient(const interpolation_set &s, int t, const double *z, double *grad,
                        double *scratch);
 
-// Adds to model (referred to s.base) the least-Frobenius correction that
-// removes residuals r (npt values) at the points: coefficients (size
-// values) scratch.
-void correct_model(const interpolation_set &s, quadratic_model &model, const double *r,
-                   double *coefficients);
+// Adds to model (referred to the point reference) the least-Frobenius
+// correction that removes residuals r (npt values) at the points:
+// coefficients (size values) scratch.
+void correct_model(const interpolation_set &s, quadratic_model &model, const double *reference,
+                   const double *r, double *coefficients);
 // The same for a single residual rt at point t.
-void correct_model_at(const interpolation_set &s, quadratic_model &model, int t, double rt,
-                      double *coefficients);
+void correct_model_at(const interpolation_set &s, quadratic_model &model,
+                      const double *reference, int t, double rt, double *coefficients);
 
 // The model's value at reference + d.
 double model_value(const quadratic_model &model, int n, const double *d);

@@ -160,9 +160,11 @@ bool refit(run_state &s)
         quadratic_model q = model(s, k);
         for (int t = 0; t < s.npt; ++t) {
             const double value = k == 0 ? s.f[t] : s.c[t * s.m + k - 1];
-            s.residuals[t] = value - model_value(q, n, s.set.offsets + t * n);
+            for (int i = 0; i < n; ++i)
+                s.scratch2[i] = point(s, t)[i] - best_point(s)[i];
+            s.residuals[t] = value - model_value(q, n, s.scratch2);
         }
-        correct_model(s.set, q, s.residuals, s.coefficients);
+        correct_model(s.set, q, best_point(s), s.residuals, s.coefficients);
     }
     return true;
 }
@@ -203,20 +205,24 @@ bool insert_point(run_state &s, int t, const double *z, double fz, const double 
     for (int k = 0; k < m; ++k)
         s.changes[1 + k] = cz[k] - model_value(model(s, 1 + k), n, s.scratch2);
     double *yt = s.set.points + t * n;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         s.scratch[i] = yt[i];
-        yt[i] = z[i];
-    }
-    if (!rebuild(s.set, xo)) {
+    if (!replace_point(s.set, t, z)) {
+        // The update's own test of degeneracy is subject to rounding:
+        // W formed and inverted afresh decides.
         for (int i = 0; i < n; ++i)
-            yt[i] = s.scratch[i];
-        rebuild(s.set, xo);
-        return false;
+            yt[i] = z[i];
+        if (!rebuild(s.set, xo)) {
+            for (int i = 0; i < n; ++i)
+                yt[i] = s.scratch[i];
+            rebuild(s.set, xo);
+            return false;
+        }
     }
     store_values(s, t, fz, cz);
     for (int k = 0; k <= m; ++k) {
         quadratic_model q = model(s, k);
-        correct_model_at(s.set, q, t, s.changes[k], s.coefficients);
+        correct_model_at(s.set, q, xo, t, s.changes[k], s.coefficients);
     }
     return true;
 }
@@ -298,12 +304,37 @@ int geometry_step(run_state &s, int t, double dg)
     for (int i = 0; i < n; ++i)
         s.step[i] = s.grad[i];
     consider(s.step);
-    for (int k = 0; k < s.npt; ++k) {
-        if (k == s.kopt)
-            continue;
+    // Along the line to each other point, both ways, from the offsets'
+    // inner products.
+    double *beta = s.residuals, *values = s.coefficients;
+    double line_best = -1.0;
+    int line_point = -1;
+    double line_beta = 0.0;
+    for (int sign = -1; sign <= 1; sign += 2) {
+        for (int k = 0; k < s.npt; ++k) {
+            const double length = distance(point(s, k), xo, n);
+            beta[k] = k != s.kopt && length > 0.0 ? sign * dg / length : 0.0;
+        }
+        lagrange_along_lines(s.set, t, s.kopt, beta, values, s.set.product);
+        for (int k = 0; k < s.npt; ++k) {
+            if (beta[k] == 0.0 || !(std::fabs(values[k]) > line_best))
+                continue;
+            line_best = std::fabs(values[k]);
+            line_point = k;
+            line_beta = beta[k];
+        }
+    }
+    if (line_point >= 0) {
+        // Its value where the bounds hold it.
         for (int i = 0; i < n; ++i)
-            s.step[i] = point(s, k)[i] - xo[i];
-        consider(s.step);
+            s.scratch2[i] = xo[i] + line_beta * (point(s, line_point)[i] - xo[i]);
+        hold_in_bounds(s, s.scratch2);
+        const double v = std::fabs(lagrange_value(s.set, t, s.scratch2));
+        if (v > best) {
+            best = v;
+            for (int i = 0; i < n; ++i)
+                z[i] = s.scratch2[i];
+        }
     }
     if (best < 0.0)
         return reduce_rho(s);
@@ -314,13 +345,11 @@ int geometry_step(run_state &s, int t, double dg)
         if (e == evaluated::ended)
             return code;
         if (e == evaluated::ok) {
-            int slot = t;
-            if (!insert_point(s, slot, z, fz, s.trial_c)) {
-                slot = choose_slot(s, z);
-                if (slot < 0 || !insert_point(s, slot, z, fz, s.trial_c))
-                    return reduce_rho(s);
-            }
-            accept_if_better(s, slot);
+            // Anywhere but t the far point would stay, and the same
+            // geometry step come again.
+            if (!insert_point(s, t, z, fz, s.trial_c))
+                return reduce_rho(s);
+            accept_if_better(s, t);
             return go_on;
         }
         // Failed: the opposite side of the best point, once.
@@ -409,7 +438,7 @@ int initial_set(run_state &s)
         for (int t = 0; t < s.npt; ++t)
             s.residuals[t] = k == 0 ? s.f[t] : s.c[t * s.m + k - 1];
         quadratic_model q = model(s, k);
-        correct_model(s.set, q, s.residuals, s.coefficients);
+        correct_model(s.set, q, s.trial, s.residuals, s.coefficients);
     }
     s.kopt = 0;
     if (s.m == 0)
@@ -422,6 +451,10 @@ int iterate(run_state &s)
     const int n = s.n;
     int restarts = 0;
     for (;;) {
+        // W is formed around a base point; far from the best point its
+        // entries (fourth powers of distances) lose the digits that matter.
+        if (distance(s.set.base, best_point(s), n) > 10.0 * s.delta && !rebuild(s.set, best_point(s)))
+            return COBYLA_ROUNDING_DAMAGE;
         const step_outcome st = sqp_step(s);
         const double reduction = st.violation - st.linear_violation;
         if (st.ok) {
@@ -431,6 +464,9 @@ int iterate(run_state &s)
             if (reduction > 0.0 && st.model_change > 0.0)
                 need = std::fmax(need, 2.0 * st.model_change / reduction);
             if (need > s.mu) {
+                if (s.verbosity >= 4)
+                    say(s.sink, "quadratic: mu %.3g: multipliers %.3g, change %.3g, v %.3g -> %.3g\n", need,
+                        st.multiplier_sum, st.model_change, st.violation, st.linear_violation);
                 s.mu = std::fmax(need, 1.5 * s.mu);
                 if (take_best(s) && restarts < 3) {
                     ++restarts;
@@ -477,6 +513,9 @@ int iterate(run_state &s)
                                  ? (merit_before - merit(s, fz, violation_of(s.trial_c, s.m))) /
                                        predicted
                                  : -1.0;
+        if (s.verbosity >= 4)
+            say(s.sink, "quadratic: step %.3g of delta %.3g, ratio %.3g, predicted %.3g, mu %.3g\n",
+                length, s.delta, ratio, predicted, s.mu);
         const double old_delta = s.delta;
         if (ratio < 0.1)
             s.delta = 0.5 * length;
@@ -486,9 +525,12 @@ int iterate(run_state &s)
             s.delta = std::fmax(s.delta, 2.0 * length);
         s.delta = std::fmax(s.delta, s.rho);
         const int slot = choose_slot(s, z);
-        if (slot >= 0 && insert_point(s, slot, z, fz, s.trial_c))
+        const bool inserted = slot >= 0 && insert_point(s, slot, z, fz, s.trial_c);
+        if (inserted)
             accept_if_better(s, slot);
-        if (ratio < 0.1) {
+        else
+            s.delta = std::fmax(s.rho, 0.5 * length);
+        if (ratio < 0.1 || !inserted) {
             double far;
             const int t = farthest(s, far);
             if (t >= 0 && far > 2.0 * s.delta)

@@ -33,7 +33,7 @@ bool workspace_size(int n, int m, long long &doubles, long long &ints)
     if (n < 1 || m < 0 || n > (1 << 20) || m > INT_MAX / 4)
         return false;
     const layout l = layout_for(n, m);
-    doubles = l.npt * l.n + l.n + l.npt * l.n + 3 * l.size * l.size + 2 * l.size  // set
+    doubles = l.npt * l.n + l.n + l.npt * l.n + 3 * l.size * l.size + 4 * l.size + l.npt * l.npt + l.npt  // set
               + l.npt * (l.m + 2)                                                    // values
               + (l.m + 1) * l.model                                                  // models
               + l.m + l.n * l.n + l.nv * l.nv + l.nv + l.rows * l.nv + l.rows + l.nv +
@@ -74,6 +74,9 @@ void allocate(run_state &s, int n, int m)
     set.lu = take(l.size * l.size);
     set.column = take(l.size);
     set.product = take(l.size);
+    set.spare = take(2 * l.size);
+    set.inner = take(l.npt);
+    set.gram = take(l.npt * l.npt);
     set.pivots = s.ints.data();
     s.f = take(l.npt);
     s.c = take(l.npt * l.m);

@@ -131,7 +131,7 @@ step_outcome sqp_step(run_state &s)
         s.qp_q[j] = fm.g[j];
     fill_rows(s, nullptr);
     double sigma = 0.0;
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
         const double eps = mu_qp * 1e-6 / std::fmax(out.violation, s.rho);
         if (!convex_factor(s, eps, sigma))
             return out;
@@ -151,8 +151,12 @@ step_outcome sqp_step(run_state &s)
     }
     for (int j = 0; j < n; ++j)
         s.step[j] = s.qp_z[j];
-    for (int i = 0; i < m; ++i)
-        s.lambda[i] = s.qp_lambda[i];
+    // Multipliers held at the penalty (the linearisation unsatisfiable
+    // in the box) say nothing of the curvature: the Lagrangian keeps the
+    // last ones that did.
+    if (!(nv > n && s.qp_z[n] > 1e-12 * std::fmax(1.0, out.violation)))
+        for (int i = 0; i < m; ++i)
+            s.lambda[i] = s.qp_lambda[i];
 
     // The uncorrected step's model change (with the shift sigma, the
     // model the subproblem minimised) and linearised violation.
