@@ -54,6 +54,18 @@ bool replace_point(interpolation_set &s, int t, const double *z)
         zz += zb[i] * zb[i];
     }
     double *inner = s.inner;
+    // A point the set holds already (a step held on a bound where
+    // another point was) would make W singular, which rounding can hide
+    // from the test of det S below.
+    for (int k = 0; k < npt; ++k) {
+        if (k == t)
+            continue;
+        double apart = 0.0;
+        for (int i = 0; i < n; ++i)
+            apart = std::fmax(apart, std::fabs(zb[i] - s.offsets[k * n + i]));
+        if (!(apart > 1e-10))
+            return false;
+    }
     for (int k = 0; k < npt; ++k) {
         const double v = dot(s.offsets + k * n, zb, n);
         inner[k] = v;

@@ -209,7 +209,11 @@ bool insert_point(run_state &s, int t, const double *z, double fz, const double 
         s.scratch[i] = yt[i];
     if (!replace_point(s.set, t, z)) {
         // The update's own test of degeneracy is subject to rounding:
-        // W formed and inverted afresh decides.
+        // W formed and inverted afresh decides, unless z is a point the
+        // set holds.
+        for (int k = 0; k < s.npt; ++k)
+            if (k != t && distance(point(s, k), z, n) == 0.0)
+                return false;
         for (int i = 0; i < n; ++i)
             yt[i] = z[i];
         if (!rebuild(s.set, xo)) {
@@ -464,9 +468,6 @@ int iterate(run_state &s)
             if (reduction > 0.0 && st.model_change > 0.0)
                 need = std::fmax(need, 2.0 * st.model_change / reduction);
             if (need > s.mu) {
-                if (s.verbosity >= 4)
-                    say(s.sink, "quadratic: mu %.3g: multipliers %.3g, change %.3g, v %.3g -> %.3g\n", need,
-                        st.multiplier_sum, st.model_change, st.violation, st.linear_violation);
                 s.mu = std::fmax(need, 1.5 * s.mu);
                 if (take_best(s) && restarts < 3) {
                     ++restarts;
@@ -513,9 +514,6 @@ int iterate(run_state &s)
                                  ? (merit_before - merit(s, fz, violation_of(s.trial_c, s.m))) /
                                        predicted
                                  : -1.0;
-        if (s.verbosity >= 4)
-            say(s.sink, "quadratic: step %.3g of delta %.3g, ratio %.3g, predicted %.3g, mu %.3g\n",
-                length, s.delta, ratio, predicted, s.mu);
         const double old_delta = s.delta;
         if (ratio < 0.1)
             s.delta = 0.5 * length;
