@@ -7,6 +7,28 @@
 namespace tamri {
 namespace quadratic {
 
+namespace {
+
+// |W H e_t - e_t| relative to the size of the products summed.
+double column_residual(const interpolation_set &s, int t)
+{
+    const int size = s.size;
+    double worst = 0.0, magnitude = 0.0;
+    for (int k = 0; k < size; ++k) {
+        double sum = 0.0, terms = 0.0;
+        const double *row = s.w + k * size;
+        for (int l = 0; l < size; ++l) {
+            sum += row[l] * s.inverse[l * size + t];
+            terms += std::fabs(row[l] * s.inverse[l * size + t]);
+        }
+        worst = std::fmax(worst, std::fabs(sum - (k == t ? 1.0 : 0.0)));
+        magnitude = std::fmax(magnitude, terms);
+    }
+    return worst / std::fmax(1.0, magnitude);
+}
+
+}  // namespace
+
 bool rebuild(interpolation_set &s, const double *base)
 {
     const int n = s.n, npt = s.npt, size = s.size;
@@ -38,7 +60,10 @@ bool rebuild(interpolation_set &s, const double *base)
         for (int i = 0; i < n; ++i)
             s.w[k * size + npt + 1 + i] = s.w[(npt + 1 + i) * size + k] = yk[i];
     }
-    return invert(s.w, size, s.inverse, s.lu, s.pivots);
+    if (!invert(s.w, size, s.inverse, s.lu, s.pivots))
+        return false;
+    s.accuracy = column_residual(s, 0);
+    return true;
 }
 
 bool replace_point(interpolation_set &s, int t, const double *z)
@@ -106,20 +131,13 @@ bool replace_point(interpolation_set &s, int t, const double *z)
     }
     for (int k = 0; k < npt; ++k)
         s.gram[k * npt + t] = s.gram[t * npt + k] = inner[k];
-    // W' H' e_t = e_t, to working precision, or H' is formed again.
-    double worst = 0.0, size_w = 0.0;
-    for (int k = 0; k < size; ++k) {
-        double sum = 0.0, magnitude = 0.0;
-        const double *row = s.w + k * size;
-        for (int l = 0; l < size; ++l) {
-            sum += row[l] * s.inverse[l * size + t];
-            magnitude += std::fabs(row[l] * s.inverse[l * size + t]);
-        }
-        worst = std::fmax(worst, std::fabs(sum - (k == t ? 1.0 : 0.0)));
-        size_w = std::fmax(size_w, magnitude);
+    // W' H' e_t = e_t about as well as an inverse formed afresh would
+    // have it, or H' is formed again.
+    if (!(column_residual(s, t) <= std::fmax(1e-10, 100.0 * s.accuracy))) {
+        if (!invert(s.w, size, s.inverse, s.lu, s.pivots))
+            return false;
+        s.accuracy = column_residual(s, t);
     }
-    if (!(worst <= 1e-10 * std::fmax(1.0, size_w)))
-        return invert(s.w, size, s.inverse, s.lu, s.pivots);
     return true;
 }
 

@@ -43,6 +43,9 @@ struct interpolation_set {
     double *product = nullptr;     // size: inverse * column
     double *spare = nullptr;       // 2 size: scratch of replace_point
     double *inner = nullptr;       // npt: scratch of replace_point
+    // The relative residual |W H e_t - e_t| of the last inverse formed
+    // afresh: how far an update may drift before H is formed again.
+    double accuracy = 0.0;
 };
 
 // Forms W for the points around base and inverts it: false when W is
