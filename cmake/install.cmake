@@ -1,6 +1,6 @@
 # What `cmake --install` puts in the prefix for C and C++ users of the
-# solver: the library tamrisol, the headers tamri/cobyla.h and
-# tamri/cobyla.hpp, a CMake package
+# solver: the library tamrisol, the headers tamri/cobyla.h (C) and
+# tamri/cobyla.hpp (C++, with the parts it includes), a CMake package
 # (find_package(tamrisol) -> tamrisol::tamrisol), a pkg-config file and
 # the licence.
 # Everything is in the component "tamrisol". A shared and a static build
@@ -25,6 +25,9 @@ install(TARGETS tamrisol EXPORT tamrisolTargets
 install(FILES
   ${PROJECT_SOURCE_DIR}/solver/include/tamri/cobyla.h
   ${PROJECT_SOURCE_DIR}/solver/include/tamri/cobyla.hpp
+  ${PROJECT_SOURCE_DIR}/solver/include/tamri/solve.hpp
+  ${PROJECT_SOURCE_DIR}/solver/include/tamri/journal.hpp
+  ${PROJECT_SOURCE_DIR}/solver/include/tamri/multistart.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tamri COMPONENT tamrisol)
 
 install(EXPORT tamrisolTargets

@@ -1,5 +1,5 @@
 // The evaluation journal of tamri::solve(): runs that survive a crash
-// and resume exactly (tamri/cobyla.hpp says what a user sees).
+// and resume exactly (tamri/solve.hpp and tamri/journal.hpp say what a user sees).
 //
 // Each record is written with one write and made durable before the
 // method goes on; the header likewise, and the directory's entry when the

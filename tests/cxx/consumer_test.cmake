@@ -96,7 +96,7 @@ elseif(STEP STREQUAL "library_only")
   # Nothing but the library's files: no test, example or toolbox part.
   file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
   foreach(file IN LISTS installed)
-    if(NOT file MATCHES "^(lib[^/]*/(libtamri(sol|con)[.a-z0-9]*|cmake/tamrisol/[^/]+|pkgconfig/tamrisol(-static)?\\.pc)|include/tamri/cobyla\\.(h|hpp)|share/doc/tamrisol/LICENSE)$")
+    if(NOT file MATCHES "^(lib[^/]*/(libtamri(sol|con)[.a-z0-9]*|cmake/tamrisol/[^/]+|pkgconfig/tamrisol(-static)?\\.pc)|include/tamri/(cobyla\\.(h|hpp)|(solve|journal|multistart)\\.hpp)|share/doc/tamrisol/LICENSE)$")
       message(FATAL_ERROR "the library-only install holds ${file}")
     endif()
   endforeach()

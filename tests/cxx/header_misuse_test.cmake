@@ -6,7 +6,10 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 # name | standard | the lines of the translation unit (" + " between) | the message expected
 set(cases
   "cxx14|-std=c++14|#include <tamri/cobyla.hpp>|needs C++17 or later"
-  "cxx11|-std=c++11|#include <tamri/cobyla.hpp>|needs C++17 or later")
+  "cxx11|-std=c++11|#include <tamri/cobyla.hpp>|needs C++17 or later"
+  "solve_cxx14|-std=c++14|#include <tamri/solve.hpp>|needs C++17 or later"
+  "journal_cxx14|-std=c++14|#include <tamri/journal.hpp>|needs C++17 or later"
+  "multistart_cxx14|-std=c++14|#include <tamri/multistart.hpp>|needs C++17 or later")
 set(wrong "")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" fields "${case}")
@@ -28,10 +31,38 @@ foreach(case IN LISTS cases)
     string(APPEND wrong "${name}: no \"${expected}\" in\n${err}\n")
   endif()
 endforeach()
-# Either header alone, each twice, and both in either order in a unit that
-# calls the C entry and the C++ one side by side, compile.
+# Each header alone, twice, the C++ parts in any order after the umbrella,
+# and the C and C++ headers in either order in a unit that calls the C
+# entry and the C++ one side by side, compile.
 file(WRITE ${WORK_DIR}/alone.cpp "#include <tamri/cobyla.hpp>\n#include <tamri/cobyla.hpp>\nint main() { return 0; }\n")
 file(WRITE ${WORK_DIR}/c_alone.cpp "#include <tamri/cobyla.h>\n#include <tamri/cobyla.h>\nint main() { return 0; }\n")
+set(alone_sources alone.cpp c_alone.cpp)
+foreach(part solve journal multistart)
+  file(WRITE ${WORK_DIR}/${part}_alone.cpp
+    "#include <tamri/${part}.hpp>\n#include <tamri/${part}.hpp>\nint main() { return 0; }\n")
+  list(APPEND alone_sources ${part}_alone.cpp)
+endforeach()
+# What each part holds compiles from that part alone.
+file(WRITE ${WORK_DIR}/journal_uses.cpp "#include <tamri/journal.hpp>
+int main() {
+    tamri::journal_size size = tamri::journal_problem_size(\"none\");
+    tamri::solve_options opts;
+    opts.journal = \"none\";
+    try { tamri::check_journal(\"none\", tamri::problem{}, {1.0}, opts); }
+    catch (const tamri::journal_error &e) { return e.difference().field == tamri::journal_field::none; }
+    return size.known ? 1 : 0;
+}
+")
+file(WRITE ${WORK_DIR}/multistart_uses.cpp "#include <tamri/multistart.hpp>
+int main() {
+    auto starts = tamri::start_points({0.0}, {1.0}, 4, 1);
+    tamri::multistart_result r = tamri::multistart(tamri::problem{}, starts,
+        [](const double *y, double &f, double *, double *) { f = y[0] * y[0]; });
+    tamri::gathered_multistart g;
+    return r.best + g.count;
+}
+")
+list(APPEND alone_sources journal_uses.cpp multistart_uses.cpp)
 set(both_body "static int eval(int, int, double *x, double *f, double *, void *) { *f = x[0] * x[0]; return 0; }
 int main() {
     double x[1] = {1.0};
@@ -44,7 +75,7 @@ int main() {
 ")
 file(WRITE ${WORK_DIR}/c_first.cpp "#include <tamri/cobyla.h>\n#include <tamri/cobyla.hpp>\n${both_body}")
 file(WRITE ${WORK_DIR}/cxx_first.cpp "#include <tamri/cobyla.hpp>\n#include <tamri/cobyla.h>\n${both_body}")
-foreach(source alone.cpp c_alone.cpp c_first.cpp cxx_first.cpp)
+foreach(source ${alone_sources} c_first.cpp cxx_first.cpp)
   execute_process(COMMAND ${CXX} -std=c++17 -fsyntax-only -I${INCLUDE_DIR} ${WORK_DIR}/${source}
     RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
