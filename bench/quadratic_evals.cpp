@@ -97,6 +97,29 @@ std::vector<bench_problem> problems()
         b.p.nonlinear = 1;
         rows.push_back(b);
     }
+    {   // x1 x2 x3 on the ellipsoid x1^2 + 2 x2^2 + 3 x3^2 <= 1
+        bench_problem b{"x1*x2*x3 on an ellipsoid", {}, {1, 1, 1}, -1.0 / std::sqrt(162.0),
+                        [](const double *x, double &f, double *c, double *) {
+                            f = x[0] * x[1] * x[2];
+                            c[0] = x[0] * x[0] + 2 * x[1] * x[1] + 3 * x[2] * x[2] - 1;
+                        }};
+        b.p.nonlinear = 1;
+        rows.push_back(b);
+    }
+    {   // x1 + x2 over the half-disc x2 >= 0, |x| <= 1: f* = -1
+        bench_problem b{"x1+x2 on a half-disc", {}, {1, 1}, -1.0,
+                        [](const double *x, double &f, double *c, double *) {
+                            f = x[0] + x[1];
+                            c[0] = -x[1];
+                            c[1] = x[0] * x[0] + x[1] * x[1] - 1;
+                        }};
+        b.p.nonlinear = 2;
+        rows.push_back(b);
+    }
+    rows.push_back({"shifted quadratic", {}, {1, 1}, 0.0,
+                    [](const double *x, double &f, double *, double *) {
+                        f = 10 * sq(x[0] + 1) + x[1] * x[1];
+                    }});
     {   // A linear program: max x1 + 2 x2 + 3 x3 over a cut box; f* = -10.5
         bench_problem b{"linear program", {}, {0, 0, 0}, -10.5,
                         [](const double *x, double &f, double *, double *) {

@@ -186,6 +186,18 @@ else
   status=1
 fi
 
+# The second method of tamri::solve (solve_options::algorithm): its
+# evaluations beside the linear method's on published problems, and its
+# own time per evaluation at n = 10, 50, 100.
+echo
+echo "== 8. tamri::solve's quadratic method beside the linear one"
+if [ -x "$build/bench/bench_quadratic_evals" ]; then
+  "$build/bench/bench_quadratic_evals" | tee "$out/quadratic.txt" || status=1
+else
+  echo "bench_quadratic_evals not built"
+  status=1
+fi
+
 echo
 echo "== 9. tamrimin in Octave: overhead per evaluation"
 octave_ratio=n/a
