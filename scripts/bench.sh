@@ -190,7 +190,7 @@ fi
 # evaluations beside the linear method's on published problems, and its
 # own time per evaluation at n = 10, 50, 100.
 echo
-echo "== 8. tamri::solve's quadratic method beside the linear one"
+echo "== 7b. tamri::solve's quadratic method beside the linear one"
 if [ -x "$build/bench/bench_quadratic_evals" ]; then
   "$build/bench/bench_quadratic_evals" | tee "$out/quadratic.txt" || status=1
 else
