@@ -483,7 +483,10 @@ int iterate(run_state &s)
             s.delta = std::fmax(s.rho, 0.5 * s.delta);
             double far;
             const int t = farthest(s, far);
-            const int code = t >= 0 && far > 2.0 * s.rho ? geometry_step(s, t, s.rho) : reduce_rho(s);
+            // Points within a few rho do for a model that predicted its
+            // last step well; otherwise they come within 2 rho first.
+            const double reach = s.last_ratio >= 0.5 ? 10.0 * s.rho : 2.0 * s.rho;
+            const int code = t >= 0 && far > reach ? geometry_step(s, t, s.rho) : reduce_rho(s);
             if (code != go_on)
                 return code;
             continue;
@@ -514,6 +517,7 @@ int iterate(run_state &s)
                                  ? (merit_before - merit(s, fz, violation_of(s.trial_c, s.m))) /
                                        predicted
                                  : -1.0;
+        s.last_ratio = ratio;
         const double old_delta = s.delta;
         if (ratio < 0.1)
             s.delta = 0.5 * length;

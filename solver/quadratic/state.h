@@ -27,6 +27,7 @@ struct run_state {
     double rho = 0.0, rho_final = 0.0;  // resolution, coming down
     double delta = 0.0;                 // trust-region radius, >= rho
     double mu = 0.0;                    // penalty of the merit function
+    double last_ratio = 0.0;            // of the last trust-region step
     int evaluations = 0, limit = 0, iterations = 0, verbosity = 0;
 
     cobyla_eval_fn eval_fn = nullptr;
