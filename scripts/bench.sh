@@ -192,6 +192,18 @@ else
   status=1
 fi
 
+# The second method of tamri::solve (solve_options::algorithm): its
+# evaluations beside the linear method's on published problems, and its
+# own time per evaluation at n = 10, 50, 100.
+echo
+echo "== 7b. tamri::solve's quadratic method beside the linear one"
+if [ -x "$build/bench/bench_quadratic_evals" ]; then
+  "$build/bench/bench_quadratic_evals" | tee "$out/quadratic.txt" || status=1
+else
+  echo "bench_quadratic_evals not built"
+  status=1
+fi
+
 # The multipliers' estimates of tamri::solve: their time in whole runs
 # against the run's, up to n = 1000.
 echo

@@ -5,6 +5,7 @@
 // since the method's copy of a point may differ from the point evaluated
 // by a rounding error.
 #include "problem_layer.h"
+#include "quadratic/quadratic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -382,9 +383,12 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     if (opts.estimate_multipliers)
         make_model_room(p, layout, opts.honor_bounds, room);
     ::tamri_outcome outcome;
-    int code = minimize_keeping_models(layout.n, layout.m, u.data(), &problem_point, &run,
-                                       &settings, &outcome,
-                                       opts.estimate_multipliers ? &room.models : nullptr);
+    final_models *models = opts.estimate_multipliers ? &room.models : nullptr;
+    int code = opts.algorithm == solver_algorithm::quadratic
+                   ? quadratic::minimize(layout.n, layout.m, u.data(), &problem_point, &run,
+                                         &settings, &outcome, models)
+                   : minimize_keeping_models(layout.n, layout.m, u.data(), &problem_point,
+                                             &run, &settings, &outcome, models);
     if (run.error)
         std::rethrow_exception(run.error);
     if (code < 0)

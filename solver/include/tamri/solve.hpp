@@ -220,6 +220,19 @@ struct problem {
     int nonlinear_eq = 0;       // entries of c_eq(x) = 0
 };
 
+/* The method solve() runs. */
+enum class solver_algorithm : int {
+    /* Linear models on a simplex of n + 1 points (COBYLA): the fewest
+     * evaluations to start with, steady on kinks and noise. */
+    linear = 0,
+    /* Quadratic models interpolating 2n + 1 points, each update the least
+     * change of their curvature, and trust-region SQP steps judged by an
+     * l-infinity merit function: far fewer evaluations on smooth curved
+     * valleys and boundaries, at a higher cost of its own per evaluation
+     * (dense linear algebra of order n^3). */
+    quadratic = 1
+};
+
 /* The evaluation limit that solve_options::max_evals = 0 stands for:
  * 1000 n, or INT_MAX when that is more (fmincon's default, and
  * tamrimin's). */
@@ -236,6 +249,8 @@ inline int default_solve_max_evals(int n) noexcept
  * bounds and the values by their sizes at the start, the bounds
  * honored. minimize() keeps the method's own. */
 struct solve_options {
+    /* The method; every other setting means the same for both. */
+    solver_algorithm algorithm = solver_algorithm::linear;
     /* First and last trust-region radius, as in options (in u = x / s
      * when scaled). */
     double rho_initial = 0.5;
