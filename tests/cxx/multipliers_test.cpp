@@ -438,7 +438,7 @@ TEST(Multipliers, KnownAtEveryEndAfterTheFirstSimplex)
 
 // A larger run cut by the default limit: 50 variables in a chain, each
 // bounded, the bounds of the last ones active.
-TEST(Multipliers, KnownAtTheDefaultLimitOfALargerRun)
+TEST(Multipliers, KnownAtTheLimitOfALargerRun)
 {
     const std::size_t n = 50;
     tamri::problem p;
@@ -447,6 +447,7 @@ TEST(Multipliers, KnownAtTheDefaultLimitOfALargerRun)
     p.nonlinear = 1;
     tamri::solve_options o;
     o.rho_final = 1e-12;
+    o.max_evals = 2000;  // far from converged by then
     const tamri::solution s = tamri::solve(
         p, std::vector<double>(n, 0.0),
         [](const double *x, double &f, double *c, double *) {
