@@ -436,7 +436,7 @@ TEST(Multipliers, KnownAtEveryEndAfterTheFirstSimplex)
     expect_all_known(s);
 }
 
-// A larger run cut by the default limit: 50 variables in a chain, each
+// A larger run cut by an evaluation limit: 50 variables in a chain, each
 // bounded, the bounds of the last ones active.
 TEST(Multipliers, KnownAtTheLimitOfALargerRun)
 {
