@@ -25,6 +25,7 @@ const std::vector<option_name> table = {
     {"Display", role::honoured, nullptr},
     {"FunValCheck", role::honoured, nullptr},
     {"MaxFunEvals", role::honoured, nullptr},
+    {"MaxIter", role::honoured, nullptr},
     {"TolX", role::honoured, nullptr},
     {"InitTrustRegionRadius", role::honoured, nullptr},
     {"TolCon", role::honoured, nullptr},
@@ -36,12 +37,11 @@ const std::vector<option_name> table = {
     {"PlotFcns", role::honoured, nullptr},
     {"Journal", role::honoured, nullptr},
     {"MaxFunctionEvaluations", role::newer, "MaxFunEvals"},
+    {"MaxIterations", role::newer, "MaxIter"},
     {"StepTolerance", role::newer, "TolX"},
     {"ConstraintTolerance", role::newer, "TolCon"},
     {"HonorBounds", role::newer, "AlwaysHonorConstraints"},
     {"PlotFcn", role::newer, "PlotFcns"},
-    {"MaxIter", role::ignored, nullptr},
-    {"MaxIterations", role::ignored, nullptr},
     {"TolFun", role::ignored, nullptr},
     {"FunctionTolerance", role::ignored, nullptr},
     {"OptimalityTolerance", role::ignored, nullptr},
@@ -96,6 +96,7 @@ const std::vector<option_default> defaults = {
     {"Display", default_kind::text, 0.0, "notify"},
     {"FunValCheck", default_kind::text, 0.0, "off"},
     {"MaxFunEvals", default_kind::text, 0.0, "1000*numberOfVariables"},
+    {"MaxIter", default_kind::number, HUGE_VAL, nullptr},
     {"OutputFcn", default_kind::empty, 0.0, nullptr},
     {"PlotFcns", default_kind::empty, 0.0, nullptr},
     {"TolX", default_kind::number, 1e-8, nullptr},
@@ -338,8 +339,9 @@ double radius(const value_view &v, const char *name, const dialect &d)
 }
 
 // A positive integer, Inf, or fminsearch's "N*numberOfVariables" (in any
-// case); larger than the method's 32-bit count: no limit.
-int max_evals(const value_view &v, std::size_t n, const char *name, const dialect &d)
+// case); larger than the method's 32-bit count: no limit. Both limits
+// take the string: optimset("fminsearch") writes it for MaxIter too.
+int limit(const value_view &v, std::size_t n, const char *name, const dialect &d, text_id rule)
 {
     double m = std::nan("");
     if (v.kind == value_kind::string) {
@@ -373,7 +375,7 @@ int max_evals(const value_view &v, std::size_t n, const char *name, const dialec
         m = v.data[0];
     }
     if (std::isnan(m) || m < 1 || (m != std::floor(m) && !std::isinf(m)))
-        bad_option(d, name, text_id::rule_max_evals);
+        bad_option(d, name, rule);
     return m >= INT_MAX ? INT_MAX : static_cast<int>(m);
 }
 
@@ -437,7 +439,9 @@ void read_option(const char *name, const char *key, const value_view &v, const d
             bad_option(d, name, text_id::rule_on_off);
         o.check_values = w == 1;
     } else if (k == "MaxFunEvals") {
-        o.max_evals = max_evals(v, r.x0.size(), name, d);
+        o.max_evals = limit(v, r.x0.size(), name, d, text_id::rule_max_evals);
+    } else if (k == "MaxIter") {
+        o.max_iterations = limit(v, r.x0.size(), name, d, text_id::rule_max_iterations);
     } else if (k == "TolX") {
         o.rho_final = radius(v, name, d);
     } else if (k == "InitTrustRegionRadius") {
@@ -567,6 +571,7 @@ void read_options(const value_view &options, const dialect &d, request &r)
     const std::size_t n = r.x0.size();
     const double evals = evaluations_per_variable * static_cast<double>(n);
     o.max_evals = evals >= INT_MAX ? INT_MAX : static_cast<int>(evals);
+    o.max_iterations = INT_MAX;
     o.rho_final = default_rho_final;
     o.rho_initial = default_rho_initial;
     o.tol_con = default_tol_con;

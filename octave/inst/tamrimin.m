@@ -162,6 +162,11 @@
 ## @item MaxFunEvals (MaxFunctionEvaluations)
 ## a positive integer, @code{Inf}, or @qcode{"N*numberOfVariables"}; default
 ## @code{1000*n}.
+## @item MaxIter (MaxIterations)
+## a positive integer, @code{Inf} (default: no limit) or
+## @qcode{"N*numberOfVariables"}: the run ends after
+## that many of the method's iterations (as @code{output.iterations} counts
+## them), exitflag 0.
 ## @item TolX (StepTolerance)
 ## the final trust-region radius, the accuracy wanted in @var{x}, at least
 ## 1e-150; default 1e-8.
@@ -217,8 +222,8 @@
 ## values at the start differ from the journal's, bit for bit. A function
 ## that changed only away from the start cannot be detected: after such a
 ## change remove the journal or name another one.
-## @item MaxIter, TolFun, Algorithm, UseParallel, @dots{}
-## accepted and not used: MaxIter (MaxIterations), TolFun (FunctionTolerance,
+## @item TolFun, Algorithm, UseParallel, @dots{}
+## accepted and not used: TolFun (FunctionTolerance,
 ## OptimalityTolerance), Algorithm, UseParallel, GradObj
 ## (SpecifyObjectiveGradient), GradConstr (SpecifyConstraintGradient),
 ## DerivativeCheck (CheckGradients), Diagnostics, LargeScale, FinDiffType
@@ -230,8 +235,8 @@
 ## SubproblemAlgorithm, TolConSQP, TolPCG, TolProjCG (ProjectionCGTolerance),
 ## TolProjCGAbs (ProjectionCGAbsTolerance).  A method without derivatives has
 ## no gradients, Hessians, finite differences or algorithm to choose, and the
-## run ends on @code{TolX} and @code{MaxFunEvals}, not on a count of
-## iterations or a test on f.  One run is one sequence of evaluations: runs
+## run ends on @code{TolX}, @code{MaxFunEvals} and @code{MaxIter}, not on a
+## test on f.  One run is one sequence of evaluations: runs
 ## from many starts in worker sessions are @code{tamrimultistart}'s
 ## @code{ms.UseParallel}.
 ## @end table
