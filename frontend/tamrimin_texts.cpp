@@ -85,7 +85,7 @@ std::string summary(const request &r, const tamri::solution &s, const dialect &d
         text += " (" + std::to_string(s.from_journal) + " from the journal)";
     text += ".\n";
     // After a run that ended well the message says it already.
-    if (s.nonfinite > 0 && tamri::to_int(s.exitflag) <= 0)
+    if (s.nonfinite > 0 && !ended_well(s))
         text += "  " + count_text(s.nonfinite, "evaluation", "evaluations") +
                 " failed (NaN, infinite or complex values; output.nonfiniteCount), kept out of "
                 "the models.\n";
