@@ -622,7 +622,6 @@ void read_options(const value_view &options, const dialect &d, request &r)
 
 request read_tamrimin(const tamrimin_arguments &in, const dialect &d, bool wants_multipliers)
 {
-    (void)wants_multipliers;  // the layer estimates them on every run for now
     try {
         const tamrimin_arguments *args = &in;
         tamrimin_arguments from_problem;
@@ -682,6 +681,9 @@ request read_tamrimin(const tamrimin_arguments &in, const dialect &d, bool wants
             check_exists(nonlcon, d, name_of(d, 8));
         }
         read_options(a.values[9], d, r);
+        // Their estimate costs a least-squares solve at the end: only for
+        // a caller that takes output or lambda.
+        r.opts.estimate_multipliers = wants_multipliers;
         return r;
     } catch (const std::bad_alloc &) {
         throw refusal(say(d, text_id::out_of_memory), refusal_kind::run);

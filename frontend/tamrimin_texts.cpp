@@ -254,6 +254,23 @@ std::vector<out_field> output_fields(const request &r, const tamri::solution &s)
     number("journalCount", s.from_journal);
     number("computedCount", s.computed);
     number("nonfiniteCount", s.nonfinite);
+    number("firstorderopt", s.first_order_optimality);
+    number("stepsize", s.step_size);
+    if (s.best_feasible.found) {
+        out_field best{k::structure, "bestfeasible"};
+        out_field x{k::column, "x"};
+        x.column = &s.best_feasible.x;
+        best.fields.push_back(std::move(x));
+        out_field fval{k::number, "fval"};
+        fval.number = s.best_feasible.f;
+        best.fields.push_back(std::move(fval));
+        out_field violation{k::number, "constrviolation"};
+        violation.number = s.best_feasible.violation;
+        best.fields.push_back(std::move(violation));
+        f.push_back(std::move(best));
+    } else {
+        f.push_back(out_field{k::empty, "bestfeasible"});
+    }
     return f;
 }
 
@@ -284,6 +301,8 @@ std::vector<out_field> optim_values(const progress_values &v)
         x.number = p.second;
         f.push_back(std::move(x));
     }
+    // The models' gradients are only estimated once the run has ended.
+    f.push_back(out_field{k::empty, "firstorderopt"});
     return f;
 }
 

@@ -88,14 +88,17 @@ struct out_field {
 };
 
 // output (iterations, funcCount, constrviolation, message, algorithm,
-// journalCount, computedCount, nonfiniteCount, and the newer fields when
-// the solver gives them).
+// journalCount, computedCount, nonfiniteCount, firstorderopt (NaN when
+// the multipliers were not estimated), stepsize, and bestfeasible: x (a
+// column), fval and constrviolation of the best feasible point evaluated,
+// or [] when none was).
 std::vector<out_field> output_fields(const request &r, const tamri::solution &s);
 // lambda: lower, upper, ineqlin, eqlin, ineqnonlin, eqnonlin (columns;
 // an empty column is 0x1).
 std::vector<out_field> lambda_fields(const tamri::solution &s);
 // optimValues of an output function's call: funccount, fval, iteration,
-// constrviolation, stepsize, trustregionradius.
+// constrviolation, stepsize, trustregionradius, and firstorderopt ([]:
+// not known during the run).
 struct progress_values {
     int evaluations = 0;
     int iteration = 0;

@@ -160,6 +160,24 @@ for limit = [Inf 20]
   endfor
 endfor
 
+## ---- output's optimality, last step and best feasible point -------------
+## At HS71's optimum the Lagrangian's gradient nearly vanishes, the last
+## step is about the final radius, and the best feasible point evaluated
+## is no worse than the answer's objective within TolCon's slack; a run cut
+## before any feasible point has none ([]).
+[x, fval, exitflag, output] = tamrimin (@hs71, [1; 5; 5; 1], [], [], [], [], ones (4, 1), ...
+                                        5 * ones (4, 1), @hs71_con);
+check (exitflag == 1 && output.firstorderopt >= 0 && output.firstorderopt < 1e-3,
+       "firstorderopt at the optimum");
+check (output.stepsize >= 0 && output.stepsize < 1e-3, "stepsize at the end");
+b = output.bestfeasible;
+check (isequal (fieldnames (b)', {"x", "fval", "constrviolation"}) && isequal (size (b.x), [4 1])
+       && b.fval == hs71 (b.x) && b.constrviolation <= 1e-6 && abs (b.fval - fval) < 1e-4,
+       "bestfeasible");
+[x, fval, exitflag, output] = tamrimin (@hs71, [1; 5; 5; 1], [], [], [], [], ones (4, 1), ...
+                                        5 * ones (4, 1), @hs71_con, struct ("MaxFunEvals", 1));
+check (isequal (output.bestfeasible, []) && output.stepsize == 0, "nothing feasible after one evaluation");
+
 ## ---- lambda ------------------------------------------------------------------
 ## HS71's multipliers (the bound x1 >= 1, the inequality and the equality
 ## active), and the gradient of the Lagrangian at x by central differences.
