@@ -589,8 +589,11 @@ void read_options(const value_view &options, const dialect &d, request &r)
         return;
     if (options.kind != value_kind::structure || options.numel != 1)
         refuse(d, text_id::options_type);
-    // The honoured options set so far, by their older names.
+    // The honoured options set so far, by their older names, and the
+    // names (the entries) they were set by.
     std::vector<const char *> given;
+    std::vector<const option_name *> given_as;
+    std::vector<const std::string *> given_names;
     for (const auto &field : options.fields) {
         const value_view &v = field.second;
         if (v.numel == 0 && (v.kind == value_kind::real || v.kind == value_kind::integer))
@@ -606,9 +609,14 @@ void read_options(const value_view &options, const dialect &d, request &r)
         // The newer spelling stands for the older one; both set is a
         // contradiction, not a choice.
         const char *key = entry->role == role::newer ? entry->same_as : entry->name;
-        for (const char *set : given) {
-            if (std::strcmp(set, key) != 0)
+        for (std::size_t g = 0; g < given.size(); ++g) {
+            if (std::strcmp(given[g], key) != 0)
                 continue;
+            // One spelling twice (names in any case: TolX and Tolx) is
+            // named as it was set; the two spellings of one option are
+            // named older first.
+            if (given_as[g] == entry)
+                refuse(d, text_id::option_twice, {*given_names[g], field.first});
             const char *newer = "";
             for (const option_name &t : table)
                 if (t.role == role::newer && std::strcmp(t.same_as, key) == 0)
@@ -616,6 +624,8 @@ void read_options(const value_view &options, const dialect &d, request &r)
             refuse(d, text_id::option_twice, {key, newer});
         }
         given.push_back(key);
+        given_as.push_back(entry);
+        given_names.push_back(&field.first);
         read_option(entry->name, key, v, d, r);
     }
 }

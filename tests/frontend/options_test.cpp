@@ -252,6 +252,11 @@ TEST(Options, BothNamesOfOneOptionAreAContradiction)
               }),
               "Wrong value for input argument #10: options.PlotFcns and options.PlotFcn are the "
               "same option, set twice.");
+    // Octave reads names in any case: one name set twice is named as set.
+    EXPECT_EQ(refusal_of([&] {
+                  read(c, {{"TolX", c.number(1e-3)}, {"Tolx", c.number(1e-6)}}, octave);
+              }),
+              "options.TolX and options.Tolx are the same option, set twice");
 }
 
 TEST(Options, UnknownNameListsTheKnownOnes)
