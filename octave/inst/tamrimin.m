@@ -81,10 +81,13 @@
 ##
 ## @table @var
 ## @item x
-## the best point evaluated, shaped like @var{x0}: among the points feasible
-## within @code{TolCon} the one of least objective, else the one of least
-## violation (the point an output function was last shown, when it stopped
-## the run).
+## an evaluated point, shaped like @var{x0}: the method's last point when it
+## converged there within @code{TolCon} (exitflag 1 or 2), as accurate as
+## @code{TolX} makes it, which a point evaluated on the way may beat by a
+## violation up to @code{TolCon}; otherwise the best point evaluated: among
+## the points feasible within @code{TolCon} the one of least objective, else
+## the one of least violation (the point an output function was last shown,
+## when it stopped the run).
 ##
 ## @item fval
 ## @var{fun} at @var{x}, as evaluated during the run (no extra call).
