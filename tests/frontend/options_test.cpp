@@ -1,6 +1,7 @@
 // The option table as both interpreters read it: the spellings, the
 // names ignored, the nearest name, each option's values and the wording
 // of each refusal in each dialect.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
