@@ -73,6 +73,7 @@ enum class text_id {
     option_prefix,        // before a refusal that names an option the user gave
     described_numeric,    // {1} dims, {2} " complex", {3} type, {4} " sparse", {5} "array" or "matrix", {6} " type" but for double
     described_other,      // {1} type
+    rule_max_time,        // MaxTime (a dialect's own option)
     count                 // how many there are; not a sentence
 };
 
@@ -100,10 +101,16 @@ struct dialect {
     // Identifiers of the refusals (Octave); "" where there are none.
     const char *identifier[3];
     const char *const *texts;  // text_id::count of them
+    // Where its messages count entries from: 1 (x0(1)) or 0 (x0[0]).
+    int first_index;
+    // Options that only this interpreter's tamrimin reads, beside the
+    // shared table (tamrimin_request.cpp), null-terminated; null: none.
+    const char *const *own_options;
 };
 
 const dialect &octave_dialect();
 const dialect &scilab_dialect();
+const dialect &python_dialect();
 
 // The sentence `id` with its pieces in place.
 std::string say(const dialect &d, text_id id, std::initializer_list<std::string> pieces = {});
