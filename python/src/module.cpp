@@ -100,7 +100,7 @@ py::dict run(py::object fun, py::object x0, py::tuple args, py::object a, py::ob
         out["nfev"] = s.evaluations;
         out["nit"] = s.iterations;
         out["maxcv"] = s.violation;
-        out["output"] = dict_of(fe::output_fields(r, s));
+        out["output"] = dict_of(fe::output_fields(r, s), binding.shape());
         out["multipliers"] = dict_of(fe::lambda_fields(s));
         return out;
     } catch (py::error_already_set &e) {

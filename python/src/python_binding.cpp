@@ -30,7 +30,7 @@ const fe::dialect &words = fe::python_dialect();
     throw;
 }
 
-py::object field_value(const fe::out_field &f)
+py::object field_value(const fe::out_field &f, const std::vector<py::ssize_t> &point_shape)
 {
     switch (f.kind) {
     case fe::field_kind::number:
@@ -38,6 +38,12 @@ py::object field_value(const fe::out_field &f)
     case fe::field_kind::text:
         return py::str(f.text);
     case fe::field_kind::column: {
+        // A point (a column with a shape) comes in x0's shape, as x does.
+        if (!f.shape.empty() && !point_shape.empty() && !f.column->empty()) {
+            py::array_t<double, py::array::f_style> point(point_shape);
+            std::copy(f.column->begin(), f.column->end(), point.mutable_data());
+            return std::move(point);
+        }
         py::array_t<double> column(static_cast<py::ssize_t>(f.column->size()));
         std::copy(f.column->begin(), f.column->end(), column.mutable_data());
         return std::move(column);
@@ -45,18 +51,19 @@ py::object field_value(const fe::out_field &f)
     case fe::field_kind::empty:
         return py::none();
     case fe::field_kind::structure:
-        return dict_of(f.fields);
+        return dict_of(f.fields, point_shape);
     }
     return py::none();
 }
 
 }  // namespace
 
-py::dict dict_of(const std::vector<fe::out_field> &fields)
+py::dict dict_of(const std::vector<fe::out_field> &fields,
+                 const std::vector<py::ssize_t> &point_shape)
 {
     py::dict d;
     for (const fe::out_field &f : fields)
-        d[py::str(f.name)] = field_value(f);
+        d[py::str(f.name)] = field_value(f, point_shape);
     return d;
 }
 

@@ -31,6 +31,7 @@ public:
 
     // A new array shaped like x0 holding values.
     pybind11::array_t<double> point(const double *values) const;
+    const std::vector<pybind11::ssize_t> &shape() const { return shape_; }
 
 private:
     double objective(const pybind11::object &x, int evaluation);
@@ -46,7 +47,9 @@ private:
 };
 
 // A list of the front end's output fields as a dict: numbers as float,
-// columns as 1-d arrays, [] as None, structures as dicts.
-pybind11::dict dict_of(const std::vector<tamri_frontend::out_field> &fields);
+// columns as 1-d arrays (a point in point_shape, x0's), [] as None,
+// structures as dicts.
+pybind11::dict dict_of(const std::vector<tamri_frontend::out_field> &fields,
+                       const std::vector<pybind11::ssize_t> &point_shape = {});
 
 #endif

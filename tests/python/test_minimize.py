@@ -63,7 +63,7 @@ def test_calling_conventions():
     res = tamri.minimize(lambda x, p: float(np.sum((x - p) ** 2)), np.full((1, 3), 3.0),
                          args=(np.array([[0.0, 1.0, 5.0]]),),
                          constraints=Linear(np.ones((1, 3)), lb=3, ub=3))
-    assert res.x.shape == (1, 3)
+    assert res.x.shape == res.output["bestfeasible"]["x"].shape == (1, 3)
     np.testing.assert_allclose(res.x, [[-1, 0, 4]], atol=1e-5)
     # An object with fun, lb and ub (1 <= |x|^2 <= 4), a dict with args.
     res = tamri.minimize(lambda x: x[0] + x[1], [1.0, 1.0],
