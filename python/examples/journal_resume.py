@@ -23,5 +23,5 @@ except RuntimeError as e:
     print("first run:", e)
 res = tamri.minimize(simulation, [-1.2, 1.0], journal=journal)
 print(f"second run: status {res.status}, {res.nfev} evaluations, "
-      f"{res.output['journalCount']:.0f} from the journal")
+      f"{res.output['journalCount']} from the journal")
 print(f"f = {res.fun:.3g} at x = {res.x.round(6)}")

@@ -34,6 +34,8 @@ py::object field_value(const fe::out_field &f, const std::vector<py::ssize_t> &p
 {
     switch (f.kind) {
     case fe::field_kind::number:
+        if (f.whole)
+            return py::int_(static_cast<long long>(f.number));
         return py::float_(f.number);
     case fe::field_kind::text:
         return py::str(f.text);

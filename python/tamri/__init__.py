@@ -235,8 +235,8 @@ def _output_function(callback):
     def output_function(x, values, state):
         if state == "done":
             return False
-        result = Result(x=x, fun=values["fval"], nfev=int(values["funccount"]),
-                        nit=int(values["iteration"]), maxcv=values["constrviolation"])
+        result = Result(x=x, fun=values["fval"], nfev=values["funccount"],
+                        nit=values["iteration"], maxcv=values["constrviolation"])
         try:
             return bool(callback(result))
         except StopIteration:

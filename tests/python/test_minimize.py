@@ -44,7 +44,8 @@ def test_bounds_and_constraints():
     assert res.fun == pytest.approx(17.0140173, abs=1e-6)
     np.testing.assert_allclose(res.x, [1, 4.7429994, 3.8211503, 1.3794082], atol=1e-5)
     assert res.maxcv <= 1e-6
-    assert res.nfev == res.output["funcCount"] and res.nit > 0
+    assert res.nfev == res.output["funcCount"] and res.nit == res.output["iterations"] > 0
+    assert all(type(res.output[k]) is int for k in ("funcCount", "journalCount", "computedCount"))
     # Active: the bound x[0] >= 1 and both constraints.
     assert res.multipliers["lower"][0] > 0 and res.multipliers["ineqnonlin"][0] > 0
     assert isinstance(res.x, np.ndarray) and res.x.dtype == np.float64
