@@ -269,8 +269,8 @@ def minimize(fun, x0, *, args=(), bounds=None, constraints=(), options=None, cal
     constraints.
 
     fun          the objective: fun(x, *args) -> a real number, x a float64
-                 array shaped like x0. NaN (or an exception you catch
-                 yourself) says that a point cannot be evaluated; an
+                 array shaped like x0. Returning NaN says that a point
+                 cannot be evaluated (the method steps back from it); an
                  exception it raises ends the run and comes out of
                  minimize as raised.
     x0           the start: a number, a sequence or an array of finite
