@@ -23,6 +23,7 @@ struct final_models {
 };
 
 struct solver_state;
+struct run_evidence;
 
 // Fills models from the state at the end of a run (see above).
 void keep_final_models(const solver_state &s, final_models &models);
@@ -31,7 +32,7 @@ void keep_final_models(const solver_state &s, final_models &models);
 // layer.
 int minimize_keeping_models(int n, int m, double *x, cobyla_eval_fn eval_fn, void *eval_data,
                             const tamri_settings *settings, tamri_outcome *outcome,
-                            final_models *models);
+                            final_models *models, run_evidence *evidence = nullptr);
 
 }  // namespace tamri
 

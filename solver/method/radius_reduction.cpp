@@ -1,5 +1,7 @@
 // The radius reduction: repair the geometry at the same rho, end the run
 // once rho has reached rho_final, or halve rho and lower the penalty.
+#include <cmath>
+
 #include "report.h"
 #include "state.h"
 
@@ -35,6 +37,42 @@ void reset_parmu(solver_state &s)
         s.parmu = (row_max - row_min) / constraint_spread;
 }
 
+// Whether the run's progress is down to the noise in the objective's
+// values. Smooth values change over the simplex in proportion to its
+// reach from the pole (or faster, near a minimum), so their spread over
+// reach stays level or falls as the radius comes down; values with noise
+// keep a spread of the noise's size, and that ratio doubles with each
+// halving of the reach. Two doublings in a row, while the reach shrinks,
+// at a pole that satisfies the constraints, are taken as the noise.
+bool down_to_noise(solver_state &s)
+{
+    const int n = s.n, m = s.m;
+    const double pole_f = vertex_value(s, m, n);
+    double spread = 0.0, reach = 0.0;
+    for (int j = 0; j < n; ++j) {
+        spread = std::fmax(spread, std::fabs(vertex_value(s, m, j) - pole_f));
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i)
+            sum += simplex_at(s, i, j) * simplex_at(s, i, j);
+        reach = std::fmax(reach, std::sqrt(sum));
+    }
+    for (int k = 2; k > 0; --k) {
+        s.noise_spread[k] = s.noise_spread[k - 1];
+        s.noise_reach[k] = s.noise_reach[k - 1];
+    }
+    s.noise_spread[0] = spread;
+    s.noise_reach[0] = reach;
+    if (s.noise_count < 3)
+        ++s.noise_count;
+    if (s.noise_count < 3 || !(vertex_value(s, m + 1, n) == 0.0) || !(spread > 0.0))
+        return false;
+    const double *d = s.noise_reach, *v = s.noise_spread;
+    if (!(d[0] < 0.75 * d[1] && d[1] < 0.75 * d[2]))
+        return false;
+    const double r0 = v[0] / d[0], r1 = v[1] / d[1], r2 = v[2] / d[2];
+    return r0 >= 1.6 * r1 && r1 >= 1.6 * r2;
+}
+
 }  // namespace
 
 next_step radius_reduction_step(solver_state &s)
@@ -48,9 +86,17 @@ next_step radius_reduction_step(solver_state &s)
 
 next_step reduce_radius(solver_state &s)
 {
+    if (s.edge != nullptr) {
+        s.forced_history = (s.forced_history << 1) | (s.edge_forced ? 1u : 0u);
+        s.edge_forced = false;
+    }
     // Written as "not greater" so that a NaN rho_final ends the run too.
     if (!(s.rho > s.rho_final))
         return next_step::finish;
+    if (s.watch_noise && down_to_noise(s)) {
+        s.noise_level = true;
+        return next_step::finish;
+    }
 
     s.rho = 0.5 * s.rho;
     s.geometry_blocked = false;

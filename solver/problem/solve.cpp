@@ -5,6 +5,7 @@
 // since the method's copy of a point may differ from the point evaluated
 // by a rounding error.
 #include "problem_layer.h"
+#include "method/iterate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,6 +301,21 @@ int problem_progress(const ::tamri_progress *state, void *user_data) noexcept
 
 }  // namespace
 
+namespace {
+
+// The layer's verdict on a normal end of the method, from what the end
+// shows.
+int verdict_code(const run_evidence &evidence)
+{
+    if (evidence.edge_unresolved)
+        return COBYLA_EDGE_UNRESOLVED;
+    if (evidence.noise_level)
+        return COBYLA_NOISE_LEVEL;
+    return COBYLA_NORMAL_RETURN;
+}
+
+}  // namespace
+
 solution solve_plain(const problem &p, std::vector<double> start, problem_evaluate_ref evaluate,
                      progress_ref progress, const solve_options &opts)
 {
@@ -368,8 +384,10 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     models.vertices = model_store.data();
     models.values = models.vertices + n * (n + 1);
     ::tamri_outcome outcome;
+    run_evidence evidence;
+    evidence.watch_noise = opts.noise_stop;
     int code = minimize_keeping_models(layout.n, layout.m, u.data(), &problem_point, &run,
-                                       &settings, &outcome, &models);
+                                       &settings, &outcome, &models, &evidence);
     if (run.error)
         std::rethrow_exception(run.error);
     if (code < 0)
@@ -377,6 +395,8 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     if (code == COBYLA_USER_STOP && run.end != 0)
         code = run.end;
     const int evaluations = outcome.evaluations;
+    if (code == COBYLA_NORMAL_RETURN)
+        code = verdict_code(evidence);
 
     // The point returned (see solution::x) is an evaluated one, with its
     // own values, so that the point, its values and the verdict agree: the
@@ -388,7 +408,8 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     for (std::size_t i = 0; i < run.scale.size(); ++i)
         last[i] *= run.scale[i];
     const double *converged = nullptr;
-    if (code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE) {
+    if (code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE ||
+        code == COBYLA_NOISE_LEVEL) {
         const double *r = run.record_at(last.data());
         if (r != nullptr && std::isfinite(r[n]) && r[n + 1] <= opts.tol_con)
             converged = r;
@@ -412,7 +433,10 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     // A normal end of the method at a point without finite values is no
     // answer.
     const bool finite_values = std::isfinite(out.f) && std::isfinite(out.violation);
-    if ((code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE) && !finite_values)
+    if ((code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE ||
+         code == COBYLA_EDGE_UNRESOLVED || code == COBYLA_SCALE_UNRESOLVED ||
+         code == COBYLA_NOISE_LEVEL) &&
+        !finite_values)
         code = COBYLA_NONFINITE_RESULT;
     out.exitflag = exit_flag_for(code, out.f, out.violation, opts.tol_con);
     out.message = exit_message(out.exitflag);

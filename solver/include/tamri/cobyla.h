@@ -159,7 +159,21 @@ typedef enum cobyla_result {
     COBYLA_TARGET_REACHED = 6,
     /* "The time limit was reached": the run's wall-clock time reached
      * its limit after an evaluation. */
-    COBYLA_TIME_LIMIT = 7
+    COBYLA_TIME_LIMIT = 7,
+    /* Verdicts of the C++ problem layer on a run that the method ended
+     * normally, when its end shows that the point is not known to be a
+     * minimum, or is as good as the values allow. */
+    /* "The point is held at the edge of the region where the functions
+     * fail, not known to be a minimum there": the last reductions of the
+     * radius were forced by failed evaluations rather than by the models. */
+    COBYLA_EDGE_UNRESOLVED = 20,
+    /* "Progress is down to the noise in the values": the changes the
+     * models predict within the radius are below the scatter of the
+     * values about them. */
+    COBYLA_NOISE_LEVEL = 21,
+    /* "The radius ended far below a variable's scale while the models
+     * still show descent": the point is not known to be a minimum. */
+    COBYLA_SCALE_UNRESOLVED = 22
 } cobyla_result;
 
 /* The descriptive text of a result code (quoted above), or "Unknown
@@ -214,6 +228,12 @@ static inline const char *cobyla_result_text(int code)
         return "A feasible point reached the target value of the objective";
     case COBYLA_TIME_LIMIT:
         return "The time limit was reached";
+    case COBYLA_EDGE_UNRESOLVED:
+        return "The point is held at the edge of the region where the functions fail, not known to be a minimum there";
+    case COBYLA_NOISE_LEVEL:
+        return "Progress is down to the noise in the values";
+    case COBYLA_SCALE_UNRESOLVED:
+        return "The radius ended far below a variable's scale while the models still show descent";
     }
     return "Unknown result code";
 }

@@ -276,6 +276,12 @@ struct solve_options {
      * constraints like the others, which points between the method's
      * steps may violate. */
     bool honor_bounds = true;
+    /* End the run, with EXIT_NOISE_LEVEL, once its progress is down to
+     * the noise in the values: when, over several reductions of the
+     * radius, the values at the simplex's vertices stop shrinking with
+     * the radius while the models' predicted changes fall below their
+     * scatter. false: the run goes on to rho_final or the limit. */
+    bool noise_stop = true;
     /* Empty, or the path of an evaluation journal. Every evaluation is
      * appended to it and synced to the disk as soon as the callable
      * returns; a later solve() of the same problem (same start, radii,
@@ -306,6 +312,16 @@ struct solve_options {
  *   COBYLA_USER_STOP            3     stopped
  *   COBYLA_NONFINITE_VALUES     4     nonfinite
  *   COBYLA_NONFINITE_RESULT     5     nonfinite
+ *   COBYLA_NOISE_LEVEL         21     noise_level    infeasible
+ *   COBYLA_EDGE_UNRESOLVED     20     edge_unresolved
+ *   COBYLA_SCALE_UNRESOLVED    22     scale_unresolved
+ *
+ * The last three are verdicts of solve() on a run the method ended
+ * normally (code 0): its end shows that progress is down to the noise in
+ * the values (a success: the point is as good as the values can tell),
+ * or that the point is not known to be a minimum (held at the edge of a
+ * region of failed evaluations, or a radius far below a variable's scale
+ * with descent left in the models).
  *
  * So a positive flag is a success, 0 and below are not. A success always
  * comes with solution::usable(). Refused settings are exceptions in both
@@ -321,7 +337,18 @@ enum class exit_flag : int {
      * finite values: the solution is the best evaluated point with
      * finite values, if any. */
     nonfinite = -3,
-    time_limit = -4         // max_seconds passed
+    time_limit = -4,        // max_seconds passed
+    /* Progress came down to the noise in the values, at a feasible point
+     * (solve_options::noise_stop). */
+    noise_level = 6,
+    /* The last reductions of the radius were forced by failed
+     * evaluations: the point is held at the edge of the region where the
+     * functions fail and is not known to be a minimum there. */
+    edge_unresolved = -6,
+    /* The radius ended far below a variable's scale (its typical_x or
+     * bounds, or its start) while the models still show descent: the
+     * point is not known to be a minimum; give typical_x. */
+    scale_unresolved = -7
 };
 
 /* The flag's number, as interpreters show it. */
@@ -339,6 +366,9 @@ constexpr exit_flag EXIT_STOPPED = exit_flag::stopped;
 constexpr exit_flag EXIT_INFEASIBLE = exit_flag::infeasible;
 constexpr exit_flag EXIT_NONFINITE = exit_flag::nonfinite;
 constexpr exit_flag EXIT_TIME_LIMIT = exit_flag::time_limit;
+constexpr exit_flag EXIT_NOISE_LEVEL = exit_flag::noise_level;
+constexpr exit_flag EXIT_EDGE_UNRESOLVED = exit_flag::edge_unresolved;
+constexpr exit_flag EXIT_SCALE_UNRESOLVED = exit_flag::scale_unresolved;
 
 /* Which step of the method ordered an evaluation (tamri_step_kind). */
 enum step_kind {
