@@ -1,0 +1,159 @@
+// The verdicts of tamri::solve at the edges of what a run can tell: a
+// region where the functions fail (NaN), whatever the shape of its edge;
+// values with noise; variables of very different magnitudes. Each run
+// either reaches the optimum or says, with a flag of its own, why its
+// point is not known to be one. The options are those of tamrimin.
+#include "tamri/cobyla.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+tamri::solve_options front_end_options()
+{
+    tamri::solve_options o;
+    o.rho_final = 1e-8;
+    o.scale_by_bounds = true;
+    o.scale_values = true;
+    return o;
+}
+
+// ---- A failure region -------------------------------------------------
+
+// The distance to (3, 2), NaN beyond an edge: the optimum lies on it.
+struct failure_region {
+    const char *name;
+    bool (*fails)(const double *x);
+    double f_optimum;  // of (x1 - 3)^2 + (x2 - 2)^2 on the edge
+};
+
+const failure_region regions[] = {
+    {"axis x1 <= 1.5", [](const double *x) { return x[0] > 1.5; }, 2.25},
+    {"oblique x1 + x2 <= 2", [](const double *x) { return x[0] + x[1] > 2.0; }, 4.5},
+    {"disc x1^2 + x2^2 <= 4", [](const double *x) { return x[0] * x[0] + x[1] * x[1] > 4.0; },
+     (std::sqrt(13.0) - 2.0) * (std::sqrt(13.0) - 2.0)},
+};
+
+// Whichever function fails there (the objective or a constraint), from
+// several starts: the edge's optimum to 1e-4 with a success, or a verdict
+// that says the point is held at the edge; never "converged" away from
+// the optimum. The point returned always has values.
+TEST(Verdicts, FailureRegionOfAnyShapeEndsAtItsOptimumOrSaysSo)
+{
+    const std::vector<std::vector<double>> starts = {{0, 0}, {1.4, -1}, {-1, 0.5}, {0.5, 1.2}};
+    for (const failure_region &r : regions) {
+        for (const bool in_constraint : {false, true}) {
+            for (const std::vector<double> &start : starts) {
+                SCOPED_TRACE(std::string(r.name) + (in_constraint ? ", NaN in c" : ", NaN in f") +
+                             ", from (" + std::to_string(start[0]) + ", " +
+                             std::to_string(start[1]) + ")");
+                tamri::problem p;
+                p.nonlinear = in_constraint ? 1 : 0;
+                int failed = 0;
+                const tamri::solution s = tamri::solve(
+                    p, start,
+                    [&](const double *x, double &f, double *c, double *) {
+                        const bool fails = r.fails(x);
+                        failed += fails ? 1 : 0;
+                        f = (x[0] - 3) * (x[0] - 3) + (x[1] - 2) * (x[1] - 2);
+                        if (in_constraint)
+                            c[0] = fails ? nan : x[1] - 10;
+                        else if (fails)
+                            f = nan;
+                    },
+                    front_end_options());
+                EXPECT_GT(failed, 0);
+                EXPECT_FALSE(r.fails(s.x.data()));
+                ASSERT_TRUE(std::isfinite(s.f));
+                EXPECT_GE(s.f, r.f_optimum - 1e-9);
+                if (s.exitflag == tamri::EXIT_EDGE_UNRESOLVED) {
+                    EXPECT_STRNE(s.message, tamri::exit_message(tamri::EXIT_CONVERGED));
+                    EXPECT_TRUE(s.usable());
+                } else {
+                    EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
+                    EXPECT_NEAR(s.f, r.f_optimum, 1e-4);
+                }
+            }
+        }
+    }
+}
+
+// ---- Noise --------------------------------------------------------------
+
+// A fixed function of x, as a simulation's discretisation error is: a
+// relative error of up to 1e-6, from a hash of x's bits.
+double with_noise(const double *x, int n, double f)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < n; ++i) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &x[i], sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    const double u = static_cast<double>(h >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+    return f * (1.0 + 1e-6 * u);
+}
+
+// A coupled quadratic in 6 variables with optimum 1 at (1, ..., 6): the
+// run stops once its progress is down to the noise, near the optimum,
+// before the run without the stop ends; noise_stop false goes on.
+TEST(Verdicts, NoisyValuesEndTheRunAtTheNoiseLevel)
+{
+    const int n = 6;
+    auto quadratic = [&](const double *x, double &f, double *, double *) {
+        double sum = 1.0;
+        for (int i = 0; i < n; ++i) {
+            const double d = x[i] - (i + 1);
+            sum += (i + 1) * d * d;
+            if (i > 0)
+                sum += 0.5 * d * (x[i - 1] - i);
+        }
+        f = with_noise(x, n, sum);
+    };
+    tamri::solve_options o = front_end_options();
+    const tamri::solution stopped = tamri::solve(tamri::problem{}, std::vector<double>(n, 0.0),
+                                                 quadratic, o);
+    o.noise_stop = false;
+    const tamri::solution on = tamri::solve(tamri::problem{}, std::vector<double>(n, 0.0),
+                                            quadratic, o);
+    EXPECT_EQ(stopped.exitflag, tamri::EXIT_NOISE_LEVEL) << stopped.message;
+    EXPECT_TRUE(stopped.usable());
+    EXPECT_NEAR(stopped.f, 1.0, 1e-4);
+    EXPECT_LT(stopped.evaluations, on.evaluations);
+    EXPECT_NE(on.exitflag, tamri::EXIT_NOISE_LEVEL);
+}
+
+// Smooth values never look like noise: the published problems of the
+// other tests end as before; here the quadratic without noise runs to
+// rho_final.
+TEST(Verdicts, SmoothValuesAreNotTakenForNoise)
+{
+    const int n = 6;
+    const tamri::solution s = tamri::solve(
+        tamri::problem{}, std::vector<double>(n, 0.0),
+        [&](const double *x, double &f, double *, double *) {
+            double sum = 1.0;
+            for (int i = 0; i < n; ++i) {
+                const double d = x[i] - (i + 1);
+                sum += (i + 1) * d * d;
+                if (i > 0)
+                    sum += 0.5 * d * (x[i - 1] - i);
+            }
+            f = sum;
+        },
+        front_end_options());
+    EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
+    EXPECT_NEAR(s.f, 1.0, 1e-10);
+}
+
+}  // namespace
