@@ -314,6 +314,56 @@ int verdict_code(const run_evidence &evidence)
     return COBYLA_NORMAL_RETURN;
 }
 
+/* A run that ended normally with a variable far larger than the radii
+ * could ever move it (its magnitude over a thousand first radii, in its
+ * own scale) may have stopped where the models still descend along it:
+ * the radius came down to rho_final before a step of the variable's size
+ * was ever tried. Two evaluations tell: the point moved by a thousandth
+ * of that magnitude either way. A feasible point lower by more than a
+ * rounding makes the verdict its own (the caller sees that the best point
+ * is a probe). Returns the evaluations made, at most `left`. */
+int probe_scale(problem_run &run, const std::vector<double> &last_u, int left, bool &lower)
+{
+    lower = false;
+    const int n = run.layout->n;
+    const solve_options &opts = *run.opts;
+    int widest = -1;
+    double widest_ratio = 1e3;
+    for (int i = 0; i < n; ++i) {
+        const double ratio = std::fabs(last_u[static_cast<std::size_t>(i)]) / opts.rho_initial;
+        if (ratio >= widest_ratio) {
+            widest = i;
+            widest_ratio = ratio;
+        }
+    }
+    if (widest < 0 || left < 2 || run.completed == 0)
+        return 0;
+    const double *at_end = run.record(run.best);
+    const double f0 = at_end[n], v0 = at_end[n + 1];
+    if (!(std::isfinite(f0) && v0 <= opts.tol_con))
+        return 0;
+    std::vector<double> u = last_u;
+    std::vector<double> con(static_cast<std::size_t>(run.layout->m));
+    const std::size_t k = static_cast<std::size_t>(widest);
+    const double move = 1e-3 * std::fabs(last_u[k]);
+    int made = 0;
+    for (const double sign : {1.0, -1.0}) {
+        u[k] = last_u[k] + sign * move;
+        double f = 0.0;
+        const bool stop = run.at(u.data(), f, con.data());
+        if (stop)
+            break;
+        ++made;
+        const double *r = run.record(static_cast<std::size_t>(run.completed) - 1);
+        if (std::isfinite(r[n]) && r[n + 1] <= opts.tol_con &&
+            r[n] < f0 - 1e-6 * std::fmax(1.0, std::fabs(f0))) {
+            lower = true;
+            break;
+        }
+    }
+    return made;
+}
+
 }  // namespace
 
 solution solve_plain(const problem &p, std::vector<double> start, problem_evaluate_ref evaluate,
@@ -394,9 +444,16 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         throw_refusal(code);
     if (code == COBYLA_USER_STOP && run.end != 0)
         code = run.end;
-    const int evaluations = outcome.evaluations;
+    int evaluations = outcome.evaluations;
     if (code == COBYLA_NORMAL_RETURN)
         code = verdict_code(evidence);
+    if (code == COBYLA_NORMAL_RETURN) {
+        const int left = limit - evaluations;
+        bool lower = false;
+        evaluations += probe_scale(run, u, left, lower);
+        if (lower)
+            code = COBYLA_SCALE_UNRESOLVED;
+    }
 
     // The point returned (see solution::x) is an evaluated one, with its
     // own values, so that the point, its values and the verdict agree: the

@@ -156,4 +156,38 @@ TEST(Verdicts, SmoothValuesAreNotTakenForNoise)
     EXPECT_NEAR(s.f, 1.0, 1e-10);
 }
 
+// ---- Scale ------------------------------------------------------------
+
+// Variables a million and a millionth in size, no bounds: scaled by their
+// starts the run reaches the optimum; without that scale it does not, and
+// says the point is not known to be a minimum rather than "converged".
+TEST(Verdicts, VariablesOfAnySizeReachTheOptimumOrSaySo)
+{
+    auto fn = [](const double *x, double &f, double *, double *) {
+        const double a = (x[0] - 2e6) / 1e6, b = (x[1] - 3e-6) / 1e-6;
+        f = a * a + b * b;
+    };
+    tamri::solve_options o = front_end_options();
+    const tamri::solution by_start = tamri::solve(tamri::problem{}, {1e6, 1e-6}, fn, o);
+    EXPECT_EQ(by_start.exitflag, tamri::EXIT_CONVERGED) << by_start.message;
+    EXPECT_NEAR(by_start.f, 0.0, 1e-8);
+    EXPECT_NEAR(by_start.x[0], 2e6, 1.0);
+
+    o.scale_by_start = false;
+    const tamri::solution unscaled = tamri::solve(tamri::problem{}, {1e6, 1e-6}, fn, o);
+    EXPECT_EQ(unscaled.exitflag, tamri::EXIT_SCALE_UNRESOLVED) << unscaled.message;
+    EXPECT_TRUE(unscaled.usable());
+    EXPECT_LT(unscaled.f, 1.0);  // the probe that showed the descent
+}
+
+// A start of order one, or 0, gives no scale: the variables are those of
+// the user, as the published problems' counts rely on.
+TEST(Verdicts, StartsOfOrderOneGiveNoScale)
+{
+    const tamri::solve_options o = front_end_options();
+    const std::vector<double> scales =
+        tamri::variable_scales(tamri::problem{}, o, {0.0, 4.0, -0.1, 300.0, 1e-3});
+    EXPECT_EQ(scales, (std::vector<double>{1.0, 1.0, 1.0, 256.0, 1.0 / 1024.0}));
+}
+
 }  // namespace

@@ -260,6 +260,14 @@ struct solve_options {
      * when they are honored): bounds that much wider than the start only
      * fence the variable in. */
     bool scale_by_bounds = false;
+    /* Scale each variable that neither typical_x nor scale_by_bounds
+     * scales, and whose start is far from order one (|start_i| nearest a
+     * power of two of at least 16 or at most 1/16), by that power of two
+     * (start held within the bounds when they are honored). A run whose
+     * variable stays over a thousand first radii in size ends with two
+     * evaluations more, which tell whether it moved along that variable
+     * at all (EXIT_SCALE_UNRESOLVED when not). */
+    bool scale_by_start = true;
     /* Scale the values the method works on: the objective and each of
      * its constraints (bounds, linear rows, c, c_eq) divided by the power
      * of two nearest max(1, |value at the first evaluation|). Feasibility
