@@ -50,7 +50,7 @@ cp "$top"/octave/src/Makefile "$top"/octave/src/*.cc "$top"/octave/src/*.h "$dir
 cp "$top"/frontend/*.h "$dir/src/"
 # The library's sources, with the journal's POSIX file calls (Octave's
 # packages build with the platform's own compiler, here a POSIX one).
-for part in method problem journal; do
+for part in method edge problem journal; do
   mkdir -p "$dir/src/tamrisol/$part"
   for source in "$top"/solver/$part/*.cpp "$top"/solver/$part/*.h; do
     case $source in */journal_file_windows.cpp) continue ;; esac

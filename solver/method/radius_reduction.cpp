@@ -42,8 +42,10 @@ void reset_parmu(solver_state &s)
 // reach from the pole (or faster, near a minimum), so their spread over
 // reach stays level or falls as the radius comes down; values with noise
 // keep a spread of the noise's size, and that ratio doubles with each
-// halving of the reach. Two doublings in a row, while the reach shrinks,
-// at a pole that satisfies the constraints, are taken as the noise.
+// halving of the reach. Three doublings in a row, while the reach
+// shrinks, at a pole that satisfies the constraints, with a spread that
+// is a small fraction of the objective (noise, not a slope the simplex
+// has yet to follow), are taken as the noise.
 bool down_to_noise(solver_state &s)
 {
     const int n = s.n, m = s.m;
@@ -56,21 +58,22 @@ bool down_to_noise(solver_state &s)
             sum += simplex_at(s, i, j) * simplex_at(s, i, j);
         reach = std::fmax(reach, std::sqrt(sum));
     }
-    for (int k = 2; k > 0; --k) {
+    for (int k = kNoiseHistory - 1; k > 0; --k) {
         s.noise_spread[k] = s.noise_spread[k - 1];
         s.noise_reach[k] = s.noise_reach[k - 1];
     }
     s.noise_spread[0] = spread;
     s.noise_reach[0] = reach;
-    if (s.noise_count < 3)
+    if (s.noise_count < kNoiseHistory)
         ++s.noise_count;
-    if (s.noise_count < 3 || !(vertex_value(s, m + 1, n) == 0.0) || !(spread > 0.0))
+    if (s.noise_count < kNoiseHistory || !(vertex_value(s, m + 1, n) == 0.0) ||
+        !(spread > 0.0) || !(spread <= 1e-4 * std::fabs(pole_f)))
         return false;
     const double *d = s.noise_reach, *v = s.noise_spread;
-    if (!(d[0] < 0.75 * d[1] && d[1] < 0.75 * d[2]))
-        return false;
-    const double r0 = v[0] / d[0], r1 = v[1] / d[1], r2 = v[2] / d[2];
-    return r0 >= 1.6 * r1 && r1 >= 1.6 * r2;
+    for (int k = 0; k + 1 < kNoiseHistory; ++k)
+        if (!(d[k] < 0.75 * d[k + 1]) || !(v[k] / d[k] >= 1.6 * (v[k + 1] / d[k + 1])))
+            return false;
+    return true;
 }
 
 }  // namespace

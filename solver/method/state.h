@@ -15,6 +15,9 @@
 
 namespace tamri {
 
+// Reductions of the radius the noise watch looks back over.
+constexpr int kNoiseHistory = 4;
+
 struct solver_state {
     // Problem and caller's settings.
     int n;
@@ -114,8 +117,8 @@ struct solver_state {
     bool watch_noise;
     bool noise_level;
     int noise_count;
-    double noise_spread[3];
-    double noise_reach[3];
+    double noise_spread[kNoiseHistory];
+    double noise_reach[kNoiseHistory];
 };
 
 // Element accessors (0-based).

@@ -115,8 +115,10 @@ std::vector<double> scale_factors(const problem &p, const solve_options &opts,
         // evaluations on the published problems).
         if (opts.scale_by_start && opts.typical_x.empty() && !from_bounds &&
             std::isfinite(start[i]) && start[i] != 0.0) {
+            // Beyond the powers of two that scales keep to, the start's
+            // size is not one a scale can give.
             const double s = nearest_power_of_two(start[i]);
-            if (s >= 16.0 || s <= 1.0 / 16.0)
+            if ((s >= 16.0 || s <= 1.0 / 16.0) && std::fabs(start[i] / s) <= 2.0)
                 scale[i] = s;
         }
     }

@@ -1389,6 +1389,7 @@ TEST(Problem, ScalingCutsEvaluations)
         opts.max_evals = 100000;
         opts.typical_x = r.typical_x;
         opts.scale_by_bounds = r.by_bounds;
+        opts.scale_by_start = false;
         // (y = (-10, -1): bounds no wider than ten times the start's
         // magnitude scale the variable.)
         const tamri::solution s = tamri::solve(p, {-1e4, -1e-3}, fn, opts);
