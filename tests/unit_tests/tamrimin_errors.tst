@@ -88,7 +88,7 @@ cases = [
   "[1 1e300]",                      "the initial trust-region radius 0.5 (the default of options.InitTrustRegionRadius) cannot move x0(2) = 1e+300: set InitTrustRegionRadius or TypicalX."
   "[1 1e300], [], [], [], [], [], [], [], o_big", "Wrong value for input argument #10: options.InitTrustRegionRadius = 2 cannot move x0(2) = 1e+300; give a larger radius or TypicalX."
   "1e300, [], [], [], [], [], [], [], o_typ_big", "the initial trust-region radius 0.5 (the default of options.InitTrustRegionRadius), measured in units of each variable''s scale, cannot move x0(1) = 1e+300: its scale 1.34078e+154, from options.TypicalX(1) = 1e+300 (a power of two, at most 2^512), leaves it at 7.45834e+145 units. Set a larger InitTrustRegionRadius."
-  "[0 1], [], [], [], [], [1e17 0], [], [], o_honored", "the initial trust-region radius 0.5 (the default of options.InitTrustRegionRadius) cannot move x0(1) = 1e+17: set InitTrustRegionRadius or TypicalX."
+  "[0 1], [], [], [], [], [1e300 0], [], [], o_honored", "the initial trust-region radius 0.5 (the default of options.InitTrustRegionRadius) cannot move x0(1) = 1e+300: set InitTrustRegionRadius or TypicalX."
   "[1e170 1], [], [], [], [], [0 0], [2e170 4], [], o_bounds", "options.InitTrustRegionRadius = 0.25, measured in units of each variable''s scale, cannot move x0(1) = 1e+170: its scale 1.34078e+154, from ub(1) - lb(1) (ScaleProblem ""bounds"") (a power of two, at most 2^512), leaves it at 7.45834e+15 units. Set a larger InitTrustRegionRadius."
 ];
 for k = 1:size(cases, 1)
