@@ -37,7 +37,7 @@ std::size_t edge_doubles(int n)
 {
     const std::size_t nz = static_cast<std::size_t>(n);
     const std::size_t capacity = 2 * nz + 4;
-    return 2 * capacity * nz + capacity + nz * (nz + 2) + 2 * capacity;
+    return 2 * capacity * nz + capacity + nz * (nz + 2) + 2 * capacity + nz;
 }
 
 void edge_init(failure_edge &e, int n, double *storage)
@@ -104,7 +104,24 @@ double edge_nearest_gap(const failure_edge &e, const double *at)
     return gap;
 }
 
-bool edge_halfspace(failure_edge &e, const double *at, double reach, double *a, double *b)
+namespace {
+
+// A bracket's width across the edge: along `across` (unit) when given,
+// else its whole length. A bracket that grazes the edge is long but
+// narrow across it, and its midpoint is as sure as a short one's.
+double width_of(const failure_edge &e, int k, const double *across)
+{
+    if (across == nullptr)
+        return gap_of(e, k);
+    const double *in = row(e.inside, e.n, k), *out = row(e.outside, e.n, k);
+    double w = 0.0;
+    for (int i = 0; i < e.n; ++i)
+        w += across[i] * (out[i] - in[i]);
+    return std::fabs(w);
+}
+
+bool estimate_halfspace(failure_edge &e, const double *at, double reach, const double *across,
+                        double *a, double *b)
 {
     const int n = e.n;
     double *basis = e.work;                  // up to n - 1 orthonormal chords
@@ -121,7 +138,7 @@ bool edge_halfspace(failure_edge &e, const double *at, double reach, double *a, 
         used[k] = e.confirmed[k] != 0.0 ? 0.0 : 1.0;
         if (!(dist[k] <= reach) || used[k] != 0.0)
             continue;
-        const double g = gap_of(e, k);
+        const double g = width_of(e, k, across);
         if (nearest < 0 || g < nearest_gap) {
             nearest = k;
             nearest_gap = g;
@@ -130,11 +147,11 @@ bool edge_halfspace(failure_edge &e, const double *at, double reach, double *a, 
     if (nearest < 0)
         return false;
     used[nearest] = 1.0;
-    const double gap0 = gap_of(e, nearest);
+    const double gap0 = width_of(e, nearest, across);
     const double *in0 = row(e.inside, n, nearest), *out0 = row(e.outside, n, nearest);
     for (int i = 0; i < n; ++i) {
         mid0[i] = 0.5 * (in0[i] + out0[i]);
-        a[i] = gap0 > 0.0 ? (out0[i] - in0[i]) / gap0 : 0.0;
+        a[i] = (out0[i] - in0[i]) / gap_of(e, nearest);
     }
     // The chords to the other brackets, nearest first, each kept when it
     // is long beside both brackets' widths (their midpoints' error) and
@@ -155,7 +172,7 @@ bool edge_halfspace(failure_edge &e, const double *at, double reach, double *a, 
             length_sq += chord[i] * chord[i];
         }
         const double length = std::sqrt(length_sq);
-        if (!(length > 2.0 * (gap0 + gap_of(e, k))))
+        if (!(length > 2.0 * (gap0 + width_of(e, k, across))))
             continue;
         for (int q = 0; q < kept; ++q) {
             const double *v = row(basis, n, q);
@@ -201,7 +218,21 @@ bool edge_halfspace(failure_edge &e, const double *at, double reach, double *a, 
     for (int i = 0; i < n; ++i)
         offset += a[i] * mid0[i];
     *b = offset;
-    return gap0 > 0.0;
+    return gap_of(e, nearest) > 0.0;
+}
+
+}  // namespace
+
+bool edge_halfspace(failure_edge &e, const double *at, double reach, double *a, double *b)
+{
+    // Once with the brackets' lengths as their widths, then again with
+    // their widths across the edge that the first estimate found.
+    if (!estimate_halfspace(e, at, reach, nullptr, a, b))
+        return false;
+    double *across = e.work + static_cast<std::ptrdiff_t>(e.n) * (e.n + 2) + 2 * e.capacity;
+    for (int i = 0; i < e.n; ++i)
+        across[i] = a[i];
+    return estimate_halfspace(e, at, reach, across, a, b);
 }
 
 }  // namespace tamri

@@ -28,7 +28,7 @@ struct failure_edge {
     // may be the functions' whim rather than an edge, and only confirmed
     // brackets model the edge.
     double *confirmed = nullptr;
-    double *work = nullptr;     // n * (n + 2) + 2 * capacity
+    double *work = nullptr;     // n * (n + 3) + 2 * capacity
 };
 
 // Doubles of storage for n variables.
