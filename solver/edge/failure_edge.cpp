@@ -91,6 +91,15 @@ void edge_midpoint(const failure_edge &e, int slot, double *mid)
         mid[i] = 0.5 * (in[i] + out[i]);
 }
 
+double edge_nearest_distance(const failure_edge &e, const double *at)
+{
+    double nearest = HUGE_VAL;
+    for (int k = 0; k < e.count; ++k)
+        if (e.confirmed[k] != 0.0)
+            nearest = std::fmin(nearest, midpoint_distance(e, k, at));
+    return nearest;
+}
+
 double edge_nearest_gap(const failure_edge &e, const double *at)
 {
     double nearest = HUGE_VAL, gap = HUGE_VAL;

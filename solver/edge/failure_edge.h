@@ -55,6 +55,10 @@ bool edge_halfspace(failure_edge &e, const double *at, double reach, double *a, 
 double edge_gap(const failure_edge &e, int slot);
 void edge_midpoint(const failure_edge &e, int slot, double *mid);
 
+// The distance from `at` to the nearest confirmed bracket's midpoint,
+// HUGE_VAL when none.
+double edge_nearest_distance(const failure_edge &e, const double *at);
+
 // The width of the bracket nearest `at` (by midpoint), HUGE_VAL when none.
 double edge_nearest_gap(const failure_edge &e, const double *at);
 

@@ -311,13 +311,43 @@ next_step edge_trial_success(solver_state &s)
     return probe_or_accept(s);
 }
 
+// Whether the run ends at a learned edge whose model leaves much of the
+// objective's descent along the edge: a minimum held by the edge has the
+// objective's gradient across it.
+bool descent_along_edge(const solver_state &s)
+{
+    // Only when failures came in the run's last radii. The edge is then
+    // modelled from the brackets out to a thousand times the nearest one:
+    // near the end they lie closer than their widths allow chords between
+    // them, and a normal from one bracket's direction alone (the step that
+    // crossed, along the objective's descent) would confirm any point.
+    if ((s.failure_history & 0xffu) == 0 || s.edge->count == 0)
+        return false;
+    const int n = s.n;
+    const double *pole = simplex_col(s, n);
+    const double nearest = edge_nearest_distance(*s.edge, pole);
+    double b = 0.0;
+    if (!std::isfinite(nearest) ||
+        !edge_halfspace(*s.edge, pole, 1e3 * (nearest + s.rho), s.edge_normal, &b))
+        return false;
+    const double *g = lin_grad_col(s, s.m);
+    double across = 0.0, total = 0.0;
+    for (int i = 0; i < n; ++i) {
+        across += g[i] * s.edge_normal[i];
+        total += g[i] * g[i];
+    }
+    const double along_sq = total - across * across;
+    return total > 0.0 && along_sq > 0.01 * total;
+}
+
 void gather_evidence(const solver_state &s, run_evidence &evidence)
 {
     // The end itself, or two of the last three reductions, forced by
     // failures.
     const unsigned last = s.forced_history & 7u;
     const int forced = static_cast<int>((last & 1u) + ((last >> 1) & 1u) + ((last >> 2) & 1u));
-    evidence.edge_unresolved = s.edge != nullptr && ((last & 1u) != 0 || forced >= 2);
+    evidence.edge_unresolved =
+        s.edge != nullptr && ((last & 1u) != 0 || forced >= 2 || descent_along_edge(s));
     evidence.noise_level = s.noise_level;
 }
 
@@ -333,6 +363,7 @@ bool evaluation_failed(const solver_state &s)
 
 next_step after_failed_evaluation(solver_state &s)
 {
+    s.failure_history |= 1u;
     // A failed point is never returned as the run's last trial.
     s.full_step = 0;
     if (s.edge != nullptr && !s.trial_pending && !(s.initial_phase && s.initial_made == 0))

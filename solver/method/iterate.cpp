@@ -36,6 +36,7 @@ void set_up(solver_state &s, double rho_initial)
     s.geometry_blocked = false;
     s.edge_forced = false;
     s.forced_history = 0;
+    s.failure_history = 0;
     s.holding = false;
     s.probes = 0;
     s.noise_level = false;

@@ -91,6 +91,7 @@ next_step reduce_radius(solver_state &s)
 {
     if (s.edge != nullptr) {
         s.forced_history = (s.forced_history << 1) | (s.edge_forced ? 1u : 0u);
+        s.failure_history <<= 1;
         s.edge_forced = false;
     }
     // Written as "not greater" so that a NaN rho_final ends the run too.

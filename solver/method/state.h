@@ -110,6 +110,8 @@ struct solver_state {
     // the latest).
     bool edge_forced;
     unsigned forced_history;
+    // Failed evaluations at the latest radii (bit 0 the current one).
+    unsigned failure_history;
 
     // The watch for progress at the noise level (watch_noise): at the
     // latest reductions of the radius, the spread of the objective over
