@@ -6,8 +6,11 @@
 ##     (time of the runs / evaluations) / (time of the loop / points)
 ## is 1 for a command that adds nothing to the user's functions; the
 ## argument and option checks of tamrimin.m are part of the runs' time.
+## Beside it, the fixed cost of a call: a run of 24 evaluations, whose
+## time is mostly the call's own (reading the arguments and options,
+## setting up, the outputs), less the bare loop over its points, in ms.
 ## The environment variable OCTAVE_BENCH_OUT, when set, names a file for
-## the result line.
+## the result lines.
 1;
 function f = cheap_f (x)
   f = (x(1) - 1)^2 + (x(2) - 2)^2;
@@ -63,9 +66,44 @@ per_call = t_loop / (runs * npts);
 line = sprintf ("evals %d calls %d run-us-per-eval %.3f loop-us-per-point %.3f ratio %.4f", ...
                 nf, npts, per_eval * 1e6, per_call * 1e6, per_eval / per_call);
 disp (line);
+
+## The fixed cost: the same problem stopped at 24 evaluations, with the
+## outputs a caller usually asks for.
+short = optimset (opts, "MaxFunEvals", 24);
+rec_n = 0;
+tamrimin (@recording_f, x0, [], [], [], [], [], [], @cheap_c, short);
+pts = rec_points(:, 1:rec_n);
+npts = rec_n;
+calls = 1000;
+t_short = Inf;
+t_bare = Inf;
+for s = 1:samples
+  tic ();
+  for r = 1:calls
+    [xo, fo, flag, out] = tamrimin (fun, x0, [], [], [], [], [], [], nonlcon, short);
+  endfor
+  t_short = min (t_short, toc ());
+  tic ();
+  for r = 1:calls
+    for i = 1:npts
+      xi = pts(:, i);
+      f = fun (xi);
+      [c, ceq] = nonlcon (xi);
+    endfor
+  endfor
+  t_bare = min (t_bare, toc ());
+endfor
+## Less the bare loop, as defined; beside it the call less its
+## evaluations at the long run's cost each (the loop in the interpreter
+## may cost more a point than tamrimin's calls do, which makes the first
+## negative).
+cost = sprintf ("evals %d call-ms %.4f loop-ms %.4f less-evals-ms %.4f call-cost-ms %.4f", npts, ...
+                t_short / calls * 1e3, t_bare / calls * 1e3, ...
+                (t_short / calls - npts * per_eval) * 1e3, (t_short - t_bare) / calls * 1e3);
+disp (cost);
 out_file = getenv ("OCTAVE_BENCH_OUT");
 if (! isempty (out_file))
   fid = fopen (out_file, "w");
-  fputs (fid, [line "\n"]);
+  fputs (fid, [line "\n" cost "\n"]);
   fclose (fid);
 endif

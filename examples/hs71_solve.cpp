@@ -18,8 +18,6 @@ int main()
     p.nonlinear = 1;     // c(x) <= 0
     p.nonlinear_eq = 1;  // c_eq(x) = 0
 
-    tamri::solve_options opts;
-    opts.rho_final = 1e-8;
     const tamri::solution s = tamri::solve(
         p, {1.0, 5.0, 5.0, 1.0},
         [](const double *x, double &f, double *c, double *c_eq) {
@@ -31,8 +29,7 @@ int main()
             if (r.evaluations % 25 == 0)
                 std::printf("%4d evaluations: best f %.8f, violation %.1e\n", r.evaluations,
                             r.best_f, r.best_violation);
-        },
-        opts);
+        });
 
     std::printf("exitflag %d: %s\n", tamri::to_int(s.exitflag), s.message);
     std::printf("x = (%.7f, %.7f, %.7f, %.7f), f = %.8f, violation %.1e, %d evaluations\n",

@@ -27,7 +27,7 @@
 
 #include <tamri/cobyla.hpp>
 
-namespace tamri_command {
+namespace tamri_frontend {
 
 template <class Functions, class Report>
 tamri::solution run_command(tamri::problem &problem, const std::vector<double> &x0,
@@ -109,6 +109,8 @@ tamri::solution run_command(tamri::problem &problem, const std::vector<double> &
                          opts);
 }
 
-}  // namespace tamri_command
+}  // namespace tamri_frontend
+
+namespace tamri_command = tamri_frontend;
 
 #endif

@@ -5,15 +5,13 @@
 #ifndef TAMRI_FRONTEND_JOURNAL_REFUSAL_H
 #define TAMRI_FRONTEND_JOURNAL_REFUSAL_H
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <string>
 #include <system_error>
 
 #include <tamri/cobyla.hpp>
 
-namespace tamri_command {
+namespace tamri_frontend {
 
 // The names an interpreter's tamrimin gives its arguments, and how it
 // writes infinity and NaN.
@@ -25,172 +23,26 @@ struct command_words {
 // v as the user would type it: the fewest digits that read back as v,
 // without an exponent from 1e-5 to 1e16, and with no padding in one
 // (1e-9, 0.3, 50, 1e20).
-inline std::string typed_number(double v, const command_words &w)
-{
-    if (std::isnan(v))
-        return w.nan;
-    if (std::isinf(v))
-        return std::string(v < 0 ? "-" : "") + w.inf;
-    char text[40];
-    int digits = 1;
-    for (; digits < 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, v);
-        if (std::strtod(text, nullptr) == v)
-            break;
-    }
-    const int power = v == 0.0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(v))));
-    if (power >= digits && power < 17)
-        digits = power + 1;  // 50, not 5e1
-    std::snprintf(text, sizeof text, "%.*g", digits, v);
-    std::string s = text;
-    const std::size_t e = s.find('e');
-    if (e == std::string::npos)
-        return s;
-    std::string mantissa = s.substr(0, e), exponent = s.substr(e + 1);
-    const bool negative = exponent[0] == '-';
-    std::size_t first = exponent.find_first_not_of("+-0");
-    exponent = first == std::string::npos ? "0" : exponent.substr(first);
-    return mantissa + "e" + (negative ? "-" : "") + exponent;
-}
+std::string typed_number(double v, const command_words &w);
 
-inline std::string quoted(const std::string &text)
-{
-    return "\"" + text + "\"";
-}
-
-namespace journal_words_detail {
-
-inline std::string entries(double count, const char *one, const char *many)
-{
-    const long k = static_cast<long>(count);
-    return std::to_string(k) + " " + (k == 1 ? one : many);
-}
-
-inline std::string scaling_name(double code)
-{
-    // ScaleProblem's values as the front ends map them (command_settings.h).
-    switch (static_cast<int>(code)) {
-    case 0:
-        return quoted("none");
-    case 1:
-        return quoted("bounds");
-    case 3:
-        return quoted("obj-and-constr");
-    }
-    return "scaling " + std::to_string(static_cast<int>(code));
-}
-
-inline std::string matrix_entry(const char *name, std::size_t entry, std::size_t n)
-{
-    const std::size_t k = entry - 1;
-    return std::string(name) + "(" + std::to_string(k / n + 1) + "," + std::to_string(k % n + 1) +
-           ")";
-}
-
-inline std::string vector_entry(const char *name, std::size_t entry)
-{
-    return std::string(name) + "(" + std::to_string(entry) + ")";
-}
-
-}  // namespace journal_words_detail
+std::string quoted(const std::string &text);
 
 // Why the journal is refused, in the user's words (after the path); n is
 // the number of variables, for the entries of A and Aeq.
-inline std::string journal_reason(const tamri::journal_error &e, const command_words &w,
-                                  std::size_t n, const tamri::solve_options &opts)
-{
-    using tamri::journal_field;
-    namespace d = journal_words_detail;
-    const tamri::journal_difference &diff = e.difference();
-    auto number = [&](double v) { return typed_number(v, w); };
-    auto setting = [&](const std::string &what, const std::string &there,
-                       const std::string &here) {
-        return "it holds another problem: " + what + " is " + there + " there, " + here +
-               " here: remove the journal, or name another one, for this problem";
-    };
-    auto count = [&](const std::string &what, const char *one, const char *many) {
-        return "it holds another problem: " + what + " has " + d::entries(diff.there, one, many) +
-               " there, " + d::entries(diff.here, one, many) +
-               " here: remove the journal, or name another one, for this problem";
-    };
-    auto at_start = [&](const std::string &what) {
-        return "it was written with another function: " + what + " " + number(diff.here) +
-               " at the start, the journal holds " + number(diff.there) +
-               ": remove the journal, or name another one, for this function";
-    };
-    const std::string nonlcon = w.nonlcon;
-    switch (diff.field) {
-    case journal_field::none:
-        return e.reason();
-    case journal_field::n:
-        return count(w.x0, "entry", "entries");
-    case journal_field::nonlinear:
-        return count(nonlcon + "'s " + w.c, "value", "values");
-    case journal_field::nonlinear_eq:
-        return count(nonlcon + "'s " + w.ceq, "value", "values");
-    case journal_field::rows:
-        return count(w.a, "row", "rows");
-    case journal_field::rows_eq:
-        return count(w.a_eq, "row", "rows");
-    case journal_field::honor_bounds:
-        return setting("AlwaysHonorConstraints", quoted(diff.there != 0 ? "bounds" : "none"),
-                       quoted(diff.here != 0 ? "bounds" : "none"));
-    case journal_field::scaling:
-        return setting("ScaleProblem", d::scaling_name(diff.there), d::scaling_name(diff.here));
-    case journal_field::rho_initial:
-        return setting("InitTrustRegionRadius", number(diff.there), number(diff.here));
-    case journal_field::rho_final:
-        return setting("TolX", number(diff.there), number(diff.here));
-    case journal_field::start:
-        return setting(d::vector_entry(w.x0, diff.entry) +
-                           (opts.honor_bounds ? std::string(" held within the bounds") : ""),
-                       number(diff.there), number(diff.here));
-    case journal_field::lower:
-        return setting(d::vector_entry(w.lb, diff.entry), number(diff.there), number(diff.here));
-    case journal_field::upper:
-        return setting(d::vector_entry(w.ub, diff.entry), number(diff.there), number(diff.here));
-    case journal_field::scale:
-        return setting("the scale of variable " + std::to_string(diff.entry) +
-                           " (from TypicalX, or from its bounds with ScaleProblem)",
-                       number(diff.there), number(diff.here));
-    case journal_field::a:
-        return setting(d::matrix_entry(w.a, diff.entry, n), number(diff.there), number(diff.here));
-    case journal_field::b:
-        return setting(d::vector_entry(w.b, diff.entry), number(diff.there), number(diff.here));
-    case journal_field::a_eq:
-        return setting(d::matrix_entry(w.a_eq, diff.entry, n), number(diff.there),
-                       number(diff.here));
-    case journal_field::b_eq:
-        return setting(d::vector_entry(w.b_eq, diff.entry), number(diff.there), number(diff.here));
-    case journal_field::f:
-        return at_start(std::string(w.fun) + " gives");
-    case journal_field::c:
-        return at_start(nonlcon + " gives " + d::vector_entry(w.c, diff.entry) + " =");
-    case journal_field::c_eq:
-        return at_start(nonlcon + " gives " + d::vector_entry(w.ceq, diff.entry) + " =");
-    }
-    return e.reason();
-}
+std::string journal_reason(const tamri::journal_error &e, const command_words &w, std::size_t n,
+                           const tamri::solve_options &opts);
 
 // The whole refusal, after "tamrimin: ".
-inline std::string journal_refusal(const tamri::journal_error &e, const command_words &w,
-                                   std::size_t n, const tamri::solve_options &opts)
-{
-    return "options.Journal " + quoted(e.path()) + ": " + journal_reason(e, w, n, opts) + ".";
-}
+std::string journal_refusal(const tamri::journal_error &e, const command_words &w, std::size_t n,
+                            const tamri::solve_options &opts);
 
 // A journal that could not be read or written (std::system_error from the
 // layer, "tamri::solve: journal PATH: what: why"), with the path quoted as
 // in every other refusal; other system errors as they are.
-inline std::string journal_io_refusal(const std::system_error &e, const std::string &path)
-{
-    const std::string what = e.what();
-    const std::string prefix = "tamri::solve: journal " + path + ": ";
-    if (what.compare(0, prefix.size(), prefix) == 0)
-        return "options.Journal " + quoted(path) + ": " + what.substr(prefix.size()) + ".";
-    return what + ".";
-}
+std::string journal_io_refusal(const std::system_error &e, const std::string &path);
 
-}  // namespace tamri_command
+}  // namespace tamri_frontend
+
+namespace tamri_command = tamri_frontend;
 
 #endif

@@ -30,7 +30,10 @@
 // evaluated point within rounding of x, and that violation is the
 // largest violation of the user's own constraints there, recomputed here;
 // with scaling the first point evaluated is exactly the start; with
-// honor_bounds no point evaluated lies outside the bounds.
+// honor_bounds no point evaluated lies outside the bounds; the first
+// simplex's points are distinct under any scale (but along a variable
+// its held bounds fix, or next to a coordinate too large for the first
+// radius).
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -41,6 +44,7 @@
 #include "byte_reader.h"
 #include "tamri/cobyla.hpp"
 #include "fuzz_check.h"
+#include "problem/problem_layer.h"
 
 const char *const fuzz_target_name = "problem_fuzz";
 
@@ -214,6 +218,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (int i = 0; i < n; ++i)
             fixed_and_held = fixed_and_held ||
                              p.lower[static_cast<std::size_t>(i)] == p.upper[static_cast<std::size_t>(i)];
+    // The first simplex is n + 1 distinct points under any scale, unless
+    // a variable is fixed by held bounds (the method moves it, the point
+    // evaluated stays at the bound) or a coordinate is so large that the
+    // first radius rounds away next to it.
+    bool offsets_round_away = false;
+    if (!refused) {
+        const std::vector<double> first = tamri::first_point(p, opts, start);
+        const std::vector<double> scale = tamri::detail::scale_factors(p, opts, first);
+        for (int i = 0; i < n; ++i) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            offsets_round_away = offsets_round_away ||
+                                 !(std::fabs(first[at]) * 0x1p-40 <= opts.rho_initial * scale[at]);
+        }
+    }
+    std::vector<std::vector<double>> initial_points;
     tamri::step_kind last_kind = tamri::STEP_INITIAL;
     auto evaluate = [&](const double *x, double &f, double *c, double *ceq) {
         ++calls;
@@ -269,6 +288,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             CHECK((r.kind == tamri::STEP_INITIAL) == (initial_made < n + 1));
         else if (r.kind == tamri::STEP_INITIAL)
             CHECK(reports <= 1 || last_kind == tamri::STEP_INITIAL);
+        if (r.kind == tamri::STEP_INITIAL && !fixed_and_held && !offsets_round_away) {
+            for (const std::vector<double> &q : initial_points)
+                CHECK(std::memcmp(q.data(), r.x, sizeof(double) * static_cast<std::size_t>(n)) != 0);
+            initial_points.emplace_back(r.x, r.x + n);
+        }
         last_kind = r.kind;
         if (r.kind == tamri::STEP_INITIAL &&
             every_value_finite(p, static_cast<std::size_t>(n), seen.back()))
@@ -292,9 +316,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     CHECK(!refused);
     CHECK(s.evaluations == calls);
-    const int limit = opts.max_evals == 0 ? tamri::default_max_evals(n) : opts.max_evals;
+    const int limit = opts.max_evals == 0 ? tamri::default_solve_max_evals(n) : opts.max_evals;
     CHECK(s.evaluations >= 1 && s.evaluations <= limit);
-    CHECK((tamri::to_int(s.exitflag) >= -3 && tamri::to_int(s.exitflag) <= 2) ||
+    CHECK((tamri::to_int(s.exitflag) >= -5 && tamri::to_int(s.exitflag) <= 2) ||
           s.exitflag == tamri::EXIT_NOISE_LEVEL || s.exitflag == tamri::EXIT_EDGE_UNRESOLVED ||
           s.exitflag == tamri::EXIT_SCALE_UNRESOLVED);
     CHECK(std::strcmp(s.message, tamri::exit_message(s.exitflag)) == 0 ||

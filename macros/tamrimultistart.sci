@@ -1,44 +1,61 @@
 // tamrimultistart: tamrimin from many starts, in this session or in
 // worker sessions of scilab-cli, or one start per task of a job array
-// (ms.Folder, ms.Task); the best run and every run. See help
-// tamrimultistart.
+// (ms.Folder, ms.Task); the best run, the solutions and every run. See
+// help tamrimultistart.
 //
-// Every run is a call of tamrimin: its arguments are checked there. This
-// macro checks the multi-start settings, draws the starts (the Latin
-// hypercube of the C++ library's start_points, to the bit), runs them and
-// picks the best by the rule of tamrimin's best point.
+// The rules (the settings, the starts, the records, the best run and the
+// solutions) are the front end's, in the builtin tamri_records, the same
+// for Octave; this macro keeps what lives in Scilab: the call forms, the
+// calls of tamrimin (through tamri_records("call"), which hides this
+// macro's variables from the user's functions) and the worker sessions.
 
-function [x, fval, exitflag, output, solutions] = tamrimultistart(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ms)
+function [x, fval, exitflag, output, solutions, runs] = tamrimultistart(varargin)
     fname = "tamrimultistart";
     [nout, nin] = argn();
-    if nin <> 11 then
-        error(msprintf(_("%s: Wrong number of input arguments: %d expected.\n"), fname, 11));
+    if nout > 6 then
+        error(msprintf(_("%s: Wrong number of output arguments: %d to %d expected.\n"), fname, 1, 6));
     end
-    if nout > 5 then
-        error(msprintf(_("%s: Wrong number of output arguments: %d to %d expected.\n"), fname, 1, 5));
-    end
-    if type(x0) <> 1 | ~isreal(x0) | size(x0, "*") == 0 then
-        error(msprintf(_("%s: Wrong type for input argument #%d: A non-empty real matrix expected.\n"), fname, 2));
-    end
-    n = size(x0, "*");
-    [tol_con, options] = tamrimultistart_tolcon(options, fname);
-    s = tamrimultistart_settings(ms, n, fname);
-    starts = tamrimultistart_starts(s, x0, lb, ub, fname);
-    k = size(starts, 1);
-    if s.Task <> [] then
-        if max(s.Task) > k then
-            tamrimultistart_bad(fname, "Task", msprintf("start numbers from 1 to %d (the starts)", k));
+    if nin == 2 then
+        // fmincon's problem structure, then the multi-start settings.
+        problem = varargin(1);
+        ms = varargin(2);
+        if typeof(problem) <> "st" then
+            error(msprintf(_("%s: Wrong type for input argument #%d: A struct of the problem (fields objective, x0, Aineq, bineq, Aeq, beq, lb, ub, nonlcon, options) expected.\n"), fname, 1));
         end
+        names = fieldnames(problem);
+        for name = ["objective", "x0"]
+            if ~or(names == name) then
+                error(msprintf(_("%s: Wrong value for input argument #%d: problem.%s expected.\n"), fname, 1, name));
+            end
+        end
+        fun = problem.objective;
+        x0 = problem.x0;
+        parts = list();
+        for name = ["Aineq", "bineq", "Aeq", "beq", "lb", "ub", "nonlcon", "options"]
+            if or(names == name) then
+                parts($ + 1) = problem(name);
+            else
+                parts($ + 1) = [];
+            end
+        end
+        [A, b, Aeq, beq, lb, ub, nonlcon, options] = parts(1:8);
+    elseif nin == 11 then
+        [fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ms] = varargin(1:11);
+    else
+        error(msprintf(_("%s: Wrong number of input arguments: %d or %d expected.\n"), fname, 2, 11));
     end
-    todo = 1:k;
-    if s.Task <> [] then
-        todo = s.Task;
+    p = tamri_records("plan", x0, lb, ub, options, ms);
+    // The multi-start displays its own lines.
+    if type(options) == 1 then
+        options = struct("Display", "off");
+    else
+        options.Display = "off";
     end
     // Every run leaves its record in a folder, the given one or one of
     // this call's, and the outputs are read back from the records: one
     // way for the runs of this session, of workers and of a job array.
-    own = s.Folder == "";
-    folder = s.Folder;
+    own = p.folder == "";
+    folder = p.folder;
     if own then
         folder = tamrimultistart_scratch();
     elseif ~isdir(folder) then
@@ -48,31 +65,29 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart(fun, x0, A, b,
         // Every task of a job array puts the same starts there, or finds
         // them there from the first task: a folder of another problem is
         // refused before any run.
-        seed = [];
-        if s.StartPoints == [] then
-            seed = s.Seed;
-        end
-        tamri_records("starts", folder, starts, tol_con, matrix(x0, 1, -1), ..
-                      tamrimultistart_row(lb), tamrimultistart_row(ub), seed);
-        if s.UseParallel & size(todo, "*") > 1 then
-            tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ..
-                                    starts, todo, s, folder, fname);
+        tamri_records("starts", folder, p.starts, p.tolcon, matrix(x0, 1, -1), ..
+                      tamrimultistart_row(lb), tamrimultistart_row(ub), p.seed);
+        if p.parallel & size(p.todo, "*") > 1 then
+            tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, p, folder, fname);
         else
-            for i = todo
-                start = matrix(starts(i, :), size(x0));
+            for i = p.todo
                 opts = options;
-                if ~own & s.Journal then
+                if ~own & p.journal then
                     opts.Journal = tamrimultistart_file(folder, i, "journal");
                     tamrimultistart_wait_journal(opts.Journal, i, fname);
                 end
-                [xi, fi, ei, oi] = tamrimin(fun, start, A, b, Aeq, beq, lb, ub, nonlcon, opts);
-                tamrimultistart_write_run(folder, i, starts(i, :), xi, fi, ei, oi);
-                if s.Display == "iter" then
-                    tamrimultistart_line(i, fi, ei, oi, i == todo(1));
+                [xi, fi, ei, oi] = tamri_records("call", tamrimin, fun, matrix(p.starts(i, :), size(x0)), ..
+                                                 A, b, Aeq, beq, lb, ub, nonlcon, opts);
+                tamri_records("run", folder, i, p.starts(i, :), xi, fi, ei, oi);
+                if p.display == "iter" then
+                    if i == p.todo(1) then
+                        mprintf("%s\n", tamri_records("header"));
+                    end
+                    mprintf("%s\n", tamri_records("line", i, fi, ei, oi));
                 end
             end
         end
-        [x, fval, exitflag, output, solutions] = tamrimultistart_gather(folder, x0, todo);
+        [x, fval, exitflag, output, solutions, runs] = tamri_records("gather", folder, x0, p.todo, ms);
     catch
         message = lasterror();
         // Gone when the workers' interrupt or death kept it elsewhere.
@@ -84,214 +99,18 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart(fun, x0, A, b,
     if own then
         removedir(folder);
     end
-    if s.Display == "iter" & s.UseParallel & size(todo, "*") > 1 then
-        for j = 1:size(solutions, "*")
-            r = solutions(j);
-            tamrimultistart_line(r.Start, r.Fval, r.Exitflag, r.Output, j == 1);
+    // The workers' runs, a line each in start order once they are back.
+    if p.display == "iter" & p.parallel & size(p.todo, "*") > 1 then
+        for j = 1:size(runs, "*")
+            if j == 1 then
+                mprintf("%s\n", tamri_records("header"));
+            end
+            r = runs(j);
+            mprintf("%s\n", tamri_records("line", r.Start, r.Fval, r.Exitflag, r.Output));
         end
     end
-    if or(s.Display == ["final", "iter"]) then
+    if or(p.display == ["final", "iter"]) then
         mprintf("%s: %s\n", fname, output.message);
-    end
-endfunction
-
-// TolCon (or ConstraintTolerance) of the options (tamrimin's default
-// when unset), for the best
-// run's rule; and the options with Display "off" for every run (the
-// multi-start displays its own lines).
-function [tol_con, options] = tamrimultistart_tolcon(options, fname)
-    tol_con = 1e-6;
-    if type(options) == 1 & size(options, "*") == 0 then
-        options = struct("Display", "off");
-        return
-    end
-    if typeof(options) <> "st" then
-        error(msprintf(_("%s: Wrong type for input argument #%d: A struct (from optimset) expected.\n"), fname, 10));
-    end
-    // Under either spelling (tamrimin refuses both set at once).
-    for name = ["TolCon", "ConstraintTolerance"]
-        if or(fieldnames(options) == name) then
-            v = options(name);
-            if type(v) == 1 & size(v, "*") == 1 then
-                tol_con = v;
-            end
-        end
-    end
-    if or(fieldnames(options) == "Journal") then
-        if type(options.Journal) == 10 & strcat(options.Journal) <> "" then
-            error(msprintf(_("%s: Wrong value for input argument #%d: options.Journal would be shared by every run: give ms.Folder, which keeps one journal per start.\n"), fname, 10));
-        end
-    end
-    options.Display = "off";
-endfunction
-
-// The settings struct ms, checked, with its defaults.
-function s = tamrimultistart_settings(ms, n, fname)
-    s = struct("NumStarts", [], "StartPoints", [], "Seed", 0, "StartBox", [], ..
-               "UseParallel", %f, "NumWorkers", 0, "Display", "final", "Folder", "", ..
-               "Task", [], "Journal", %t);
-    if typeof(ms) <> "st" then
-        error(msprintf(_("%s: Wrong type for input argument #%d: A struct of multi-start settings expected.\n"), fname, 11));
-    end
-    known = fieldnames(s);
-    names = fieldnames(ms);
-    for i = 1:size(names, "*")
-        name = names(i);
-        v = ms(name);
-        if ~or(known == name) then
-            error(msprintf(_("%s: Wrong value for input argument #%d: unknown setting ""%s"" (known: %s).\n"), ..
-                           fname, 11, name, strcat(known, ", ")));
-        end
-        if type(v) == 1 & size(v, "*") == 0 then
-            continue
-        end
-        select name
-        case "NumStarts" then
-            tamrimultistart_whole(v, 1, name, fname);
-        case "Seed" then
-            tamrimultistart_whole(v, 0, name, fname);
-        case "NumWorkers" then
-            tamrimultistart_whole(v, 1, name, fname);
-        case "StartPoints" then
-            if type(v) <> 1 | ~isreal(v) | size(v, 2) <> n then
-                tamrimultistart_bad(fname, name, msprintf("a real matrix of %d columns (a start a row)", n));
-            end
-            if or(isnan(v) | isinf(v)) then
-                tamrimultistart_bad(fname, name, "finite");
-            end
-        case "StartBox" then
-            if type(v) <> 1 | ~isreal(v) | or(size(v) <> [2 n]) then
-                tamrimultistart_bad(fname, name, msprintf("[lower; upper], 2 rows of %d finite reals", n));
-            end
-            if or(isnan(v) | isinf(v)) | or(v(1, :) > v(2, :)) then
-                tamrimultistart_bad(fname, name, msprintf("[lower; upper], 2 rows of %d finite reals", n) + ", lower <= upper");
-            end
-        case "UseParallel" then
-            if type(v) <> 4 | size(v, "*") <> 1 then
-                tamrimultistart_bad(fname, name, "%t or %f");
-            end
-        case "Journal" then
-            if type(v) <> 4 | size(v, "*") <> 1 then
-                tamrimultistart_bad(fname, name, "%t or %f");
-            end
-        case "Display" then
-            if type(v) <> 10 | size(v, "*") <> 1 then
-                tamrimultistart_bad(fname, name, """off"", ""final"" or ""iter""");
-            end
-            if ~or(v == ["off", "final", "iter"]) then
-                tamrimultistart_bad(fname, name, """off"", ""final"" or ""iter""");
-            end
-        case "Folder" then
-            if type(v) <> 10 | size(v, "*") <> 1 then
-                tamrimultistart_bad(fname, name, "the path of a folder (a string)");
-            end
-            // The path goes into the workers' script and their shell.
-            if strindex(v, ["""", "''", "$", "`"]) <> [] then
-                tamrimultistart_bad(fname, name, "a path without quotes, $ or `");
-            end
-        case "Task" then
-            if type(v) <> 1 | ~isreal(v) then
-                tamrimultistart_bad(fname, name, "start numbers from 1");
-            end
-            if or(v < 1 | v <> floor(v)) then
-                tamrimultistart_bad(fname, name, "start numbers from 1");
-            end
-            v = matrix(v, 1, -1);
-        end
-        s(name) = v;
-    end
-    if s.NumStarts <> [] & s.StartPoints <> [] then
-        error(msprintf(_("%s: Wrong value for input argument #%d: give ms.NumStarts or ms.StartPoints, not both.\n"), fname, 11));
-    end
-    if s.NumStarts == [] & s.StartPoints == [] then
-        error(msprintf(_("%s: Wrong value for input argument #%d: ms.NumStarts or ms.StartPoints expected.\n"), fname, 11));
-    end
-    if s.Task <> [] & s.Folder == "" then
-        error(msprintf(_("%s: Wrong value for input argument #%d: ms.Task needs ms.Folder, where the task leaves its run.\n"), fname, 11));
-    end
-endfunction
-
-function tamrimultistart_whole(v, least, name, fname)
-    rule = msprintf("an integer >= %d", least);
-    if type(v) <> 1 | size(v, "*") <> 1 then
-        tamrimultistart_bad(fname, name, rule);
-    end
-    if ~isreal(v) then
-        tamrimultistart_bad(fname, name, rule);
-    end
-    if isnan(v) | isinf(v) | v < least | v <> floor(v) | v >= 2^53 then
-        tamrimultistart_bad(fname, name, rule);
-    end
-endfunction
-
-function tamrimultistart_bad(fname, name, rule)
-    error(msprintf(_("%s: Wrong value for input argument #%d: ms.%s must be %s.\n"), fname, 11, name, rule));
-endfunction
-
-// The starts, one a row: ms.StartPoints, or x0 then NumStarts - 1 points
-// of the Latin hypercube over ms.StartBox or the finite bounds.
-function starts = tamrimultistart_starts(s, x0, lb, ub, fname)
-    n = size(x0, "*");
-    if s.StartPoints <> [] then
-        starts = s.StartPoints;
-        return
-    end
-    starts = matrix(x0, 1, -1);
-    k = s.NumStarts;
-    if k == 1 then
-        return
-    end
-    if s.StartBox <> [] then
-        lower = s.StartBox(1, :);
-        upper = s.StartBox(2, :);
-    else
-        lower = -%inf * ones(1, n);
-        upper = %inf * ones(1, n);
-        if type(lb) == 1 & size(lb, "*") == n then
-            lower = matrix(lb, 1, -1);
-        end
-        if type(ub) == 1 & size(ub, "*") == n then
-            upper = matrix(ub, 1, -1);
-        end
-        j = find(isinf(lower) | isinf(upper) | isnan(lower) | isnan(upper));
-        if j <> [] then
-            error(msprintf(_("%s: Wrong value for input argument #%d: variable %d has no finite bounds to spread starts within: give ms.StartBox = [lower; upper] or ms.StartPoints.\n"), fname, 11, j(1)));
-        end
-        if or(lower > upper) then
-            j = find(lower > upper);
-            error(msprintf(_("%s: Wrong value for input arguments #%d and #%d: lb(%d) exceeds ub(%d).\n"), fname, 7, 8, j(1), j(1)));
-        end
-    end
-    starts = [starts; tamrimultistart_design(lower, upper, k - 1, s.Seed)];
-endfunction
-
-// The Latin hypercube of the C++ library's tamri::start_points, drawn
-// with the same operations in doubles (every state and product is an
-// integer below 2^47, so exact): Park and Miller's generator with
-// multiplier 48271; per variable a Fisher-Yates permutation, then one
-// offset per point.
-function points = tamrimultistart_design(lower, upper, k, seed)
-    m = 2147483647;
-    state = 1 + (seed - floor(seed / (m - 1)) * (m - 1));
-    n = size(lower, "*");
-    points = zeros(k, n);
-    for j = 1:n
-        cells = 0:k - 1;
-        for i = k - 1:-1:1
-            state = 48271 * state;
-            state = state - floor(state / m) * m;
-            r = state - floor(state / (i + 1)) * (i + 1);
-            t = cells(i + 1);
-            cells(i + 1) = cells(r + 1);
-            cells(r + 1) = t;
-        end
-        width = upper(j) - lower(j);
-        for i = 1:k
-            state = 48271 * state;
-            state = state - floor(state / m) * m;
-            u = (cells(i) + state / m) / k;
-            points(i, j) = lower(j) + width * u;
-        end
     end
 endfunction
 
@@ -303,8 +122,10 @@ endfunction
 // own folder too: after Ctrl-C or a worker's death the folder is kept
 // and the same call resumes from it.
 function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ..
-                                 starts, todo, s, folder, fname)
-    workers = s.NumWorkers;
+                                 p, folder, fname)
+    starts = p.starts;
+    todo = p.todo;
+    workers = p.workers;
     if workers == 0 then
         workers = strtod(unix_g("nproc 2>/dev/null || echo 2"));
     end
@@ -314,9 +135,9 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
     for i = todo
         deletefile(tamrimultistart_file(folder, i, "error"));
     end
-    journal = s.Journal;
+    journal = p.journal;
     save(folder + "/problem.sod", "fun", "x0", "A", "b", "Aeq", "beq", "lb", "ub", "nonlcon", ..
-         "options", "starts", "journal");
+         "options", "starts", "todo", "journal");
     loader = tamri_getpath() + "/loader.sce";
     // The libraries of macros this session loaded besides Scilab's own and
     // tamri's (a user's genlib), loaded in each worker under their names:
@@ -341,23 +162,7 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
         "mputl(string(getpid()), """ + folder + "/worker-"" + getenv(""TAMRI_WORKER"") + "".pid"");"
         "ilib_verbose(0); exec(""" + loader + """, -1);"
         libraries
-        "setenv(""TAMRI_CLAIMS"", """ + folder + """);"
-        "load(""" + folder + "/problem.sod"");"
-        "for i = [" + strcat(string(todo), " ") + "]"
-        "  if findfiles(""" + folder + """, ""*.error"") <> [] then"
-        "    break"
-        "  end"
-        "  if host(""mkdir """"$TAMRI_CLAIMS/claim-"" + string(i) + """""" 2>/dev/null"") <> 0 then"
-        "    continue"
-        "  end"
-        "  try"
-        "    ms = struct(""StartPoints"", starts, ""Task"", i, ""Folder"", """ + folder + """, ""Journal"", journal, ""Display"", ""off"");"
-        "    tamrimultistart(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ms);"
-        "  catch"
-        "    mputl(lasterror(), """ + folder + "/start-"" + string(i) + "".error"");"
-        "    break"
-        "  end"
-        "end"
+        "tamrimultistart_worker(""" + folder + """);"
         "exit(0);"];
     mputl(script, folder + "/worker.sce");
     // Marks of an earlier call that did not get to clear them.
@@ -393,7 +198,7 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
     deletefile(folder + "/workers.sh");
     if interrupted | death <> "" then
         kept = folder;
-        if s.Folder == "" then
+        if p.folder == "" then
             kept = tamrimultistart_keep(folder);
         end
         what = "interrupted";
@@ -402,7 +207,7 @@ function tamrimultistart_workers(fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, optio
         end
         if ~journal then
             rest = "the runs that finished are in " + kept;
-        elseif s.Folder == "" then
+        elseif p.folder == "" then
             rest = "the runs so far are kept in " + kept + ": give ms.Folder = """ + kept + """ to resume";
         else
             rest = "the same call resumes the runs from " + kept;
@@ -518,11 +323,6 @@ function path = tamrimultistart_file(folder, i, kind)
     path = folder + "/start-" + string(i) + "." + kind;
 endfunction
 
-// v as %.17g, which reads back to the bit; Nan and Inf as Scilab writes them.
-function t = tamrimultistart_numbers(v)
-    t = strcat(msprintf(" %.17g", matrix(v, -1, 1)));
-endfunction
-
 // lb or ub as a row for the starts file: [] when not n numbers (tamrimin
 // refuses those before any run).
 function v = tamrimultistart_row(v)
@@ -548,38 +348,3 @@ function tamrimultistart_wait_journal(journal, i, fname)
     end
 endfunction
 
-function tamrimultistart_write_run(folder, i, x0, x, fval, exitflag, output)
-    lines = ["tamri-multistart-run 1"; "start " + string(i); "n " + string(size(x0, "*")); ..
-             "x0" + tamrimultistart_numbers(x0); "x" + tamrimultistart_numbers(x); ..
-             "fval" + tamrimultistart_numbers(fval); "exitflag " + string(exitflag)];
-    // Every field of tamrimin's output, as it made it: numbers, or a text
-    // after a quote.
-    names = fieldnames(output);
-    for f = 1:size(names, "*")
-        v = output(names(f));
-        if type(v) == 10 then
-            lines($ + 1) = "output." + names(f) + " """ + strcat(v, " ");
-        else
-            lines($ + 1) = "output." + names(f) + tamrimultistart_numbers(v);
-        end
-    end
-    lines($ + 1) = "end";
-    tamri_records("record", tamrimultistart_file(folder, i, "result"), lines);
-endfunction
-
-function tamrimultistart_line(i, fval, exitflag, output, first)
-    if first then
-        mprintf(" start  f(x)               violation   exitflag  evaluations\n");
-    end
-    mprintf("%6d  %-17s  %-10s  %8d  %11d\n", i, tamrimultistart_number(fval, 10), ..
-            tamrimultistart_number(output.constrviolation, 3), exitflag, output.funcCount);
-endfunction
-
-// v with `digits` significant digits (%g), Nan and Inf as Scilab writes them.
-function t = tamrimultistart_number(v, digits)
-    if isnan(v) | isinf(v) then
-        t = string(v);
-    else
-        t = msprintf("%." + string(digits) + "g", v);
-    end
-endfunction

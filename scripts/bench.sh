@@ -7,7 +7,8 @@
 #      fminsearch, and the plot doc/error-vs-evaluations.png;
 #   3. interpreter overhead per evaluation in Scilab 6.1, console in a file
 #      and in /dev/null;
-#   4. the same for tamrimin (bench/tamrimin_overhead.sce);
+#   4. the same for tamrimin, and the fixed cost of its call (ms) on a run
+#      of 24 evaluations (bench/tamrimin_overhead.sce);
 #   5. evaluations of badly scaled problems with and without scaling;
 #   6. the evaluation journal's cost per evaluation (C++);
 #   7. tamri_minimize() with a progress callback against cobyla();
@@ -18,11 +19,13 @@
 #      tamrimin beside sqp and fminsearch on a penalty, and the data profile
 #      doc/collection-profile.png;
 #  11. tamrimultistart on worker sessions against in turn, Scilab 6.1
-#      (bench/multistart_parallel.sce).
+#      (bench/multistart_parallel.sce);
+#  12. the multipliers' estimates of tamri::solve against the run's time.
 # Ends with the lines design-problems-solved, collection-solved,
 # evaluations-outside-bounds, journal-cost-per-eval-us, bridge-overhead-ratio,
-# frontend-overhead-ratio, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
-# solver-seconds-n200, progress-hook-ratio and multistart-parallel-ratio. Results and logs stay in <build-dir>/bench-out.
+# frontend-overhead-ratio, frontend-call-cost-ms, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
+# solver-seconds-n200, progress-hook-ratio, multistart-parallel-ratio and
+# multipliers-cost-ratio-n1000. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -37,6 +40,7 @@ solver_seconds=n/a
 evals_ratio=n/a
 bridge_ratio=n/a
 frontend_ratio=n/a
+frontend_call_cost=n/a
 design_solved=n/a
 design_evals=n/a
 multistart_ratio=n/a
@@ -122,8 +126,10 @@ else
   if [ -f "$out/frontend.txt" ]; then
     cat "$out/frontend.txt"
     frontend_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/frontend.txt")
+    frontend_call_cost=$(sed -n 's/.* call-cost-ms \([-0-9.]*\).*/\1/p' "$out/frontend.txt")
   fi
   [ -n "$frontend_ratio" ] || frontend_ratio=n/a
+  [ -n "$frontend_call_cost" ] || frontend_call_cost=n/a
 
   echo
   echo "== 8. published design problems, tamrimin at default options (Scilab 6.1)"
@@ -186,9 +192,35 @@ else
   status=1
 fi
 
+# The second method of tamri::solve (solve_options::algorithm): its
+# evaluations beside the linear method's on published problems, and its
+# own time per evaluation at n = 10, 50, 100.
+echo
+echo "== 7b. tamri::solve's quadratic method beside the linear one"
+if [ -x "$build/bench/bench_quadratic_evals" ]; then
+  "$build/bench/bench_quadratic_evals" | tee "$out/quadratic.txt" || status=1
+else
+  echo "bench_quadratic_evals not built"
+  status=1
+fi
+
+# The multipliers' estimates of tamri::solve: their time in whole runs
+# against the run's, up to n = 1000.
+echo
+echo "== 12. tamri::solve's multipliers' estimates against the run"
+multipliers_ratio=n/a
+if [ -x "$build/bench/bench_multipliers_cost" ]; then
+  "$build/bench/bench_multipliers_cost" | tee "$out/multipliers.txt" || status=1
+  multipliers_ratio=$(sed -n 's/^multipliers-cost-ratio-n1000: //p' "$out/multipliers.txt")
+else
+  echo "bench_multipliers_cost not built"
+  status=1
+fi
+
 echo
 echo "== 9. tamrimin in Octave: overhead per evaluation"
 octave_ratio=n/a
+octave_call_cost=n/a
 octave_installed=no
 octave=$(command -v octave-cli || true)
 if [ -n "$octave" ] && command -v mkoctfile >/dev/null 2>&1; then
@@ -203,6 +235,8 @@ if [ -n "$octave" ] && command -v mkoctfile >/dev/null 2>&1; then
     status=1
   octave_ratio=$(sed -n 's/.* ratio \([0-9.]*\).*/\1/p' "$out/octave.txt" 2>/dev/null)
   [ -n "$octave_ratio" ] || octave_ratio=n/a
+  octave_call_cost=$(sed -n 's/.* call-cost-ms \(-\{0,1\}[0-9.]*\).*/\1/p' "$out/octave.txt" 2>/dev/null)
+  [ -n "$octave_call_cost" ] || octave_call_cost=n/a
 else
   echo "octave-cli or mkoctfile missing: Octave benchmark skipped"
   status=1
@@ -243,10 +277,13 @@ echo "$collection_outside"
 echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
 echo "bridge-overhead-ratio: $bridge_ratio"
 echo "frontend-overhead-ratio: $frontend_ratio"
+echo "frontend-call-cost-ms: $frontend_call_cost"
 echo "octave-overhead-ratio: $octave_ratio"
+echo "octave-call-cost-ms: $octave_call_cost"
 echo "evals-ratio-vs-fminsearch: $evals_ratio"
 echo "solver-flops-ratio: $solver_ratio"
 echo "solver-seconds-n200: $solver_seconds"
 echo "progress-hook-ratio: ${progress_ratio:-n/a}"
 echo "multistart-parallel-ratio: $multistart_ratio"
+echo "multipliers-cost-ratio-n1000: ${multipliers_ratio:-n/a}"
 exit $status

@@ -5,9 +5,10 @@
 # and prints its path. The archive holds one folder, tamri-<version>/, as
 # Octave's package manager expects: DESCRIPTION, COPYING, INDEX, inst/
 # (tamrimin.m) and src/ (the oct-file's sources and a Makefile), with the
-# solver library's own sources in src/tamrisol/, which the Makefile builds
-# and links: an Octave user needs no other installation, and the oct-file
-# runs exactly the library's code.
+# solver library's own sources in src/tamrisol/ and the front-end
+# library's in src/frontend/, which the Makefile builds and links: an
+# Octave user needs no other installation, and the oct-file runs exactly
+# the library's code.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$top/dist}
@@ -46,11 +47,15 @@ commands="tamrimin tamrimultistart tamrimultistart_gather"
 } >"$stage/doc.texi"
 makeinfo --no-split -o "$dir/inst/doc.info" "$stage/doc.texi"
 cp "$top"/octave/src/Makefile "$top"/octave/src/*.cc "$top"/octave/src/*.h "$dir/src/"
-# The loop every interpreter's tamrimin shares.
-cp "$top"/frontend/*.h "$dir/src/"
+# The front-end library, which the Makefile builds from its list of sources.
+mkdir -p "$dir/src/frontend"
+cp "$top"/frontend/sources.list "$top"/frontend/*.h "$dir/src/frontend/"
+for source in $(grep '\.cpp$' "$top/frontend/sources.list"); do
+  cp "$top/frontend/$source" "$dir/src/frontend/"
+done
 # The library's sources, with the journal's POSIX file calls (Octave's
 # packages build with the platform's own compiler, here a POSIX one).
-for part in method edge problem journal; do
+for part in method edge problem journal quadratic; do
   mkdir -p "$dir/src/tamrisol/$part"
   for source in "$top"/solver/$part/*.cpp "$top"/solver/$part/*.h; do
     case $source in */journal_file_windows.cpp) continue ;; esac

@@ -9,7 +9,6 @@
 #ifndef TAMRI_TAMRIMIN_HIDDEN_CALLER_SCOPE_H
 #define TAMRI_TAMRIMIN_HIDDEN_CALLER_SCOPE_H
 
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,7 +24,7 @@ public:
     hidden_caller_scope &operator=(const hidden_caller_scope &) = delete;
 
 private:
-    std::vector<std::pair<std::wstring, types::InternalType *>> hidden_;
+    std::vector<std::pair<symbol::Variable *, types::InternalType *>> hidden_;
 };
 
 #endif

@@ -1,88 +1,68 @@
-// The builtin tamrimin_run: the evaluation loop of tamrimin. It reads
-// the checked arguments and runs the loop that every interpreter's
-// tamrimin shares (frontend/command_run.h) over tamri::solve, which
-// turns the problem into the method's constraints and gives the verdict.
-// Every failure ends as a Scilab error raised when the builtin returns; no
-// exception crosses into the interpreter except an abort of the user's
-// function, which goes on as the abort it is. Ctrl-C ends the run before
-// its next evaluation, in an error that says how far it had come
-// (run_interrupt.h says why Scilab's own pause is not used).
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <new>
-#include <stdexcept>
-#include <system_error>
+// The builtin tamrimin_run behind the tamrimin macro: it reads the call's
+// values through the front end (tamri_frontend::read_tamrimin, in
+// Scilab's words), runs it (run_tamrimin) calling the user's functions
+// straight through the Scilab API, and builds the outputs from the front
+// end's descriptions. Every failure ends as a Scilab error raised when the
+// builtin returns; no exception crosses into the interpreter except an
+// abort of the user's function, which goes on as the abort it is. Ctrl-C
+// ends the run before its next evaluation, in an error that says how far
+// it had come (run_interrupt.h says why Scilab's own pause is not used).
+#include <string>
 
-#include "command_run.h"
-#include "first_steps.h"
 #include "hidden_caller_scope.h"
-#include "journal_refusal.h"
-#include "tamrimin_builtin.h"
-#include "progress_output.h"
 #include "run_interrupt.h"
-#include "run_request.h"
-#include "user_functions.h"
-#include "nonfinite_value.h"
+#include "scilab_binding.h"
+#include "scilab_outputs.h"
+#include "scilab_view.h"
+#include "tamrimin_builtin.h"
+#include "tamrimin_request.h"
+#include "tamrimin_run.h"
+#include "tamrimin_texts.h"
 
 namespace {
 
-const char *const command = "tamrimin";
+namespace fe = tamri_frontend;
 
-// tamrimin's arguments as its Scilab help names them.
-const tamri_command::command_words words = {"x0",      "lb", "ub",  "A",    "b",    "Aeq", "beq",
-                                            "fun",     "nonlcon", "c", "ceq", "%inf", "%nan"};
-
-types::Function::ReturnValue raise(const std::string &message)
+types::Function::ReturnValue raise(const fe::dialect &d, const std::string &message)
 {
-    const std::string text = std::string(command) + ": " + message + "\n";
-    scilab_host::set_last_error(999, text);
+    scilab_host::set_last_error(999, std::string(d.command) + ": " + message + "\n");
     return types::Function::Error;
 }
 
-// The outputs: x shaped like x0, fval, exitflag, [evaluations, violation,
-// evaluations from the journal, evaluations computed, evaluations with
-// non-finite values, iterations], the verdict's
-// sentence, and the multipliers' estimates as a list of six columns
-// (lower, upper, ineqlin, eqlin, ineqnonlin, eqnonlin). All or none
-// reach out.
-void give_outputs(const run_request &request, const tamri::solution &s, int count,
+// A count the macro hands over (argn's): a real integer from 0 to 10.
+bool read_count(types::InternalType *v, int &count)
+{
+    if (!v->isDouble() || v->getAs<types::Double>()->isComplex() ||
+        v->getAs<types::Double>()->getSize() != 1)
+        return false;
+    const double k = v->getAs<types::Double>()->get(0);
+    if (!(k >= 0 && k <= 10) || k != static_cast<int>(k))
+        return false;
+    count = static_cast<int>(k);
+    return true;
+}
+
+// x shaped like x0, fval, exitflag, then output and lambda when the
+// caller asked for them ([] otherwise: the macro always takes five). All
+// or none reach out.
+void give_outputs(const fe::request &r, const tamri::solution &s, int asked, int count,
                   types::typed_list &out)
 {
     types::typed_list made;
     try {
-        made.push_back(make_point(request.rows, request.cols, s.x.data()));
+        made.push_back(make_point(r.rows, r.cols, s.x.data()));
         if (count >= 2)
             made.push_back(new types::Double(s.f));
         if (count >= 3)
-            made.push_back(new types::Double(static_cast<double>(s.exitflag)));
-        if (count >= 4) {
-            types::Double *counts = new types::Double(1, 6);
-            made.push_back(counts);
-            counts->set(0, static_cast<double>(s.evaluations));
-            counts->set(1, s.violation);
-            counts->set(2, static_cast<double>(s.from_journal));
-            counts->set(3, static_cast<double>(s.computed));
-            counts->set(4, static_cast<double>(s.nonfinite));
-            counts->set(5, static_cast<double>(s.iterations));
-        }
+            made.push_back(new types::Double(static_cast<double>(tamri::to_int(s.exitflag))));
+        if (count >= 4)
+            made.push_back(asked >= 4 ? static_cast<types::InternalType *>(
+                                            make_struct(fe::output_fields(r, s)))
+                                      : types::Double::Empty());
         if (count >= 5)
-            made.push_back(new types::String(scilab_host::widen(tamri_command::run_message(s)).c_str()));
-        if (count >= 6) {
-            types::List *lambda = new types::List();
-            made.push_back(lambda);
-            for (const std::vector<double> *part :
-                 {&s.lambda.lower, &s.lambda.upper, &s.lambda.ineqlin, &s.lambda.eqlin,
-                  &s.lambda.ineqnonlin, &s.lambda.eqnonlin}) {
-                const int rows = static_cast<int>(part->size());
-                types::Double *column = rows == 0 ? types::Double::Empty()
-                                                  : new types::Double(rows, 1);
-                for (int i = 0; i < rows; ++i)
-                    column->set(i, (*part)[static_cast<std::size_t>(i)]);
-                lambda->append(column);
-            }
-        }
+            made.push_back(asked >= 5 ? static_cast<types::InternalType *>(
+                                            make_struct(fe::lambda_fields(s)))
+                                      : types::Double::Empty());
     } catch (...) {
         for (types::InternalType *v : made)
             v->killMe();
@@ -91,91 +71,46 @@ void give_outputs(const run_request &request, const tamri::solution &s, int coun
     out.insert(out.end(), made.begin(), made.end());
 }
 
-// How far a run had come: for the message of an interrupt.
-struct run_progress {
-    int evaluations = 0;
-    double best_f = 0.0;
-    double best_violation = 0.0;
-};
-
-std::string interrupted_message(const run_request &request, const run_progress &seen)
-{
-    if (seen.evaluations == 0)
-        return "interrupted.";
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "interrupted after %d evaluation%s (best f so far %.10g, violation %.3g)%s.",
-                  seen.evaluations, seen.evaluations == 1 ? "" : "s", seen.best_f,
-                  seen.best_violation,
-                  request.opts.journal.empty() ? "" : "; the same call resumes it from the journal");
-    return text;
-}
-
-// The run itself; throws run_failure, run_interrupted, std::invalid_argument
-// (a problem the layer refuses), std::domain_error (FunValCheck) or
-// std::bad_alloc.
-tamri::solution run(run_request &request, run_progress &seen)
-{
-    // Everything that can be checked before an evaluation is.
-    const std::string refusal = tamri_command::first_steps_refusal(
-        request.problem, request.opts, request.x0, request.radius_given,
-        {"x0", "lb", "ub", "Wrong value for input argument #10: "});
-    if (!refusal.empty())
-        throw run_failure{refusal};
-    const hidden_caller_scope hidden;
-    const interrupt_watch watch;
-    user_functions functions(request);
-    progress_output progress(request);
-    const tamri::solution s = tamri_command::run_command(
-        request.problem, request.x0, request.opts, request.nonlcon.callable != nullptr, functions,
-        [&](const tamri::progress_report &r) {
-            seen.evaluations = r.evaluations;
-            seen.best_f = r.best_f;
-            seen.best_violation = r.best_violation;
-            return progress.active() && progress.after(r);
-        },
-        true);
-    progress.done(s.x.data(), s.f, s.violation, s.evaluations, s.iterations);
-    return s;
-}
-
+//   [x, fval, exitflag, output, lambda] = tamrimin_run(nout, nin, fun, x0,
+//       A, b, Aeq, beq, lb, ub, nonlcon, options)
 types::Function::ReturnValue sci_tamrimin_run(types::typed_list &in, int count,
-                                                types::typed_list &out)
+                                              types::typed_list &out)
 {
-    if (count > 6)
-        return raise("at most 6 outputs expected");
-    bool aborted = false;
-    run_request request;
-    run_progress seen;
+    const fe::dialect &d = fe::scilab_dialect();
+    int asked = 0, given = 0;
+    if (in.size() != 12 || !read_count(in[0], asked) || !read_count(in[1], given))
+        return raise(d, "tamrimin_run(nout, nin, fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, "
+                        "options) expected, as the macro tamrimin calls it");
+    if (count > 5)
+        return raise(d, "at most 5 outputs expected");
+    fe::request r;
+    fe::run_progress seen;
     try {
-        std::string error;
-        if (!read_request(in, request, error))
-            return raise(error);
-        const tamri::solution s = run(request, seen);
-        give_outputs(request, s, count < 1 ? 1 : count, out);
+        fe::tamrimin_arguments args;
+        args.given = given;
+        for (int k = 0; k < 10; ++k)
+            args.values[k] = scilab_view(in[static_cast<std::size_t>(k) + 2]);
+        r = fe::read_tamrimin(args, d, asked >= 4);
+        tamri::solution s;
+        {
+            const hidden_caller_scope hidden;
+            const interrupt_watch watch;
+            scilab_binding binding(r, d);
+            s = fe::run_tamrimin(r, binding, d, seen);
+        }
+        give_outputs(r, s, asked, count < 1 ? 1 : count, out);
         return types::Function::OK;
-    } catch (const run_failure &e) {
-        aborted = e.aborted;
-        if (!aborted)
-            return raise(e.message);
+    } catch (const run_aborted &) {
+        // Goes on below, outside the handler.
     } catch (const run_interrupted &) {
         // The solver has returned: the journal is closed and unlocked.
-        return raise(interrupted_message(request, seen));
-    } catch (const tamri::journal_error &e) {
-        return raise(tamri_command::journal_refusal(e, words, request.x0.size(), request.opts));
-    } catch (const std::system_error &e) {
-        // The journal could not be read or written.
-        return raise(tamri_command::journal_io_refusal(e, request.opts.journal));
-    } catch (const std::invalid_argument &e) {
-        return raise(e.what());
-    } catch (const tamri::nonfinite_value_error &e) {
-        return raise(tamri_command::nonfinite_value_refusal(e));
-    } catch (const std::domain_error &e) {
-        return raise(std::string(e.what()) + " (FunValCheck is \"on\").");
-    } catch (const std::bad_alloc &) {
-        return raise("Memory allocation error.");
+        return raise(d, fe::interrupted(r, seen, d));
     } catch (...) {
-        return raise("the run failed for an unknown reason.");
+        try {
+            return raise(d, fe::run_refusal(std::current_exception(), r, d).text());
+        } catch (...) {
+            return raise(d, "the run failed for an unknown reason.");
+        }
     }
     throw ast::InternalAbort();
 }

@@ -96,9 +96,6 @@
 ## constraint within @code{TolCon}.
 ## @item 2
 ## Rounding errors ended the run and @var{x} satisfies every constraint.
-## @item 3
-## @var{x} satisfies every constraint within @code{TolCon} and reached
-## @code{ObjectiveLimit}: the first such point evaluated ends the run.
 ## @item 0
 ## @code{MaxFunEvals} evaluations were made.
 ## @item -1
@@ -106,6 +103,9 @@
 ## @item -2
 ## No feasible point was found.
 ## @item -3
+## @var{x} satisfies every constraint within @code{TolCon} and reached
+## @code{ObjectiveLimit}: the first such point evaluated ends the run.
+## @item -5
 ## Values were not finite (NaN or Inf) where the method ended; @var{x} is the
 ## best point evaluated with finite values.
 ## @end table
@@ -173,7 +173,7 @@
 ## @item ObjectiveLimit
 ## a target value of @var{fun}: the first evaluated point feasible within
 ## @code{TolCon} with @code{@var{fun} <= ObjectiveLimit} ends the run there,
-## exitflag 3; default @code{-Inf} (none).
+## exitflag -3; default @code{-Inf} (none).
 ## @item FunValCheck
 ## @qcode{"on"}: a NaN, Inf or complex value is an error naming the
 ## evaluation; @qcode{"off"} (default): such an evaluation has failed.  Its
@@ -237,8 +237,10 @@
 ## @end table
 ##
 ## Ctrl-C interrupts a run and returns to the prompt, saying how far the run
-## had come.  An error in @var{fun} or @var{nonlcon} is reported as Octave
-## reports it for a direct call.
+## had come.  An error in @var{fun} or @var{nonlcon} comes back as
+## @samp{tamrimin: FUN failed at evaluation N: } followed by its own message,
+## with its own identifier and stack, so that @code{try}/@code{catch} finds
+## it.
 ##
 ## Example: the distance from the origin to the parabola
 ## @code{x(2) = x(1)^2 - 1}, inside the box [-2, 2]^2:
@@ -258,514 +260,35 @@
 ## @seealso{fminsearch, optimset, sqp}
 ## @end deftypefn
 
-## PKG_ADD: ## Octave's optimset then knows the options of tamrimin by name.
-## PKG_ADD: __all_opts__ ("tamrimin");
-
 function [x, fval, exitflag, output, lambda] = tamrimin (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options)
 
+  ## The call forms live here; everything else (the checks, the run, the
+  ## messages) is the oct-file's, which reads the arguments as they are.
   if (nargin == 1 && ischar (fun) && strcmp (fun, "defaults"))
-    x = struct ("Display", "notify", "FunValCheck", "off",
-                "MaxFunEvals", "1000*numberOfVariables", "OutputFcn", [],
-                "PlotFcns", [], "TolX", 1e-8, "InitTrustRegionRadius", 0.5,
-                "TolCon", 1e-6, "ObjectiveLimit", -Inf, "TypicalX", [],
-                "ScaleProblem", "obj-and-constr",
-                "AlwaysHonorConstraints", "bounds", "Journal", []);
-    ## The other names tamrimin accepts, so that optimset knows them; but
-    ## not one that extends a name already known (optimset completes a
-    ## name's beginning, so TolConSQP beside TolCon would make
-    ## optimset ("TolCon", ...) ambiguous): those still complete to the
-    ## shorter one or reach tamrimin in a struct.
-    [~, newer, ~, unused] = option_names ();
-    for name = [newer, unused]
-      known = fieldnames (x);
-      extends = cellfun (@(k) strncmpi (name{1}, k, numel (k)), known);
-      if (! any (extends) && ! any (strncmpi (name{1}, known, numel (name{1}))))
-        x.(name{1}) = [];
-      endif
-    endfor
+    ## The names come from the oct-file (whose PKG_ADD tells optimset):
+    ## without it, none.
+    if (exist ("__tamrimin_run__") == 3)
+      x = __tamrimin_run__ ("defaults");
+    else
+      x = struct ();
+    endif
     return;
   endif
-  ## fmincon's problem structure: the same run as the long call.
-  if (nargin == 1 && isstruct (fun))
-    [fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options] = problem_fields (fun);
-    nargin_given = 10;
-  else
-    nargin_given = nargin;
-  endif
-  if (nargin_given < 2 || nargin_given > 10)
+  if ((nargin < 2 && ! (nargin == 1 && isstruct (fun))) || nargin > 10)
     print_usage ();
   endif
-  if (nargin_given < 3), A = []; endif
-  if (nargin_given < 4), b = []; endif
-  if (nargin_given < 5), Aeq = []; endif
-  if (nargin_given < 6), beq = []; endif
-  if (nargin_given < 7), lb = []; endif
-  if (nargin_given < 8), ub = []; endif
-  if (nargin_given < 9), nonlcon = []; endif
-  if (nargin_given < 10), options = []; endif
+  if (nargin < 2), x0 = []; endif
+  if (nargin < 3), A = []; endif
+  if (nargin < 4), b = []; endif
+  if (nargin < 5), Aeq = []; endif
+  if (nargin < 6), beq = []; endif
+  if (nargin < 7), lb = []; endif
+  if (nargin < 8), ub = []; endif
+  if (nargin < 9), nonlcon = []; endif
+  if (nargin < 10), options = []; endif
+  [x, fval, exitflag, output, lambda] = __tamrimin_run__ (nargout, nargin, fun, x0, A, b, ...
+                                                          Aeq, beq, lb, ub, nonlcon, options);
 
-  fun = user_function (fun, "FUN", false);
-  if (! (isnumeric (x0) && isreal (x0) && ! issparse (x0)))
-    bad_input ("X0 must be a real array");
-  endif
-  if (isempty (x0))
-    bad_input ("X0 must not be empty");
-  endif
-  x0 = double (x0);
-  if (! all (isfinite (x0(:))))
-    bad_input ("X0 must be finite (entry %d is %g)", find (! isfinite (x0(:)), 1),
-               x0(find (! isfinite (x0(:)), 1)));
-  endif
-  n = numel (x0);
-  [A, b] = linear (A, b, "A", "B", n);
-  [Aeq, beq] = linear (Aeq, beq, "AEQ", "BEQ", n);
-  lb = bound (lb, "LB", n, Inf);
-  ub = bound (ub, "UB", n, -Inf);
-  if (! isempty (lb) && ! isempty (ub))
-    k = find (lb > ub, 1);
-    if (! isempty (k))
-      bad_input ("LB(%d) = %g exceeds UB(%d) = %g", k, lb(k), k, ub(k));
-    endif
-  endif
-  [nonlcon, nonlcon_outputs] = user_function (nonlcon, "NONLCON", true);
-  opt = read_options (options, n);
-  ## Whether the first steps can move X0 at all is checked by the oct-file,
-  ## which knows each variable's scale.
-
-  if (opt.display == 3 && ! isempty (opt.ignored))
-    printf ("tamrimin: options this method does not use, ignored: %s.\n",
-            strjoin (opt.ignored, ", "));
-  endif
-
-  settings = [opt.rho_initial, opt.rho_final, opt.max_evals, opt.tol_con, ...
-              opt.check, opt.display, opt.scaling, opt.radius_set, opt.honor_bounds, ...
-              opt.target];
-  [x, fval, exitflag, counts, message, lambda] = __tamrimin_run__ (fun, x0, lb, ub, A, b, ...
-      Aeq, beq, nonlcon, nonlcon_outputs, settings, opt.typical_x, opt.output_fcns, ...
-      opt.plot_fcns, opt.journal);
-
-  output = struct ("iterations", counts(6), "funcCount", counts(1),
-                   "constrviolation", counts(2),
-                   "message", message,
-                   "algorithm", "COBYLA: constrained optimization by linear approximations",
-                   "journalCount", counts(3), "computedCount", counts(4),
-                   "nonfiniteCount", counts(5));
-  ## "notify" speaks when the run did not reach a feasible optimum on its
-  ## own (not after a stop that an output function asked for), or met
-  ## values that are not finite.
-  if (opt.display == 3 || opt.display == 2
-      || (opt.display == 1 && (any (exitflag == [0 -2 -3]) || counts(5) > 0)))
-    if (opt.display == 3)
-      printf ("\n");
-    endif
-    printf ("tamrimin: %s\n", message);
-    from_journal = "";
-    if (! isempty (opt.journal))
-      from_journal = sprintf (" (%d from the journal)", counts(3));
-    endif
-    printf ("  f(x) = %.10g, constraint violation %.3g, %s%s.\n", fval, counts(2),
-            count_of (counts(1), "evaluation", "evaluations"), from_journal);
-    ## After a run that ended well the message says it already.
-    if (counts(5) > 0 && exitflag <= 0)
-      printf ("  %s failed (NaN, infinite or complex values; output.nonfiniteCount), kept out of the models.\n",
-              count_of (counts(5), "evaluation", "evaluations"));
-    endif
-  endif
-
-endfunction
-
-## An error in the arguments, with tamrimin's name and Octave's identifier.
-function bad_input (fmt, varargin)
-  error ("Octave:invalid-input-type", ["tamrimin: " fmt], varargin{:});
-endfunction
-
-function bad_option (fmt, varargin)
-  error ("Octave:invalid-input-type", ["tamrimin: options." fmt], varargin{:});
-endfunction
-
-## ": did you mean NAME?" for the known name nearest a misspelt one (at
-## most a third of its letters changed, in any case), else "".
-function t = nearest_name (name, known)
-  t = "";
-  a = lower (name);
-  best = floor (numel (a) / 3) + 1;
-  for j = 1:numel (known)
-    b = lower (known{j});
-    ## Levenshtein distance, one row at a time.
-    d = 0:numel (b);
-    for p = 1:numel (a)
-      prev = d;
-      d(1) = p;
-      for q = 1:numel (b)
-        d(q+1) = min ([prev(q+1) + 1, d(q) + 1, prev(q) + (a(p) != b(q))]);
-      endfor
-    endfor
-    if (d(end) < best)
-      best = d(end);
-      t = sprintf (": did you mean %s?", known{j});
-    endif
-  endfor
-endfunction
-
-function t = count_of (k, noun, plural)
-  if (k == 1)
-    t = sprintf ("%d %s", k, noun);
-  else
-    t = sprintf ("%d %s", k, plural);
-  endif
-endfunction
-
-## A function handle or the name of a function; [] when it may be absent.
-## outputs: how many outputs to ask of it (2 unless it declares one only).
-function [f, outputs] = user_function (f, name, optional)
-  outputs = 2;
-  if (optional && isnumeric (f) && isempty (f))
-    f = [];
-    return;
-  endif
-  if (ischar (f) && isrow (f) && ! isempty (f))
-    f = str2func (f);
-  endif
-  if (! is_function_handle (f))
-    bad_input ("%s must be a function handle or the name of a function", name);
-  endif
-  named_function (f, name);
-  ## A function that declares one output has no equalities; any other is
-  ## asked for [c, ceq].
-  if (optional && outputs_of (f) == 1)
-    outputs = 1;
-  endif
-endfunction
-
-## A and b: [] and [], or a finite real matrix of n columns and one finite
-## right-hand side per row.
-function [A, b] = linear (A, b, name_a, name_b, n)
-  if (isempty (A) && isempty (b) && isnumeric (A) && isnumeric (b))
-    A = zeros (0, n);
-    b = zeros (0, 1);
-    return;
-  endif
-  values = {A, b};
-  names = {name_a, name_b};
-  for i = 1:2
-    v = values{i};
-    if (! (isnumeric (v) && isreal (v)) || ndims (v) > 2)
-      bad_input ("%s must be a real matrix", names{i});
-    endif
-    if (! all (isfinite (v(:))))
-      bad_input ("%s must be finite", names{i});
-    endif
-  endfor
-  if (! isempty (A) && columns (A) != n)
-    bad_input ("%s must have %d columns (one per variable), not %d", name_a, n, columns (A));
-  endif
-  rows_a = rows (A) * ! isempty (A);
-  if (numel (b) != rows_a || (! isvector (b) && ! isempty (b)))
-    bad_input ("%s must be a vector of %s (one per row of %s)", name_b,
-               count_of (rows_a, "entry", "entries"), name_a);
-  endif
-  A = full (double (A));
-  b = full (double (b(:)));
-endfunction
-
-## lb or ub: [] or n entries, none NaN nor `refused`.
-function v = bound (v, name, n, refused)
-  if (! (isnumeric (v) && isreal (v)))
-    bad_input ("%s must be a real vector", name);
-  endif
-  if (isempty (v))
-    v = [];
-    return;
-  endif
-  if (numel (v) != n)
-    bad_input ("%s must be [] or a vector of %s (one per variable)", name,
-               count_of (n, "entry", "entries"));
-  endif
-  i = find (isnan (v(:)) | v(:) == refused, 1);
-  if (! isempty (i))
-    bad_input ("%s(%d) must not be %g", name, i, v(i));
-  endif
-  v = full (double (v(:)));
-endfunction
-
-## The options struct, read in one pass over the fields that are set.
-function opt = read_options (options, n)
-  opt = struct ("display", 1, "check", 0, "max_evals", 1000 * n,
-                "rho_final", 1e-8, "rho_initial", 0.5, "radius_set", false,
-                "tol_con", 1e-6, "target", -Inf, "typical_x", [], "scaling", 2, "honor_bounds", 1,
-                "journal", "", "output_fcns", {{}}, "plot_fcns", {{}},
-                "ignored", {{}});
-  if (isnumeric (options) && isempty (options))
-    opt.max_evals = min (opt.max_evals, 2^31 - 1);
-    return;
-  endif
-  if (! isstruct (options) || ! isscalar (options))
-    bad_input ("OPTIONS must be a struct from optimset, or []");
-  endif
-  [honoured, newer, older, unused] = option_names ();
-  known = [honoured, newer, unused];
-  given = {};
-  names = fieldnames (options);
-  for i = 1:numel (names)
-    v = options.(names{i});
-    if (isnumeric (v) && isempty (v))
-      continue;
-    endif
-    ## As optimget, the names in any case.
-    k = find (strcmpi (names{i}, known), 1);
-    if (isempty (k))
-      bad_option ("%s is not an option of tamrimin%s (known: %s)", names{i},
-                  nearest_name (names{i}, known), strjoin (known, ", "));
-    endif
-    name = known{k};
-    if (any (strcmp (name, unused)))
-      opt.ignored{end+1} = name;
-      continue;
-    endif
-    ## The newer spelling of a name stands for the older one; both set is
-    ## a contradiction, not a choice.
-    key = name;
-    j = find (strcmp (name, newer), 1);
-    if (! isempty (j))
-      key = older{j};
-    endif
-    if (any (strcmp (key, given)))
-      bad_option ("%s and options.%s are the same option, set twice", key,
-                  newer{strcmp (key, older)});
-    endif
-    given{end+1} = key;
-    switch (key)
-      case "Display"
-        ## MATLAB's spellings: "none" is "off"; a "-detailed" form is its
-        ## plain one, which already says all there is.
-        words = {"off", "notify", "final", "iter"};
-        plain = v;
-        if (ischar (v) && isrow (v))
-          if (any (strcmpi (v, {"notify-detailed", "final-detailed", "iter-detailed"})))
-            plain = v(1:end-numel ("-detailed"));
-          elseif (strcmpi (v, "none"))
-            plain = "off";
-          endif
-        endif
-        if (! (ischar (plain) && isrow (plain) && any (strcmpi (plain, words))))
-          bad_option ("%s must be \"off\", \"none\", \"notify\", \"final\" or \"iter\" (or \"notify-detailed\", \"final-detailed\", \"iter-detailed\")",
-                      name);
-        endif
-        opt.display = keyword (plain, name, words) - 1;
-      case "FunValCheck"
-        opt.check = keyword (v, name, {"off", "on"}) - 1;
-      case "MaxFunEvals"
-        opt.max_evals = max_evals (v, n, name);
-      case "TolX"
-        opt.rho_final = radius (v, name);
-      case "InitTrustRegionRadius"
-        opt.rho_initial = radius (v, name);
-        opt.radius_set = true;
-      case "TolCon"
-        if (! (isnumeric (v) && isreal (v) && isscalar (v) && isfinite (v) && v >= 0))
-          bad_option ("%s must be a finite real >= 0", name);
-        endif
-        opt.tol_con = double (v);
-      case "ObjectiveLimit"
-        if (! (isnumeric (v) && isreal (v) && isscalar (v) && ! isnan (v) && v < Inf))
-          bad_option ("%s must be a real or -Inf", name);
-        endif
-        opt.target = double (v);
-      case "TypicalX"
-        if (! (isnumeric (v) && isreal (v) && numel (v) == n && all (isfinite (v(:)))
-               && all (v(:) != 0)))
-          bad_option ("TypicalX must be [] or %d finite nonzero reals", n);
-        endif
-        opt.typical_x = double (v(:));
-      case "ScaleProblem"
-        ## Newer releases take true or false too.
-        if (islogical (v) && isscalar (v))
-          v = ifelse_word (v, "obj-and-constr", "none");
-        endif
-        opt.scaling = keyword (v, name, {"none", "bounds", "obj-and-constr"}) - 1;
-      case "AlwaysHonorConstraints"
-        ## The newer HonorBounds is true or false.
-        if (strcmp (name, "HonorBounds"))
-          if (! ((islogical (v) || isnumeric (v)) && isscalar (v)))
-            bad_option ("HonorBounds must be true or false");
-          endif
-          v = ifelse_word (v, "bounds", "none");
-        endif
-        opt.honor_bounds = keyword (v, name, {"none", "bounds"}) - 1;
-      case "Journal"
-        ## An empty path is no file: refused rather than read as no journal.
-        if (! (ischar (v) && isrow (v)))
-          bad_option ("Journal must be the path of a file (a string that is not empty)");
-        endif
-        opt.journal = v;
-      case "OutputFcn"
-        opt.output_fcns = functions_of (v, name);
-        ## An output function returns its stop value (as fminsearch asks).
-        for k = 1:numel (opt.output_fcns)
-          if (outputs_of (opt.output_fcns{k}) == 0)
-            bad_option ("OutputFcn %s returns nothing: a stop value expected, as in stop = f (x, optimValues, state)",
-                        func2str (opt.output_fcns{k}));
-          endif
-        endfor
-      case "PlotFcns"
-        opt.plot_fcns = functions_of (v, name);
-    endswitch
-  endfor
-  ## The method counts evaluations in 32 bits: larger limits mean no limit.
-  opt.max_evals = min (opt.max_evals, 2^31 - 1);
-endfunction
-
-## The position of v among words, or an error naming the option.
-function k = keyword (v, name, words)
-  k = [];
-  if (ischar (v) && isrow (v))
-    k = find (strcmpi (v, words), 1);
-  endif
-  if (isempty (k))
-    bad_option ("%s must be \"%s\"", name, strjoin (words, "\", \""));
-  endif
-endfunction
-
-## The option names of fmincon as tamrimin reads them.  honoured: the ones
-## with a meaning here, in this method's (optimset's) spelling; newer{k} is
-## the newer interface's name for older{k}; unused: the names that mean
-## nothing to a method without derivatives, in either spelling (accepted
-## and ignored, named once by Display "iter").  MaxIter, TolFun and their
-## newer names wait for a limit on iterations and a test on f.
-function [honoured, newer, older, unused] = option_names ()
-  honoured = {"Display", "FunValCheck", "MaxFunEvals", "TolX", ...
-              "InitTrustRegionRadius", "TolCon", "ObjectiveLimit", "TypicalX", ...
-              "ScaleProblem", "AlwaysHonorConstraints", "OutputFcn", "PlotFcns", ...
-              "Journal"};
-  newer = {"MaxFunctionEvaluations", "StepTolerance", "ConstraintTolerance", ...
-           "HonorBounds", "PlotFcn"};
-  older = {"MaxFunEvals", "TolX", "TolCon", "AlwaysHonorConstraints", "PlotFcns"};
-  unused = {"MaxIter", "MaxIterations", "TolFun", "FunctionTolerance", ...
-            "OptimalityTolerance", "Algorithm", "UseParallel", ...
-            "GradObj", "SpecifyObjectiveGradient", "GradConstr", ...
-            "SpecifyConstraintGradient", "DerivativeCheck", "CheckGradients", ...
-            "Diagnostics", "LargeScale", "FinDiffType", "FiniteDifferenceType", ...
-            "FinDiffRelStep", "FiniteDifferenceStepSize", "DiffMaxChange", ...
-            "DiffMinChange", "Hessian", "HessianApproximation", "HessFcn", ...
-            "HessianFcn", "HessMult", "HessianMultiplyFcn", "HessPattern", ...
-            "InitBarrierParam", "BarrierParamUpdate", "EnableFeasibilityMode", ...
-            "MaxPCGIter", "MaxProjCGIter", "MaxSQPIter", "PrecondBandWidth", ...
-            "RelLineSrchBnd", "RelLineSrchBndDuration", "SubproblemAlgorithm", ...
-            "TolConSQP", "TolPCG", "TolProjCG", "TolProjCGAbs", ...
-            "ProjectionCGTolerance", "ProjectionCGAbsTolerance"};
-endfunction
-
-function w = ifelse_word (v, yes, no)
-  if (v)
-    w = yes;
-  else
-    w = no;
-  endif
-endfunction
-
-## The arguments in fmincon's problem structure: objective and x0, the
-## others optional ([] when absent), solver "fmincon" (or "tamrimin") when
-## given.
-function [fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options] = problem_fields (p)
-  fields = {"objective", "x0", "Aineq", "bineq", "Aeq", "beq", "lb", "ub", ...
-            "nonlcon", "solver", "options"};
-  if (! isscalar (p))
-    bad_input ("PROBLEM must be a scalar struct");
-  endif
-  names = fieldnames (p);
-  for i = 1:numel (names)
-    if (! any (strcmp (names{i}, fields)))
-      bad_input ("PROBLEM.%s is not a field of a problem structure (known: %s)",
-                 names{i}, strjoin (fields, ", "));
-    endif
-  endfor
-  for f = {"objective", "x0"}
-    if (! isfield (p, f{1}))
-      bad_input ("PROBLEM.%s is missing", f{1});
-    endif
-  endfor
-  if (isfield (p, "solver")
-      && ! (ischar (p.solver) && any (strcmp (p.solver, {"fmincon", "tamrimin"}))))
-    bad_input ("PROBLEM.solver must be \"fmincon\" or \"tamrimin\"");
-  endif
-  got = cell (1, 8);
-  rest = {"Aineq", "bineq", "Aeq", "beq", "lb", "ub", "nonlcon", "options"};
-  for i = 1:8
-    got{i} = [];
-    if (isfield (p, rest{i}))
-      got{i} = p.(rest{i});
-    endif
-  endfor
-  fun = p.objective;
-  x0 = p.x0;
-  [A, b, Aeq, beq, lb, ub, nonlcon, options] = got{:};
-endfunction
-
-## A positive integer, Inf, or fminsearch's "N*numberOfVariables".
-function m = max_evals (v, n, name)
-  m = v;
-  if (ischar (v))
-    t = regexp (v, '^\s*(\d+)\s*\*\s*numberofvariables\s*$', "tokens", "once", "ignorecase");
-    if (isempty (t))
-      m = [];
-    else
-      m = str2double (t{1}) * n;
-    endif
-  endif
-  if (! (isnumeric (m) && isreal (m) && isscalar (m)) || isnan (m) || m < 1
-      || (m != fix (m) && ! isinf (m)))
-    bad_option ("%s must be a positive integer, Inf or \"N*numberOfVariables\"", name);
-  endif
-  m = double (m);
-endfunction
-
-## A trust-region radius: none smaller than 1e-150 can be reached (the
-## method's arithmetic overflows first; 0 never is).
-function v = radius (v, name)
-  if (! (isnumeric (v) && isreal (v) && isscalar (v) && isfinite (v) && v >= 1e-150))
-    bad_option ("%s must be a finite real >= 1e-150 (no smaller trust-region radius can be reached)",
-                name);
-  endif
-  v = double (v);
-endfunction
-
-## How many outputs f declares; -1 when Octave cannot tell (varargout, an
-## anonymous function, a builtin).
-function k = outputs_of (f)
-  try
-    k = nargout (f);
-  catch
-    k = -1;
-  end_try_catch
-endfunction
-
-## A handle to a function that does not exist (a misspelt name) is
-## refused now, naming the argument, rather than by Octave at the first
-## call with a message that names neither tamrimin nor the argument.
-function named_function (f, name)
-  s = functions (f);
-  if (strcmp (s.type, "simple") && isempty (s.file) && ! exist (s.function))
-    error ("Octave:undefined-function",
-           "tamrimin: %s is @%s, which names no function (is it spelt right, and on the load path?)",
-           name, s.function);
-  endif
-endfunction
-
-## A function handle or a cell array of them, as a cell array.
-function fns = functions_of (v, name)
-  if (is_function_handle (v))
-    named_function (v, ["options." name]);
-    fns = {v};
-    return;
-  endif
-  if (iscell (v) && all (cellfun (@is_function_handle, v(:))))
-    fns = v(:).';
-    for k = 1:numel (fns)
-      named_function (fns{k}, sprintf ("options.%s{%d}", name, k));
-    endfor
-    return;
-  endif
-  bad_option ("%s must be a function handle or a cell array of function handles", name);
 endfunction
 
 %!demo

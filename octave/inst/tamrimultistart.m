@@ -3,22 +3,28 @@
 
 ## -*- texinfo -*-
 ## @deftypefn  {} {@var{x} =} tamrimultistart (@var{fun}, @var{x0}, @var{A}, @var{b}, @var{Aeq}, @var{beq}, @var{lb}, @var{ub}, @var{nonlcon}, @var{options}, @var{ms})
-## @deftypefnx {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}, @var{solutions}] =} tamrimultistart (@dots{})
-## Run @code{tamrimin} from many starts and return the best run and every
-## run.
+## @deftypefnx {} {@var{x} =} tamrimultistart (@var{problem}, @var{ms})
+## @deftypefnx {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}, @var{solutions}, @var{runs}] =} tamrimultistart (@dots{})
+## Run @code{tamrimin} from many starts and return the best run, the
+## solutions found and every run.
 ##
 ## The first ten arguments are those of @code{tamrimin}, given to every
 ## run unchanged (but @code{Display}, which the runs take as
 ## @qcode{"off"}).  @code{options.Journal} is refused (every run would
 ## share it: @code{ms.Folder} keeps one per start); @code{options.UseParallel}
 ## means nothing to a run, as for @code{tamrimin}: the starts go to
-## workers with @code{ms.UseParallel}.  @var{ms} is a struct of the
-## multi-start's settings:
+## workers with @code{ms.UseParallel}.  @var{problem}, fmincon's problem
+## structure, may stand for them: the fields @code{objective} and
+## @code{x0}, and any of @code{Aineq}, @code{bineq}, @code{Aeq}, @code{beq},
+## @code{lb}, @code{ub}, @code{nonlcon} and @code{options} (absent ones are
+## []).  @var{ms} is a struct of the multi-start's settings:
 ##
 ## @table @code
 ## @item NumStarts
 ## k starts: @var{x0}, then k-1 points of a Latin hypercube over the box
-## [@var{lb}, @var{ub}] (or @code{StartBox}), drawn from @code{Seed}.
+## [@var{lb}, @var{ub}] (or @code{StartBox}), drawn from @code{Seed}.  At
+## most 2147483647; starts that the machine's memory cannot hold are
+## refused with @qcode{"out of memory."}.
 ## @item StartPoints
 ## the starts instead, one a row (@var{x0} is then not added).
 ## @item Seed
@@ -45,23 +51,37 @@
 ## @item Journal
 ## false: no journals in @code{Folder}, nor in the workers' runs (default
 ## true).
+## @item XTolerance
+## @itemx FunctionTolerance
+## how near two runs' ends are to be one solution (default 1e-6 each, as
+## MultiStart's): every |x(j) - y(j)| <= XTolerance * max (1, |y(j)|) and
+## |f - g| <= FunctionTolerance * max (1, |g|), (y, g) the end of the
+## solution's best run.
 ## @end table
 ##
 ## The best run: among runs whose objective and violation are finite,
-## those feasible within @code{TolCon} (or @code{ConstraintTolerance})
-## first and the least objective among them, else the least violation;
-## the first start among equals.
+## those feasible (violation within @code{TolCon}, or
+## @code{ConstraintTolerance}) first and the least objective among them,
+## else the least violation; the first start among equals.  A run is
+## feasible only when its objective and violation are finite.
 ## @var{x} and @var{fval} are that run's.  @var{exitflag} is 1 when the
 ## best is feasible and every run converged (exit flag > 0), 2 when some
 ## did, 0 when none did, -2 when no run ended feasible.  @var{output} holds
 ## @code{funcCount} (all runs), @code{localSolverTotal},
 ## @code{localSolverSuccess} (flag > 0), @code{localSolverIncomplete} (flag
 ## 0), @code{localSolverNoSolution} (flag < 0), @code{bestStart},
-## @code{unfinished} and @code{message}.  @var{solutions} is a struct array,
-## one element per run in the order of the starts, with the fields
-## @code{X}, @code{Fval}, @code{Exitflag}, @code{Output} (as
-## @code{tamrimin} returned them), @code{X0}, @code{Start} and
-## @code{Feasible}.
+## @code{unfinished} and @code{message}.  @var{solutions}, as
+## MultiStart's, holds the distinct ends of the runs with finite values,
+## best first by the rule of the best run (so @code{solutions(1).X} is
+## @var{x}): a struct array with @code{X}, @code{Fval}, @code{Exitflag},
+## @code{Output} (of the solution's best run) and @code{Feasible}, and
+## @code{X0}, a cell array of the starts whose runs ended at that solution
+## (by @code{XTolerance} and @code{FunctionTolerance}: each run, in the
+## order of the rule, joins the first solution it is near, or starts a new
+## one), with @code{Starts}, their numbers.  @var{runs} is every run, a
+## struct array in the order of the starts, with the fields @code{X},
+## @code{Fval}, @code{Exitflag}, @code{Output} (as @code{tamrimin}
+## returned them), @code{X0}, @code{Start} and @code{Feasible}.
 ##
 ## With @code{UseParallel}, @var{fun} and @var{nonlcon} reach the workers
 ## saved to a file: an anonymous function with what it captures, or a
@@ -81,37 +101,50 @@
 ## @group
 ## fun = @@(x) (x(1)^2 - 1)^2 + 0.3 * x(1) + x(2)^2;
 ## ms = struct ("NumStarts", 8, "Seed", 1, "Display", "off");
-## [x, fval] = tamrimultistart (fun, [1; 1], [], [], [], [], [-2; -2], [2; 2], [], [], ms);
+## [x, fval, ~, ~, solutions] = tamrimultistart (fun, [1; 1], [], [], [], [], [-2; -2], [2; 2], [], [], ms);
+## problem = struct ("objective", fun, "x0", [1; 1], "lb", [-2; -2], "ub", [2; 2]);
+## [x, fval] = tamrimultistart (problem, ms);
 ## @end group
 ## @end example
 ## @seealso{tamrimin, tamrimultistart_gather}
 ## @end deftypefn
 
-function [x, fval, exitflag, output, solutions] = tamrimultistart (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ms)
-  if (nargin != 11)
+function [x, fval, exitflag, output, solutions, runs] = tamrimultistart (varargin)
+  if (nargin == 2)
+    ## fmincon's problem structure, then the multi-start settings.
+    [problem, ms] = deal (varargin{:});
+    if (! (isstruct (problem) && isscalar (problem)))
+      error ("Octave:invalid-input-type", "tamrimultistart: PROBLEM must be a struct of the problem (fields objective, x0, Aineq, bineq, Aeq, beq, lb, ub, nonlcon, options)");
+    endif
+    for name = {"objective", "x0"}
+      if (! isfield (problem, name{1}))
+        error ("Octave:invalid-input-type", "tamrimultistart: PROBLEM.%s expected", name{1});
+      endif
+    endfor
+    parts = cell (1, 8);
+    names = {"Aineq", "bineq", "Aeq", "beq", "lb", "ub", "nonlcon", "options"};
+    for k = 1:8
+      if (isfield (problem, names{k}))
+        parts{k} = problem.(names{k});
+      endif
+    endfor
+    fun = problem.objective;
+    x0 = problem.x0;
+    [A, b, Aeq, beq, lb, ub, nonlcon, options] = deal (parts{:});
+  elseif (nargin == 11)
+    [fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, ms] = deal (varargin{:});
+  else
     print_usage ();
   endif
-  if (! (isnumeric (x0) && isreal (x0) && ! isempty (x0)))
-    error ("Octave:invalid-input-type", "tamrimultistart: X0 must be a non-empty real array");
-  endif
-  n = numel (x0);
-  [tol_con, options] = run_options (options);
-  s = settings (ms, n);
-  starts = start_list (s, x0, lb, ub);
-  k = rows (starts);
-  if (! isempty (s.Task) && max (s.Task) > k)
-    bad_setting ("Task", sprintf ("start numbers from 1 to %d (the starts)", k));
-  endif
-  todo = 1:k;
-  if (! isempty (s.Task))
-    todo = s.Task;
-  endif
+  p = __tamri_records__ ("plan", x0, lb, ub, options, ms);
+  ## The multi-start displays its own lines.
+  options = run_options (options);
 
   ## Every run leaves its record in a folder, the given one or one of this
   ## call's, and the outputs are read back from the records: one way for
   ## the runs of this session, of workers and of a job array.
-  own = isempty (s.Folder);
-  folder = s.Folder;
+  own = isempty (p.folder);
+  folder = p.folder;
   if (own)
     folder = tempname ();
   endif
@@ -125,29 +158,28 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart (fun, x0, A, b
     ## Every task of a job array puts the same starts there, or finds them
     ## there from the first task: a folder of another problem is refused
     ## before any run.
-    seed = [];
-    if (isempty (s.StartPoints))
-      seed = s.Seed;
-    endif
-    multistart_records ("put_starts", folder, starts, tol_con, x0, lb, ub, seed);
-    if (s.UseParallel && numel (todo) > 1)
-      workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, todo, s, folder);
+    __tamri_records__ ("starts", folder, p.starts, p.tolcon, double (x0(:)'), row (lb), row (ub), p.seed);
+    if (p.parallel && numel (p.todo) > 1)
+      workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, p, folder);
     else
-      for i = todo
+      for i = p.todo
         opts = options;
-        if (! own && s.Journal)
+        if (! own && p.journal)
           opts.Journal = fullfile (folder, sprintf ("start-%d.journal", i));
-          multistart_records ("wait_journal", opts.Journal, i);
+          wait_journal (opts.Journal, i);
         endif
-        [xi, fi, ei, oi] = tamrimin (fun, reshape (starts(i,:), size (x0)), A, b, Aeq, beq, ...
+        [xi, fi, ei, oi] = tamrimin (fun, reshape (p.starts(i,:), size (x0)), A, b, Aeq, beq, ...
                                      lb, ub, nonlcon, opts);
-        multistart_records ("put_run", folder, i, starts(i,:), xi, fi, ei, oi);
-        if (strcmp (s.Display, "iter"))
-          show_line (i, fi, ei, oi, i == todo(1));
+        __tamri_records__ ("run", folder, i, p.starts(i,:), xi, fi, ei, oi);
+        if (strcmp (p.display, "iter"))
+          if (i == p.todo(1))
+            printf ("%s\n", __tamri_records__ ("header"));
+          endif
+          printf ("%s\n", __tamri_records__ ("line", i, fi, ei, oi));
         endif
       endfor
     endif
-    [x, fval, exitflag, output, solutions] = multistart_result (folder, x0, todo);
+    [x, fval, exitflag, output, solutions, runs] = __tamri_records__ ("gather", folder, x0, p.todo, ms);
   unwind_protect_cleanup
     ## Gone when the workers' interrupt or death kept it elsewhere.
     if (own && exist (folder, "dir"))
@@ -155,197 +187,60 @@ function [x, fval, exitflag, output, solutions] = tamrimultistart (fun, x0, A, b
       rmdir (folder, "s");
     endif
   end_unwind_protect
-  if (strcmp (s.Display, "iter") && s.UseParallel && numel (todo) > 1)
-    for j = 1:numel (solutions)
-      r = solutions(j);
-      show_line (r.Start, r.Fval, r.Exitflag, r.Output, j == 1);
+  ## The workers' runs, a line each in start order once they are back.
+  if (strcmp (p.display, "iter") && p.parallel && numel (p.todo) > 1)
+    for j = 1:numel (runs)
+      if (j == 1)
+        printf ("%s\n", __tamri_records__ ("header"));
+      endif
+      r = runs(j);
+      printf ("%s\n", __tamri_records__ ("line", r.Start, r.Fval, r.Exitflag, r.Output));
     endfor
   endif
-  if (any (strcmp (s.Display, {"final", "iter"})))
+  if (any (strcmp (p.display, {"final", "iter"})))
     printf ("tamrimultistart: %s\n", output.message);
   endif
 endfunction
 
-function bad_setting (name, rule)
-  error ("Octave:invalid-input-type", "tamrimultistart: ms.%s must be %s", name, rule);
-endfunction
-
-## TolCon or ConstraintTolerance of the options (tamrimin's default when
-## unset), for the best
-## run's rule; the options with Display "off" for every run.
-function [tol_con, options] = run_options (options)
-  tol_con = 1e-6;
+## The options of every run: Display "off" (under any spelling of the
+## name, as optimset and tamrimin take them).
+function options = run_options (options)
   if (isempty (options))
     options = struct ("Display", "off");
     return;
   endif
-  if (! isstruct (options))
-    error ("Octave:invalid-input-type", "tamrimultistart: OPTIONS must be a struct (from optimset) or []");
-  endif
-  ## Option names in any case, as optimset and tamrimin take them.
   names = fieldnames (options);
-  for i = 1:numel (names)
-    v = options.(names{i});
-    if (any (strcmpi (names{i}, {"TolCon", "ConstraintTolerance"})) && isnumeric (v) && isscalar (v))
-      tol_con = v;
-    elseif (strcmpi (names{i}, "Journal") && ischar (v) && ! isempty (v))
-      error ("Octave:invalid-input-type", "tamrimultistart: options.Journal would be shared by every run: give ms.Folder, which keeps one journal per start");
-    elseif (strcmpi (names{i}, "Display"))
-      options = rmfield (options, names{i});
-    endif
-  endfor
+  shown = names(strcmpi (names, "Display"));
+  if (! isempty (shown))
+    options = rmfield (options, shown);
+  endif
   options.Display = "off";
 endfunction
 
-## The settings struct, checked, with its defaults.
-function s = settings (ms, n)
-  s = struct ("NumStarts", [], "StartPoints", [], "Seed", 0, "StartBox", [], ...
-              "UseParallel", false, "NumWorkers", 0, "Display", "final", "Folder", "", ...
-              "Task", [], "Journal", true);
-  if (! isstruct (ms) || ! isscalar (ms))
-    error ("Octave:invalid-input-type", "tamrimultistart: MS must be a struct of multi-start settings");
+## lb or ub as a row for the starts file: [] when not numbers (tamrimin
+## refuses those before any run).
+function v = row (v)
+  if (! (isnumeric (v) && isreal (v)))
+    v = [];
   endif
-  known = fieldnames (s);
-  names = fieldnames (ms);
-  for i = 1:numel (names)
-    name = names{i};
-    v = ms.(name);
-    if (! any (strcmp (known, name)))
-      error ("Octave:invalid-input-type", "tamrimultistart: unknown setting ms.%s (known: %s)", ...
-             name, strjoin (known', ", "));
-    endif
-    if (isempty (v) && (isnumeric (v) || (ischar (v) && strcmp (name, "Folder"))))
-      continue;
-    endif
-    switch (name)
-      case "NumStarts"
-        whole (v, 1, name);
-      case "Seed"
-        whole (v, 0, name);
-      case "NumWorkers"
-        whole (v, 1, name);
-      case "StartPoints"
-        if (! (isnumeric (v) && isreal (v) && columns (v) == n && ndims (v) == 2))
-          bad_setting (name, sprintf ("a real matrix of %d columns (a start a row)", n));
-        endif
-        if (! all (isfinite (v(:))))
-          bad_setting (name, "finite");
-        endif
-        v = double (v);
-      case "StartBox"
-        if (! (isnumeric (v) && isreal (v) && isequal (size (v), [2 n]) && all (isfinite (v(:)))
-               && all (v(1,:) <= v(2,:))))
-          bad_setting (name, sprintf ("[lower; upper], 2 rows of %d finite reals, lower <= upper", n));
-        endif
-        v = double (v);
-      case {"UseParallel", "Journal"}
-        if (! ((islogical (v) || isnumeric (v)) && isscalar (v)))
-          bad_setting (name, "true or false");
-        endif
-        v = logical (v);
-      case "Display"
-        if (! (ischar (v) && any (strcmp (v, {"off", "final", "iter"}))))
-          bad_setting (name, "\"off\", \"final\" or \"iter\"");
-        endif
-      case "Folder"
-        if (! (ischar (v) && isrow (v)))
-          bad_setting (name, "the path of a folder (a string)");
-        endif
-        ## The path goes into the workers' command lines.
-        if (any (ismember (v, "'\"$`")))
-          bad_setting (name, "a path without quotes, $ or `");
-        endif
-      case "Task"
-        if (! (isnumeric (v) && isreal (v) && all (v(:) >= 1 & v(:) == fix (v(:)))))
-          bad_setting (name, "start numbers from 1");
-        endif
-        v = double (v(:)');
-    endswitch
-    s.(name) = v;
-  endfor
-  if (! isempty (s.NumStarts) && ! isempty (s.StartPoints))
-    error ("Octave:invalid-input-type", "tamrimultistart: give ms.NumStarts or ms.StartPoints, not both");
-  endif
-  if (isempty (s.NumStarts) && isempty (s.StartPoints))
-    error ("Octave:invalid-input-type", "tamrimultistart: ms.NumStarts or ms.StartPoints expected");
-  endif
-  if (! isempty (s.Task) && isempty (s.Folder))
-    error ("Octave:invalid-input-type", "tamrimultistart: ms.Task needs ms.Folder, where the task leaves its run");
-  endif
+  v = double (v(:)');
 endfunction
 
-function whole (v, least, name)
-  if (! (isnumeric (v) && isreal (v) && isscalar (v) && isfinite (v) && v >= least
-         && v == fix (v) && v < 2^53))
-    bad_setting (name, sprintf ("an integer >= %d", least));
-  endif
-endfunction
-
-## The starts, one a row: ms.StartPoints, or x0 then NumStarts - 1 points
-## of the Latin hypercube over ms.StartBox or the finite bounds.
-function starts = start_list (s, x0, lb, ub)
-  n = numel (x0);
-  if (! isempty (s.StartPoints))
-    starts = s.StartPoints;
+## A task that starts again while its previous instance (stopped by a
+## requeue or a preemption) is still ending finds the journal held: it
+## waits for it, a bounded time, rather than failing.
+function wait_journal (journal, i)
+  if (__tamri_records__ ("wait_journal", journal, 0))
     return;
   endif
-  starts = double (x0(:)');
-  k = s.NumStarts;
-  if (k == 1)
-    return;
+  wait = 300;
+  printf ("tamrimultistart: start %d: its journal %s is held by another run (a previous instance of this task still ending?): waiting up to %d s\n", ...
+          i, journal, wait);
+  fflush (stdout);
+  if (! __tamri_records__ ("wait_journal", journal, wait))
+    error ("tamrimultistart: start %d: its journal %s is still held by another run after %d s: end that run, or give this task a folder of its own", ...
+           i, journal, wait);
   endif
-  if (! isempty (s.StartBox))
-    lower = s.StartBox(1,:);
-    upper = s.StartBox(2,:);
-  else
-    lower = -Inf (1, n);
-    upper = Inf (1, n);
-    if (isnumeric (lb) && numel (lb) == n)
-      lower = double (lb(:)');
-    endif
-    if (isnumeric (ub) && numel (ub) == n)
-      upper = double (ub(:)');
-    endif
-    j = find (! (isfinite (lower) & isfinite (upper)), 1);
-    if (! isempty (j))
-      error ("Octave:invalid-input-type", "tamrimultistart: variable %d has no finite bounds to spread starts within: give ms.StartBox = [lower; upper] or ms.StartPoints", j);
-    endif
-    j = find (lower > upper, 1);
-    if (! isempty (j))
-      error ("Octave:invalid-input-type", "tamrimultistart: LB(%d) exceeds UB(%d)", j, j);
-    endif
-  endif
-  starts = [starts; design(lower, upper, k - 1, s.Seed)];
-endfunction
-
-## The Latin hypercube of the C++ library's tamri::start_points, drawn
-## with the same operations in doubles (every state and product is an
-## integer below 2^47, so exact): Park and Miller's generator with
-## multiplier 48271; per variable a Fisher-Yates permutation, then one
-## offset per point.
-function points = design (lower, upper, k, seed)
-  m = 2147483647;
-  state = 1 + (seed - floor (seed / (m - 1)) * (m - 1));
-  n = numel (lower);
-  points = zeros (k, n);
-  for j = 1:n
-    cells = 0:k - 1;
-    for i = k - 1:-1:1
-      state = 48271 * state;
-      state = state - floor (state / m) * m;
-      r = state - floor (state / (i + 1)) * (i + 1);
-      t = cells(i + 1);
-      cells(i + 1) = cells(r + 1);
-      cells(r + 1) = t;
-    endfor
-    width = upper(j) - lower(j);
-    for i = 1:k
-      state = 48271 * state;
-      state = state - floor (state / m) * m;
-      u = (cells(i) + state / m) / k;
-      points(i, j) = lower(j) + width * u;
-    endfor
-  endfor
 endfunction
 
 ## The starts in worker sessions of octave-cli: the problem saved where
@@ -355,8 +250,10 @@ endfunction
 ## workers run their starts with journals, in this call's own folder too:
 ## after Ctrl-C or a worker's death the folder is kept and the same call
 ## resumes from it.
-function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, todo, s, folder)
-  count = s.NumWorkers;
+function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, p, folder)
+  starts = p.starts;
+  todo = p.todo;
+  count = p.workers;
   if (count == 0)
     count = nproc ();
   endif
@@ -364,7 +261,7 @@ function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, tod
   ## A previous call's errors, left in ms.Folder, are of runs this call
   ## makes again: they would stop its workers at once.
   unlink_all (arrayfun (@(i) fullfile (folder, sprintf ("start-%d.error", i)), todo, "UniformOutput", false));
-  journal = s.Journal;
+  journal = p.journal;
   worker_path = path ();
   worker_dir = pwd ();
   claims = todo;
@@ -434,7 +331,7 @@ function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, tod
   unlink_all ({problem, fullfile(folder, "worker.m"), launcher});
   if (interrupted || ! isempty (death))
     kept = folder;
-    if (isempty (s.Folder))
+    if (isempty (p.folder))
       ## A name that says what it holds; the caller's cleanup then finds
       ## nothing to remove.
       kept = tempname (tempdir (), "tamrimultistart-");
@@ -448,7 +345,7 @@ function workers (fun, x0, A, b, Aeq, beq, lb, ub, nonlcon, options, starts, tod
     endif
     if (! journal)
       rest = ["the runs that finished are in " kept];
-    elseif (isempty (s.Folder))
+    elseif (isempty (p.folder))
       rest = sprintf ("the runs so far are kept in %s: give ms.Folder = \"%s\" to resume", kept, kept);
     else
       rest = ["the same call resumes the runs from " kept];
@@ -537,20 +434,13 @@ function unlink_all (files)
   endfor
 endfunction
 
-function show_line (i, fval, exitflag, output, first)
-  if (first)
-    printf (" start  f(x)               violation   exitflag  evaluations\n");
-  endif
-  printf ("%6d  %-17s  %-10s  %8d  %11d\n", i, sprintf ("%.10g", fval), ...
-          sprintf ("%.3g", output.constrviolation), exitflag, output.funcCount);
-endfunction
-
 %!test
 %! ## Two wells; the runs from the starts find both, the best is the deeper.
 %! fun = @(x) 0.5 * (x(1) - 1)^2 * (x(1) + 1)^2 + 0.3 * x(1) + x(2)^2;
 %! ms = struct ("NumStarts", 6, "Seed", 3, "Display", "off");
-%! [x, fval, exitflag, output, sols] = tamrimultistart (fun, [0.5; 0.5], [], [], [], [], [-2; -2], [2; 2], [], [], ms);
-%! assert (numel (sols), 6);
+%! [x, fval, exitflag, output, sols, runs] = tamrimultistart (fun, [0.5; 0.5], [], [], [], [], [-2; -2], [2; 2], [], [], ms);
+%! assert (numel (runs), 6);
 %! assert (x(1) < 0);
-%! assert (fval, min ([sols.Fval]));
+%! assert (fval, min ([runs.Fval]));
+%! assert (sols(1).Fval, fval);
 %! assert (output.localSolverTotal, 6);

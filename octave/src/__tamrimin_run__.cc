@@ -1,152 +1,116 @@
-// The oct-file behind tamrimin.m: the evaluation loop. It reads the
-// checked arguments and runs the loop that every interpreter's tamrimin
-// shares (command_run.h) over tamri::solve, which turns the problem into
-// the method's constraints and gives the verdict. A failure of ours ends in an
-// Octave error naming tamrimin; an error in the user's function and an
-// interrupt (Ctrl-C) pass through as Octave raised them, once the solver
-// has returned and freed what it held.
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <new>
-#include <stdexcept>
-#include <system_error>
-#include <utility>
-#include <vector>
+// The oct-file behind tamrimin.m, which hands over the call as it came:
+//
+//   [x, fval, exitflag, output, lambda] = __tamrimin_run__ (nargout, nargin, fun, x0, ...
+//       A, b, Aeq, beq, lb, ub, nonlcon, options)
+//   defaults = __tamrimin_run__ ("defaults")
+//
+// Everything else is the front-end library's: the arguments' and options'
+// checks, the run, the texts. A refusal ends in an Octave error naming
+// tamrimin, with Octave's identifiers; an error in the user's function
+// passes through with its identifier and stack, said to come from there;
+// an interrupt (Ctrl-C) passes through once the solver has returned and
+// freed what it held, after saying how far the run had come.
+#include <exception>
+#include <string>
+
+// Octave's optimset then knows the options of tamrimin by name. (Here, in
+// the folder of the oct-files, which pkg load puts on the path after
+// tamrimin.m's, so that both are found.)
+// PKG_ADD: __all_opts__ ("tamrimin");
 
 #include <octave/oct.h>
 #include <octave/interpreter.h>
 #include <octave/quit.h>
 
-#include "command_run.h"
-#include "first_steps.h"
-#include "journal_refusal.h"
-#include "progress_output.h"
-#include "run_request.h"
-#include "user_functions.h"
-#include "nonfinite_value.h"
+#include "octave_binding.h"
+#include "octave_views.h"
+#include "tamrimin_request.h"
+#include "tamrimin_run.h"
+#include "tamrimin_texts.h"
+
+namespace fe = tamri_frontend;
+
+octave_value struct_of(const std::vector<fe::out_field> &fields);
 
 namespace {
 
-// tamrimin's arguments as its Octave help names them.
-const tamri_command::command_words words = {"X0",  "LB",      "UB", "A",   "B",   "AEQ", "BEQ",
-                                            "FUN", "NONLCON", "C",  "CEQ", "Inf", "NaN"};
+const fe::dialect &words = fe::octave_dialect();
 
-// An error raised for the user, with tamrimin's name and identifier.
-[[noreturn]] void fail(const std::string &message)
+[[noreturn]] void fail(const fe::refusal &r)
 {
-    error_with_id("tamrimin:run", "tamrimin: %s", message.c_str());
+    error_with_id(r.identifier(words), "%s: %s", words.command, r.text().c_str());
 }
 
-// How far a run had come: for the message of an interrupt.
-struct run_progress {
-    int evaluations = 0;
-    double best_f = 0.0;
-    double best_violation = 0.0;
-};
-
-// The run itself. Throws run_failure, std::invalid_argument (a problem
-// the layer refuses), std::domain_error (FunValCheck), std::bad_alloc,
-// and whatever Octave raised in a user's function.
-tamri::solution run(octave::interpreter &interp, run_request &request, run_progress &seen)
+// The options tamrimin knows, with their defaults, for optimset.
+octave_value defaults()
 {
-    const std::string refusal = tamri_command::first_steps_refusal(
-        request.problem, request.opts, request.x0, request.radius_given, {"X0", "LB", "UB", ""});
-    if (!refusal.empty())
-        throw run_failure{refusal};
-    user_functions functions(interp, request);
-    progress_output progress(interp, request);
-    const tamri::solution s = tamri_command::run_command(
-        request.problem, request.x0, request.opts, request.nonlcon.is_defined(), functions,
-        [&](const tamri::progress_report &r) {
-            seen.evaluations = r.evaluations;
-            seen.best_f = r.best_f;
-            seen.best_violation = r.best_violation;
-            return progress.active() && progress.after(r);
-        },
-        true);
-    progress.done(s.x.data(), s.f, s.violation, s.evaluations, s.iterations);
-    return s;
-}
-
-octave_value_list outputs(const run_request &request, const tamri::solution &s)
-{
-    RowVector counts(6);
-    counts(0) = s.evaluations;
-    counts(1) = s.violation;
-    counts(2) = s.from_journal;
-    counts(3) = s.computed;
-    counts(4) = s.nonfinite;
-    counts(5) = s.iterations;
-    // The multipliers' estimates, in fmincon's struct of columns.
-    octave_scalar_map lambda;
-    const std::pair<const char *, const std::vector<double> *> parts[] = {
-        {"lower", &s.lambda.lower},         {"upper", &s.lambda.upper},
-        {"ineqlin", &s.lambda.ineqlin},     {"eqlin", &s.lambda.eqlin},
-        {"ineqnonlin", &s.lambda.ineqnonlin}, {"eqnonlin", &s.lambda.eqnonlin}};
-    for (const auto &part : parts) {
-        const octave_idx_type rows = static_cast<octave_idx_type>(part.second->size());
-        ColumnVector column(rows);
-        for (octave_idx_type i = 0; i < rows; ++i)
-            column(i) = (*part.second)[static_cast<std::size_t>(i)];
-        lambda.assign(part.first, rows == 0 ? octave_value(Matrix(0, 1)) : octave_value(column));
+    octave_scalar_map m;
+    for (const fe::option_default &o : fe::option_defaults(true)) {
+        switch (o.kind) {
+        case fe::default_kind::empty:
+            m.assign(o.name, Matrix());
+            break;
+        case fe::default_kind::number:
+            m.assign(o.name, o.number);
+            break;
+        case fe::default_kind::text:
+            m.assign(o.name, o.text);
+            break;
+        }
     }
-    octave_value_list out(6);
-    out(0) = make_point(request, s.x.data());
-    out(1) = s.f;
-    out(2) = static_cast<double>(s.exitflag);
-    out(3) = counts;
-    out(4) = tamri_command::run_message(s);
-    out(5) = lambda;
-    return out;
+    return octave_value(m);
 }
 
 }  // namespace
 
 DEFMETHOD_DLD(__tamrimin_run__, interp, args, ,
               "-*- texinfo -*-\n"
-              "@deftypefn {} {[@var{x}, @var{fval}, @var{exitflag}, @var{counts}, @var{message}, @var{lambda}] =} "
-              "__tamrimin_run__ (@dots{})\n"
-              "The evaluation loop of @code{tamrimin}, which checks the arguments and calls it.\n"
+              "@deftypefn {} {[@var{x}, @var{fval}, @var{exitflag}, @var{output}, @var{lambda}] =} "
+              "__tamrimin_run__ (@var{nargout}, @var{nargin}, @dots{})\n"
+              "The work of @code{tamrimin}, which hands it the call.\n"
               "@seealso{tamrimin}\n"
               "@end deftypefn")
 {
-    run_request request;
-    std::string problem;
-    if (!read_request(args, request, problem))
-        fail(problem);
-    run_progress seen;
+    if (args.length() == 1 && args(0).is_string() && args(0).string_value() == "defaults")
+        return octave_value(defaults());
+    if (args.length() != 12)
+        fail(fe::refusal("__tamrimin_run__: 12 arguments expected"));
+    const int wanted = args(0).int_value();
+    octave_views views(interp);
+    fe::tamrimin_arguments call;
+    call.given = args(1).int_value();
+    for (int k = 0; k < 10; ++k)
+        call.values[k] = views.view(args(k + 2));
+
+    fe::request r;
+    fe::run_progress seen;
     try {
-        return outputs(request, run(interp, request, seen));
+        r = fe::read_tamrimin(call, words, wanted >= 4);
+        octave_binding binding(interp, r);
+        const tamri::solution s = fe::run_tamrimin(r, binding, words, seen);
+        octave_value_list out(5);
+        out(0) = binding.point(s.x.data());
+        out(1) = s.f;
+        out(2) = static_cast<double>(tamri::to_int(s.exitflag));
+        // What was not asked for is [], which costs nothing to make.
+        out(3) = wanted >= 4 ? struct_of(fe::output_fields(r, s)) : octave_value(Matrix());
+        out(4) = wanted >= 5 ? struct_of(fe::lambda_fields(s)) : octave_value(Matrix());
+        return out;
     } catch (const octave::interrupt_exception &) {
         // Back at the prompt the user learns how far the run had come;
         // with a journal, the same call resumes it.
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "tamrimin: interrupted after %d evaluation%s (best f so far %.10g, "
-                      "violation %.3g)%s\n",
-                      seen.evaluations, seen.evaluations == 1 ? "" : "s", seen.best_f,
-                      seen.best_violation,
-                      request.opts.journal.empty() ? "" : "; the same call resumes it from the journal");
-        octave_stdout << (seen.evaluations > 0 ? text : "tamrimin: interrupted\n");
+        octave_stdout << words.command << ": " << fe::interrupted(r, seen, words) << "\n";
         octave_stdout.flush();
         throw;
     } catch (const octave::execution_exception &) {
         throw;
-    } catch (const run_failure &e) {
-        fail(e.message);
-    } catch (const tamri::journal_error &e) {
-        fail(tamri_command::journal_refusal(e, words, request.x0.size(), request.opts));
-    } catch (const std::system_error &e) {
-        // The journal could not be read or written.
-        fail(tamri_command::journal_io_refusal(e, request.opts.journal));
-    } catch (const std::invalid_argument &e) {
-        fail(e.what());
-    } catch (const tamri::nonfinite_value_error &e) {
-        fail(tamri_command::nonfinite_value_refusal(e));
-    } catch (const std::domain_error &e) {
-        fail(std::string(e.what()) + " (FunValCheck is \"on\").");
-    } catch (const std::bad_alloc &) {
-        fail("out of memory.");
+    } catch (...) {
+        const std::exception_ptr e = std::current_exception();
+        fe::refusal said("the run failed for an unknown reason.", fe::refusal_kind::run);
+        try {
+            said = fe::run_refusal(e, r, words);
+        } catch (...) {
+        }
+        fail(said);
     }
 }

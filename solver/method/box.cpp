@@ -76,6 +76,18 @@ double initial_offset(const solver_state &s, int i, double x_i)
     return up >= down ? up : -down;
 }
 
+// Whether the pole moved by offset along axis i, held within the bounds
+// as the point evaluated is, has coordinate v there.
+bool lands_on(const solver_state &s, int i, double offset, double v)
+{
+    const double *pole = simplex_col(s, s.n);
+    for (int k = 0; k < s.n; ++k)
+        s.lp_work[k] = pole[k];
+    s.lp_work[i] += offset;
+    hold_point(s, s.lp_work);
+    return s.lp_work[i] == v;
+}
+
 bool pole_on_bound_toward(const solver_state &s, int i, double d)
 {
     if (!held(s, i))

@@ -22,6 +22,10 @@ void hold_point_as_start(solver_state &s);
 // Whether the pole plus offset d lies within the bounds.
 bool offset_in_box(const solver_state &s, const double *d);
 
+// Whether the pole moved by offset along axis i, held within the bounds
+// as the point evaluated is, has coordinate v there (lp_work: scratch).
+bool lands_on(const solver_state &s, int i, double offset, double v);
+
 // The first simplex's offset along axis i from coordinate x_i: +rho where
 // that stays inside, else -rho, else the longer way to a bound.
 double initial_offset(const solver_state &s, int i, double x_i);

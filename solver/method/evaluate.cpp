@@ -34,10 +34,24 @@ next_step initial_simplex_logic(solver_state &s)
     if (s.initial_made == 0 && s.tries > 0) {
         // A moved start (the first failed): it is the pole, and its axis's
         // offset is chosen again from it.
+        const int axis = (s.tries - 1) / 2;
+        const double failed = simplex_at(s, axis, n);
+        s.moved_axis = axis;
+        s.failed_start = failed;
         for (int i = 0; i < n; ++i) {
             simplex_at(s, i, n) = s.x[i];
             simplex_at(s, i, i) = initial_offset(s, i, s.x[i]);
             simplex_inv_at(s, i, i) = 1.0 / simplex_at(s, i, i);
+        }
+        // Along the axis it moved on, that offset may lead back to the
+        // start that failed: away from it instead, or, against a bound,
+        // half way back.
+        double &offset = simplex_at(s, axis, axis);
+        if (lands_on(s, axis, offset, failed)) {
+            for (int i = 0; i < n; ++i)
+                s.lp_work[i] = i == axis ? -offset : 0.0;
+            offset = offset_in_box(s, s.lp_work) ? -offset : 0.5 * offset;
+            simplex_inv_at(s, axis, axis) = 1.0 / offset;
         }
     }
     ++s.initial_made;
@@ -175,6 +189,8 @@ next_step evaluation_step(solver_state &s)
     double *column = vertex_col(s, s.drop_index - 1);
     for (int k = 0; k < s.m + 2; ++k)
         column[k] = s.cur_values[k];
+    if (s.initial_phase && s.drop_index == s.n)
+        s.first_simplex_stored = true;
     // After the values are stored, so that a stop at the first evaluation
     // returns the start with its values.
     if (stopped_by_progress(s, false))

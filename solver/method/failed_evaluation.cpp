@@ -127,6 +127,9 @@ next_step initial_vertex_failed(solver_state &s)
     const double offset = simplex_at(s, j, j);
     const double *pole = simplex_col(s, s.n);
     const double factor = next_try(s, true, [&](double f) {
+        // Never back onto a start that failed.
+        if (j == s.moved_axis && lands_on(s, j, f * offset, s.failed_start))
+            return false;
         for (int i = 0; i < s.n; ++i)
             s.lp_work[i] = i == j ? f * offset : 0.0;
         return offset_in_box(s, s.lp_work);

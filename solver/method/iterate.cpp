@@ -32,6 +32,9 @@ void set_up(solver_state &s, double rho_initial)
     s.iterations = 0;
     s.initial_phase = true;
     s.initial_made = 0;
+    s.first_simplex_stored = false;
+    s.moved_axis = -1;
+    s.failed_start = 0.0;
     s.tries = 0;
     s.geometry_blocked = false;
     s.edge_forced = false;

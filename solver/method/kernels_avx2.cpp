@@ -10,6 +10,7 @@
 #include <immintrin.h>
 
 #include <cmath>
+#include <cstddef>
 
 #define TAMRI_AVX2 __attribute__((target("avx2")))
 
@@ -48,7 +49,9 @@ template <int R, int C, bool Partial>
 TAMRI_AVX2 void product_tile(int depth, const double *a, std::ptrdiff_t lda, const double *b,
                              std::ptrdiff_t ldb, double *c, std::ptrdiff_t ldc, __m256i mask)
 {
-    __m256d acc[R][C];
+    // The tile's sizes are int parameters, which array bounds take as
+    // size_t.
+    __m256d acc[std::size_t(R)][std::size_t(C)];
 #pragma GCC unroll 4
     for (int j = 0; j < C; ++j)
 #pragma GCC unroll 4
@@ -56,7 +59,7 @@ TAMRI_AVX2 void product_tile(int depth, const double *a, std::ptrdiff_t lda, con
             acc[r][j] = load_rows(c + j * ldc + 4 * r, Partial && r == R - 1, mask);
     for (int k = 0; k < depth; ++k) {
         const double *ak = a + k * lda;
-        __m256d av[R];
+        __m256d av[std::size_t(R)];
 #pragma GCC unroll 4
         for (int r = 0; r < R; ++r)
             av[r] = load_rows(ak + 4 * r, Partial && r == R - 1, mask);
@@ -169,8 +172,8 @@ TAMRI_AVX2 void model_tile(int n, const double *values, std::ptrdiff_t ldv, cons
                            const double *inv, int lanes_last, double *grad, __m256i mask)
 {
     const std::ptrdiff_t nn = n;
-    __m256d acc[R][C];
-    __m256d sv[R];
+    __m256d acc[std::size_t(R)][std::size_t(C)];
+    __m256d sv[std::size_t(R)];
 #pragma GCC unroll 4
     for (int r = 0; r < R; ++r) {
         sv[r] = load_rows(shift + 4 * r, Partial && r == R - 1, mask);
@@ -180,7 +183,7 @@ TAMRI_AVX2 void model_tile(int n, const double *values, std::ptrdiff_t ldv, cons
     }
     for (int j = 0; j < n; ++j) {
         const double *vj = values + j * ldv;
-        __m256d av[R];
+        __m256d av[std::size_t(R)];
 #pragma GCC unroll 4
         for (int r = 0; r < R; ++r)
             av[r] = _mm256_add_pd(load_rows(vj + 4 * r, Partial && r == R - 1, mask), sv[r]);
@@ -290,7 +293,7 @@ template <int G, bool Abs, bool Sub>
 TAMRI_AVX2 void dots(const double *const *col, const double *y, std::ptrdiff_t n, double *s,
                      double *a)
 {
-    __m256d sv[G], av[G];
+    __m256d sv[std::size_t(G)], av[std::size_t(G)];
 #pragma GCC unroll 4
     for (int g = 0; g < G; ++g) {
         sv[g] = _mm256_loadu_pd(s + 4 * g);
@@ -457,7 +460,7 @@ template <int V>
 TAMRI_AVX2 void rotation_rows(double *col, std::ptrdiff_t ld, int count, const double *c,
                               const double *e, const bool *rotate, std::ptrdiff_t i)
 {
-    __m256d v[V];
+    __m256d v[std::size_t(V)];
 #pragma GCC unroll 4
     for (int b = 0; b < V; ++b)
         v[b] = _mm256_loadu_pd(col + (count - 1) * ld + i + 4 * b);

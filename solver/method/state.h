@@ -70,6 +70,14 @@ struct solver_state {
     // evaluations made, unless some failed).
     bool initial_phase;
     int initial_made;
+    // The last vertex of the first simplex has its values (a stop right
+    // after it leaves the simplex whole before the phase ends).
+    bool first_simplex_stored;
+    // After a failed start, the axis the start was moved on (-1: none)
+    // and the failed start's coordinate there: the first simplex does
+    // not lead back to it.
+    int moved_axis;
+    double failed_start;
     // Failed tries of the point being evaluated, for the next one.
     int tries;
     // The latest geometry point could not be placed far enough from its

@@ -16,15 +16,16 @@ long long workspace_doubles(int n, int m)
     // m + 2 must stay an int for the iteration's row counts.
     if (m > INT32_MAX - 2)
         return -1;
-    const std::int64_t nn = n, mm = m;  // both >= 0, < 2^31
-    // At most about 3*2^62 + 2*2^62: compute in unsigned 128 bits to be safe.
-    unsigned __int128 size = static_cast<unsigned __int128>(nn) *
-                                 static_cast<unsigned __int128>(3 * nn + 2 * mm + 11) +
-                             static_cast<unsigned __int128>(4 * mm + 6);
-    const unsigned __int128 limit = SIZE_MAX / sizeof(double);
-    if (size > limit || size > static_cast<unsigned __int128>(INT64_MAX))
+    // n (3n + 2m + 11) + 4m + 6 with n, m >= 0 and < 2^31 may pass 2^64:
+    // the product is compared with the room left by division, exactly.
+    const std::uint64_t nn = static_cast<std::uint64_t>(n), mm = static_cast<std::uint64_t>(m);
+    const std::uint64_t factor = 3 * nn + 2 * mm + 11, rest = 4 * mm + 6;  // < 2^35
+    std::uint64_t limit = SIZE_MAX / sizeof(double);
+    if (limit > static_cast<std::uint64_t>(INT64_MAX))
+        limit = static_cast<std::uint64_t>(INT64_MAX);
+    if (rest > limit || (nn != 0 && factor > (limit - rest) / nn))
         return -1;
-    return static_cast<long long>(size);
+    return static_cast<long long>(nn * factor + rest);
 }
 
 namespace {

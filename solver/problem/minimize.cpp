@@ -56,12 +56,14 @@ void send_message(const char *text, void *messages) noexcept
     return s;
 }
 
-options method_options(const solve_options &opts)
+options method_options(const solve_options &opts, std::size_t n)
 {
     options method;
     method.rho_initial = opts.rho_initial;
     method.rho_final = opts.rho_final;
     method.max_evals = opts.max_evals;
+    if (opts.max_evals == 0 && n >= 1 && n <= static_cast<std::size_t>(INT_MAX))
+        method.max_evals = default_solve_max_evals(static_cast<int>(n));
     method.verbosity = opts.verbosity;
     method.messages = opts.messages;
     method.target_f = opts.target_f;
@@ -148,6 +150,10 @@ void check_options(const options &opts, const std::vector<double> &start)
     if (!(opts.max_seconds > 0.0))
         detail::refuse_setting("max_seconds must be > 0, +inf for no limit (got " +
                                setting_value(opts.max_seconds) + ")");
+    // The method would read any other level as its nearest one.
+    if (opts.verbosity < 0 || opts.verbosity > 3)
+        detail::refuse_setting("verbosity must be 0, 1, 2 or 3 (got " +
+                               std::to_string(opts.verbosity) + ")");
     // The rules are the C entry's; here they get their names and values.
     const ::tamri_settings settings = detail::method_settings(opts);
     const int n = static_cast<int>(start.size());

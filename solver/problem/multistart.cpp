@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -31,6 +33,56 @@ struct design_generator {
         state = design_multiplier * state % design_modulus;
         return state;
     }
+};
+
+// The method's messages of one run of a multi-start, handed on a whole
+// line at a time, each naming the run's start: runs on threads write at
+// once, and the method hands its text in pieces that are not lines.
+class start_lines {
+public:
+    start_lines(const std::function<void(const char *)> &target, std::mutex &lock,
+                std::size_t start)
+        : target_(target), lock_(lock), prefix_("start " + std::to_string(start + 1) + ": ")
+    {
+    }
+    void take(const char *text)
+    {
+        pending_ += text;
+        std::size_t from = 0;
+        for (std::size_t end; (end = pending_.find('\n', from)) != std::string::npos;
+             from = end + 1)
+            hand_on(pending_.substr(from, end + 1 - from));
+        pending_.erase(0, from);
+    }
+    // A last piece without its line end is a line too.
+    void finish()
+    {
+        if (!pending_.empty())
+            hand_on(pending_ + "\n");
+        pending_.clear();
+    }
+
+private:
+    void hand_on(const std::string &line)
+    {
+        const std::string text = prefix_ + line;
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (target_) {
+            // As solve() does with its sink: its exception is dropped with
+            // the text.
+            try {
+                target_(text.c_str());
+            } catch (...) {
+            }
+        } else {
+            std::fputs(text.c_str(), stdout);
+            std::fflush(stdout);
+        }
+    }
+    const std::function<void(const char *)> &target_;
+    std::mutex &lock_;
+    std::string prefix_;
+    std::string pending_;
 };
 
 }  // namespace
@@ -79,8 +131,10 @@ int best_run(const std::vector<solution> &runs, double tol_con) noexcept
         const solution &s = runs[i];
         if (!std::isfinite(s.f) || !std::isfinite(s.violation))
             continue;
-        if (best < 0 || detail::better_point(s.f, s.violation, runs[best].f,
-                                             runs[best].violation, tol_con))
+        if (best < 0 || detail::better_point(s.f, s.violation,
+                                             runs[static_cast<std::size_t>(best)].f,
+                                             runs[static_cast<std::size_t>(best)].violation,
+                                             tol_con))
             best = static_cast<int>(i);
     }
     return best;
@@ -105,6 +159,19 @@ multistart_result multistart(const problem &p, const std::vector<std::vector<dou
     if (ms.threads < 0)
         throw std::invalid_argument("multistart: threads must be >= 0 (got " +
                                     std::to_string(ms.threads) + ")");
+    // A start of another size is named so, not as a bound or a row of A
+    // of the wrong size: the problem is the same for every start.
+    const std::size_t n = !p.lower.empty() ? p.lower.size()
+                          : !p.upper.empty() ? p.upper.size()
+                                             : starts[0].size();
+    const char *by = !p.lower.empty() ? "the lower bounds'"
+                     : !p.upper.empty() ? "the upper bounds'"
+                                        : "starts[0]'s";
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        if (starts[i].size() != n)
+            throw std::invalid_argument("multistart: starts[" + std::to_string(i) + "] has " +
+                                        std::to_string(starts[i].size()) + " entries, " +
+                                        std::to_string(n) + " expected (" + by + " size)");
     for (std::size_t i = 0; i < starts.size(); ++i) {
         try {
             check_problem(p, starts[i], opts);
@@ -122,6 +189,7 @@ multistart_result multistart(const problem &p, const std::vector<std::vector<dou
     // begins, so the failure reported is the one a run in turn meets first.
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> first_failure{k};
+    std::mutex message_lock;
     auto work = [&]() {
         for (;;) {
             const std::size_t i = next.fetch_add(1);
@@ -131,7 +199,17 @@ multistart_result multistart(const problem &p, const std::vector<std::vector<dou
                 solve_options run_opts = opts;
                 if (!ms.journals.empty())
                     run_opts.journal = ms.journals[i];
-                out.runs[i] = detail::solve(p, starts[i], evaluate, progress_ref(), run_opts);
+                if (opts.verbosity <= 0) {
+                    out.runs[i] = detail::solve(p, starts[i], evaluate, progress_ref(), run_opts);
+                } else {
+                    start_lines lines(opts.messages, message_lock, i);
+                    run_opts.messages = [&lines](const char *text) { lines.take(text); };
+                    struct finished {
+                        start_lines &lines;
+                        ~finished() { lines.finish(); }
+                    } at_end{lines};
+                    out.runs[i] = detail::solve(p, starts[i], evaluate, progress_ref(), run_opts);
+                }
             } catch (...) {
                 failure[i] = std::current_exception();
                 std::size_t seen = first_failure.load();

@@ -22,6 +22,7 @@
 // reader takes those it knows (funcCount, constrviolation, iterations,
 // journalCount, computedCount, nonfiniteCount, message).
 #include "problem_layer.h"
+#include "multistart_format.h"
 
 #include <atomic>
 #include <cerrno>
@@ -31,6 +32,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -414,60 +416,174 @@ void write_multistart_run(const std::string &folder, int start, const std::vecto
         throw std::invalid_argument("multistart: start must be >= 1, the starts being "
                                     "numbered from 1 as in starts.txt (got " +
                                     std::to_string(start) + ")");
-    std::ostringstream t;
-    t << "tamri-multistart-run 1\nstart " << start << "\nn " << x0.size() << "\nx0"
-      << numbers_text(x0) << "\nx" << numbers_text(run.x) << "\nfval " << number_text(run.f)
-      << "\nexitflag " << static_cast<int>(run.exitflag) << "\noutput.iterations "
-      << run.iterations << "\noutput.funcCount " << run.evaluations
-      << "\noutput.constrviolation " << number_text(run.violation) << "\noutput.message \""
-      << run.message << "\noutput.journalCount " << run.from_journal
-      << "\noutput.computedCount " << run.computed << "\noutput.nonfiniteCount " << run.nonfinite
-      << "\nend\n";
-    write_multistart_record(path_in(folder, "start-" + std::to_string(start) + ".result"), t.str());
+    detail::run_record r;
+    r.start = start;
+    r.x0 = x0;
+    r.x = run.x;
+    r.fval = run.f;
+    r.exitflag = static_cast<int>(run.exitflag);
+    auto number = [&](const char *name, double v) {
+        detail::record_field f;
+        f.name = name;
+        f.values = {v};
+        r.output.push_back(f);
+    };
+    number("iterations", run.iterations);
+    number("funcCount", run.evaluations);
+    number("constrviolation", run.violation);
+    detail::record_field message;
+    message.name = "message";
+    message.is_text = true;
+    message.text = run.message;
+    r.output.push_back(message);
+    number("journalCount", run.from_journal);
+    number("computedCount", run.computed);
+    number("nonfiniteCount", run.nonfinite);
+    write_multistart_record(detail::start_file(folder, start, "result"),
+                            detail::run_record_text(r));
 }
+
+namespace detail {
+
+double run_record::number(const std::string &name) const
+{
+    for (const record_field &f : output)
+        if (f.name == name)
+            return !f.is_text && f.values.size() == 1
+                       ? f.values[0]
+                       : std::numeric_limits<double>::quiet_NaN();
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+std::string start_file(const std::string &folder, int i, const char *kind)
+{
+    return path_in(folder, "start-" + std::to_string(i) + "." + kind);
+}
+
+std::string run_record_text(const run_record &run)
+{
+    std::ostringstream t;
+    t << "tamri-multistart-run 1\nstart " << run.start << "\nn " << run.x0.size() << "\nx0"
+      << numbers_text(run.x0) << "\nx" << numbers_text(run.x) << "\nfval "
+      << number_text(run.fval) << "\nexitflag " << run.exitflag << "\n";
+    for (const record_field &f : run.output) {
+        // A line per field: a line end inside a text would cut it.
+        if (f.is_text) {
+            std::string text = f.text;
+            for (char &c : text)
+                if (c == '\n' || c == '\r')
+                    c = ' ';
+            t << "output." << f.name << " \"" << text << "\n";
+        } else {
+            t << "output." << f.name << numbers_text(f.values) << "\n";
+        }
+    }
+    t << "end\n";
+    return t.str();
+}
+
+starts_record read_starts_record(const std::string &folder)
+{
+    const std::string path = path_in(folder, "starts.txt");
+    if (!std::filesystem::exists(path))
+        throw std::runtime_error("multistart: " + path + " not found");
+    record_reader list(path, "tamri-multistart 1");
+    starts_record s;
+    s.count = list.integer("count");
+    s.n = list.integer("n");
+    if (s.count < 1 || s.n < 1)
+        list.bad("count and n must be >= 1");
+    s.tol_con = list.number("tolcon");
+    s.starts.reserve(static_cast<std::size_t>(s.count));
+    for (int i = 1; i <= s.count; ++i)
+        s.starts.push_back(list.numbers("start." + std::to_string(i),
+                                        static_cast<std::size_t>(s.n)));
+    if (list.has("x0"))
+        s.x0 = list.numbers("x0", static_cast<std::size_t>(s.n));
+    return s;
+}
+
+bool read_run_record(const std::string &folder, const starts_record &list, int i,
+                     run_record &run)
+{
+    const std::string path = start_file(folder, i, "result");
+    if (!std::filesystem::exists(path))
+        return false;
+    record_reader r(path, "tamri-multistart-run 1");
+    const std::size_t n = static_cast<std::size_t>(list.n);
+    run = run_record();
+    run.start = r.integer("start");
+    if (run.start != i || r.integer("n") != list.n)
+        r.bad("not the record of start " + std::to_string(i) + " of " + std::to_string(n) +
+              " variables");
+    run.x0 = r.numbers("x0", n);
+    if (run.x0 != list.starts[static_cast<std::size_t>(i - 1)])
+        r.bad("its x0 is not start " + std::to_string(i) + " of starts.txt");
+    run.x = r.numbers("x", n);
+    run.fval = r.number("fval");
+    run.exitflag = r.integer("exitflag");
+    for (const std::string &key : r.keys()) {
+        if (key.compare(0, 7, "output.") != 0)
+            continue;
+        record_field f;
+        f.name = key.substr(7);
+        const std::string rest = r.take(key);
+        if (!rest.empty() && rest[0] == '"') {
+            f.is_text = true;
+            f.text = rest.substr(1);
+        } else {
+            f.values = r.all_numbers(key);
+        }
+        run.output.push_back(std::move(f));
+    }
+    // The fields that the multi-start's rules read.
+    r.take("output.constrviolation");
+    r.take("output.funcCount");
+    return true;
+}
+
+}  // namespace detail
 
 gathered_multistart gather_multistart(const std::string &folder)
 {
     gathered_multistart g;
-    record_reader list(path_in(folder, "starts.txt"), "tamri-multistart 1");
-    g.count = list.integer("count");
-    const int n = list.integer("n");
-    if (g.count < 1 || n < 1)
-        list.bad("count and n must be >= 1");
-    g.tol_con = list.number("tolcon");
-    for (int i = 1; i <= g.count; ++i) {
-        const std::string key = "start." + std::to_string(i);
-        g.starts.push_back(list.numbers(key, static_cast<std::size_t>(n)));
-    }
+    const detail::starts_record list = detail::read_starts_record(folder);
+    g.count = list.count;
+    g.tol_con = list.tol_con;
+    g.starts = list.starts;
     std::vector<solution> runs;
     for (int i = 1; i <= g.count; ++i) {
-        const std::string path = path_in(folder, "start-" + std::to_string(i) + ".result");
-        if (!std::filesystem::exists(path)) {
+        detail::run_record r;
+        if (!detail::read_run_record(folder, list, i, r)) {
             g.unfinished.push_back(i);
             continue;
         }
-        record_reader r(path, "tamri-multistart-run 1");
         gathered_run run;
-        run.start = r.integer("start");
-        if (run.start != i || r.integer("n") != n)
-            r.bad("not the record of start " + std::to_string(i) + " of " +
-                  std::to_string(n) + " variables");
-        run.x0 = r.numbers("x0", static_cast<std::size_t>(n));
-        if (run.x0 != g.starts[static_cast<std::size_t>(i - 1)])
-            r.bad("its x0 is not start " + std::to_string(i) + " of starts.txt");
+        run.start = r.start;
+        run.x0 = r.x0;
         solution &s = run.run;
-        s.x = r.numbers("x", static_cast<std::size_t>(n));
-        s.f = r.number("fval");
-        s.exitflag = static_cast<exit_flag>(r.integer("exitflag"));
+        s.x = r.x;
+        s.f = r.fval;
+        s.exitflag = static_cast<exit_flag>(r.exitflag);
         s.message = exit_message(s.exitflag);
-        s.violation = r.number("output.constrviolation");
+        s.violation = r.number("constrviolation");
         s.feasible = std::isfinite(s.f) && std::isfinite(s.violation) && s.violation <= g.tol_con;
-        s.evaluations = r.integer("output.funcCount");
-        s.iterations = r.integer("output.iterations");
-        s.from_journal = r.integer("output.journalCount");
-        s.computed = r.integer("output.computedCount");
-        s.nonfinite = r.integer("output.nonfiniteCount");
-        run.text = r.text("output.message");
+        auto count = [&](const char *name) {
+            const double v = r.number(name);
+            if (!(v >= 0 && v <= 2147483647.0) || v != std::floor(v))
+                throw std::runtime_error("multistart: " +
+                                         detail::start_file(folder, i, "result") + ": output." +
+                                         name + " is not an integer");
+            return static_cast<int>(v);
+        };
+        s.evaluations = count("funcCount");
+        s.iterations = count("iterations");
+        s.from_journal = count("journalCount");
+        s.computed = count("computedCount");
+        s.nonfinite = count("nonfiniteCount");
+        for (const detail::record_field &f : r.output)
+            if (f.name == "message" && f.is_text)
+                run.text = f.text;
         runs.push_back(s);
         g.runs.push_back(std::move(run));
     }

@@ -87,6 +87,48 @@ double nearest_power_of_two(double v) noexcept
     return std::ldexp(1.0, std::min(512, std::max(-512, e)));
 }
 
+namespace {
+
+/* Scale factor s (a power of two) of variable i held where nothing of it
+ * rounds away in u = x / s: its finite bounds and their width stay normal
+ * numbers there (so u is exact, and so is x = s u back), its start does
+ * not underflow, the method's least radius is a normal step in x and its
+ * first radius a finite one. A factor beyond that range made a narrow
+ * box of zero width in u, where the method moved the variable freely
+ * while every point evaluated was held in the box: the same points again
+ * and again. 1 (the user's own numbers) when no factor meets it all. */
+double exact_scale(double s, const problem &p, const solve_options &opts, std::size_t i,
+                   double start)
+{
+    int lo = INT_MIN, hi = INT_MAX;  // exponents of s allowed
+    auto keep_normal = [&](double v) {  // |v| / s in [2^-1022, 2^1023)
+        if (v == 0.0 || !std::isfinite(v))
+            return;
+        const int e = std::ilogb(v);  // |v| in [2^e, 2^(e + 1))
+        hi = std::min(hi, e + 1022);
+        lo = std::max(lo, e - 1022);
+    };
+    // A start that would overflow in u is refused by the checks instead.
+    if (start != 0.0 && std::isfinite(start))
+        hi = std::min(hi, std::ilogb(start) + 1022);
+    const double lower = p.lower.empty() ? -HUGE_VAL : p.lower[i];
+    const double upper = p.upper.empty() ? HUGE_VAL : p.upper[i];
+    keep_normal(lower);
+    keep_normal(upper);
+    if (std::isfinite(lower) && std::isfinite(upper))
+        keep_normal(upper - lower);
+    const double least = std::fmax(opts.rho_final, min_radius);
+    if (least > 0.0 && std::isfinite(least))
+        lo = std::max(lo, -1022 - std::ilogb(least));
+    if (opts.rho_initial > 0.0 && std::isfinite(opts.rho_initial))
+        hi = std::min(hi, 1022 - std::ilogb(opts.rho_initial));
+    if (lo > hi)
+        return 1.0;
+    return std::ldexp(1.0, std::min(hi, std::max(lo, std::ilogb(s))));
+}
+
+}  // namespace
+
 std::vector<double> scale_factors(const problem &p, const solve_options &opts,
                                   const std::vector<double> &start)
 {
@@ -121,6 +163,8 @@ std::vector<double> scale_factors(const problem &p, const solve_options &opts,
             if ((s >= 16.0 || s <= 1.0 / 16.0) && std::fabs(start[i] / s) <= 2.0)
                 scale[i] = s;
         }
+        if (scale[i] != 1.0)
+            scale[i] = exact_scale(scale[i], p, opts, i, start[i]);
     }
     return scale;
 }
@@ -158,6 +202,9 @@ constraint_layout checked_layout(const problem &p, std::vector<double> &start,
     if (!(std::isfinite(opts.tol_con) && opts.tol_con >= 0.0))
         throw std::invalid_argument("tamri::solve: tol_con must be finite and >= 0 (got " +
                                     setting_text(opts.tol_con) + ")");
+    if (opts.max_iterations < 1)
+        throw std::invalid_argument("tamri::solve: max_iterations must be >= 1, INT_MAX for no "
+                                    "limit (got " + std::to_string(opts.max_iterations) + ")");
     if (!opts.typical_x.empty()) {
         if (opts.typical_x.size() != start.size())
             throw std::invalid_argument("tamri::solve: typical_x must have n = " +
@@ -169,7 +216,7 @@ constraint_layout checked_layout(const problem &p, std::vector<double> &start,
                                             "] must be finite and nonzero (got " +
                                             setting_text(opts.typical_x[i]) + ")");
     }
-    const options method = method_options(opts);
+    const options method = method_options(opts, start.size());
     // cobyla() sees the scaled start: its rules apply there.
     std::vector<double> u = start;
     const std::vector<double> scale = scale_factors(p, opts, start);

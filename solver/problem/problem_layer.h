@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,9 @@ std::string setting_text(double v);
 ::tamri_settings method_settings(const options &opts);
 
 /* The settings of solve() that are the method's, as minimize() takes
- * them: the radii, the limit, the messages, target_f and max_seconds. */
-options method_options(const solve_options &opts);
+ * them, for n variables: the radii, the limit (max_evals 0 made
+ * default_solve_max_evals(n)), the messages, target_f and max_seconds. */
+options method_options(const solve_options &opts, std::size_t n);
 
 /* The seconds since start on a steady clock. */
 double seconds_since(const std::chrono::steady_clock::time_point &start) noexcept;
@@ -117,14 +119,33 @@ struct multiplier_scales {
     std::vector<double> con;
 };
 
+/* The multipliers' estimates and the infinity norm of the Lagrangian's
+ * gradient with them (see solution::first_order_optimality). */
+struct multiplier_estimate {
+    multipliers lambda;
+    double first_order_optimality = 0.0;
+};
+
+/* Room for the method's last models as estimate_multipliers() reads
+ * them: the rows that the models alone know (the nonlinear constraints
+ * and the objective), and the vertices when a variable is fixed by
+ * honored bounds (the slope across it is unknown, see solution::lambda). */
+struct model_room {
+    std::unique_ptr<double[]> store;
+    final_models models;
+};
+void make_model_room(const problem &p, const constraint_layout &layout, bool honor_bounds,
+                     model_room &room);
+
 /* The multipliers' estimates at x (the user's coordinates) from the
- * method's last simplex and values, its last radius rho (in its
- * variables) and tol_con; with honor_bounds the vertices are taken at
- * their projections on the bounds, where they were evaluated. See
- * solution::lambda. All NaN when models is not filled. */
-multipliers estimate_multipliers(const problem &p, const constraint_layout &layout,
-                                 const final_models &models, const multiplier_scales &scales,
-                                 bool honor_bounds, const double *x, double rho, double tol_con);
+ * method's last models (made in room from make_model_room()), its last
+ * radius rho (in its variables) and tol_con; with honor_bounds the
+ * vertices are taken at their projections on the bounds, where they were
+ * evaluated. See solution::lambda. All NaN when models is not filled. */
+multiplier_estimate estimate_multipliers(const problem &p, const constraint_layout &layout,
+                                         const final_models &models,
+                                         const multiplier_scales &scales, bool honor_bounds,
+                                         const double *x, double rho, double tol_con);
 
 /* solve() without a journal (opts.journal is ignored). */
 solution solve_plain(const problem &p, std::vector<double> start, problem_evaluate_ref evaluate,

@@ -56,6 +56,7 @@ exit_flag exit_flag_for(int code, double f, double violation, double tol_con) no
 {
     switch (code) {
     case COBYLA_EVAL_LIMIT:
+    case COBYLA_ITERATION_LIMIT:
         return EXIT_EVAL_LIMIT;
     case COBYLA_TIME_LIMIT:
         return EXIT_TIME_LIMIT;
@@ -118,6 +119,11 @@ const char *exit_message(int exitflag) noexcept
 const char *no_finite_point_message() noexcept
 {
     return "The function returned values that are not finite (NaN or Inf) at every point evaluated: no point with finite values was found.";
+}
+
+const char *iteration_limit_message() noexcept
+{
+    return "The limit on the number of iterations was reached.";
 }
 
 TAMRI_NAMESPACE_END

@@ -9,8 +9,10 @@
 TAMRI_NAMESPACE_BEGIN
 namespace {
 
-const char *verdict(exit_flag flag) noexcept
+const char *verdict(exit_flag flag, cobyla_result code) noexcept
 {
+    if (code == COBYLA_ITERATION_LIMIT)
+        return "iteration limit reached";
     switch (flag) {
     case exit_flag::converged:
         return "converged";
@@ -58,7 +60,7 @@ void append(std::string &out, const char *fmt, ...)
 
 std::string solution::brief_report() const
 {
-    std::string out = verdict(exitflag);
+    std::string out = verdict(exitflag, code);
     append(out, ": f = %.10g, violation %.3g, %d evaluations, %.3g s", f, violation, evaluations,
            seconds);
     return out;
@@ -67,7 +69,7 @@ std::string solution::brief_report() const
 std::string solution::full_report() const
 {
     std::string out = "tamri::solve: ";
-    out += verdict(exitflag);
+    out += verdict(exitflag, code);
     append(out, " (exit flag %d, code %d)\n  ", to_int(exitflag), static_cast<int>(code));
     out += message;
     out += '\n';

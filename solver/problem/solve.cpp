@@ -6,6 +6,7 @@
 // by a rounding error.
 #include "problem_layer.h"
 #include "method/iterate.h"
+#include "quadratic/quadratic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,11 +88,18 @@ struct problem_run {
     std::vector<double> con_scale;
     double step = 0.0;  // from the best point before the latest evaluation to it
     std::exception_ptr error;
-    /* The ends the options ask for (target_f, max_seconds), watched after
-     * each evaluation; end is the code of the one reached. */
+    /* The ends the options ask for: target_f and max_seconds, watched
+     * after each evaluation, and max_iterations, before one; end is the
+     * code of the one reached. */
     bool has_target = false;
     std::chrono::steady_clock::time_point started;
     int end = 0;
+    /* The method's iterations as of the latest evaluation. The limit
+     * refuses the point of the next iteration rather than stopping after
+     * the last one allowed, so that a run whose method ends by itself
+     * there ends as it would without the limit. */
+    int iteration = 0;
+    bool refused_point = false;
 
     std::size_t width() const { return static_cast<std::size_t>(layout->n) + 2; }
     const double *record(std::size_t k) const { return records.data() + k * width(); }
@@ -99,6 +107,11 @@ struct problem_run {
     /* One evaluation for cobyla(): true to stop. */
     bool at(const double *u, double &f_out, double *con)
     {
+        if (iteration >= opts->max_iterations) {
+            end = COBYLA_ITERATION_LIMIT;
+            refused_point = true;
+            return true;
+        }
         const int n = layout->n;
         const double *x = u;
         if (!scale.empty()) {
@@ -290,7 +303,9 @@ int problem_progress(const ::tamri_progress *state, void *user_data) noexcept
 {
     auto &run = *static_cast<problem_run *>(user_data);
     try {
-        if (run.progress && run.report(*reinterpret_cast<const ::tamri_progress *>(state)))
+        const auto &method_state = *reinterpret_cast<const ::tamri_progress *>(state);
+        run.iteration = method_state.iteration;
+        if (run.progress && run.report(method_state))
             return 1;
         return run.reached_an_end() ? 1 : 0;
     } catch (...) {
@@ -392,7 +407,7 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     }
     run.nonlinear.resize(static_cast<std::size_t>(layout.nonlinear) +
                          static_cast<std::size_t>(layout.nonlinear_eq));
-    const options method = method_options(opts);
+    const options method = method_options(opts, n);
     if (opts.honor_bounds && (!layout.lower.empty() || !layout.upper.empty())) {
         run.projected.resize(n);
         // In the method's coordinates u = x / s: s is a positive power of
@@ -414,37 +429,44 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
             s.lower = run.lower.data();
             s.upper = run.upper.data();
         }
-        if (progress || run.has_target || opts.max_seconds != HUGE_VAL) {
+        if (progress || run.has_target || opts.max_seconds != HUGE_VAL ||
+            opts.max_iterations != std::numeric_limits<int>::max()) {
             s.progress_fn = reinterpret_cast<::tamri_progress_fn>(&problem_progress);
             s.progress_data = &run;
         }
         return s;
     }();
-    const int limit = opts.max_evals == 0 ? default_max_evals(layout.n) : opts.max_evals;
+    const int limit = method.max_evals;
     // Room for the first evaluations' records now (up to about 8 MB);
     // later ones may grow it.
     const std::size_t first_rows =
         std::max<std::size_t>(1, (std::size_t(1) << 20) / run.width());
     run.records.reserve(std::min(static_cast<std::size_t>(limit), first_rows) * run.width());
 
-    // Room for the method's last simplex, for the multipliers' estimates.
-    const std::size_t rows = static_cast<std::size_t>(layout.m) + 1;
-    std::vector<double> model_store((n + rows) * (n + 1));
-    final_models models;
-    models.vertices = model_store.data();
-    models.values = models.vertices + n * (n + 1);
+    // Room for the method's last models, for the multipliers' estimates,
+    // when they are asked for.
+    model_room room;
+    if (opts.estimate_multipliers)
+        make_model_room(p, layout, opts.honor_bounds, room);
     ::tamri_outcome outcome;
+    final_models *models = opts.estimate_multipliers ? &room.models : nullptr;
+    // The failure edge, the noise watch and their evidence belong to the
+    // first method.
     run_evidence evidence;
     evidence.watch_noise = opts.noise_stop;
-    int code = minimize_keeping_models(layout.n, layout.m, u.data(), &problem_point, &run,
-                                       &settings, &outcome, &models, &evidence);
+    int code = opts.algorithm == solver_algorithm::quadratic
+                   ? quadratic::minimize(layout.n, layout.m, u.data(), &problem_point, &run,
+                                         &settings, &outcome, models)
+                   : minimize_keeping_models(layout.n, layout.m, u.data(), &problem_point,
+                                             &run, &settings, &outcome, models, &evidence);
     if (run.error)
         std::rethrow_exception(run.error);
     if (code < 0)
         throw_refusal(code);
     if (code == COBYLA_USER_STOP && run.end != 0)
         code = run.end;
-    int evaluations = outcome.evaluations;
+    // The point the iteration limit refused was never evaluated.
+    int evaluations = outcome.evaluations - (run.refused_point ? 1 : 0);
     if (code == COBYLA_NORMAL_RETURN)
         code = verdict_code(evidence);
     if (code == COBYLA_NORMAL_RETURN) {
@@ -499,6 +521,8 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     out.message = exit_message(out.exitflag);
     if (out.exitflag == EXIT_NONFINITE && !(std::isfinite(out.f) && std::isfinite(out.violation)))
         out.message = no_finite_point_message();
+    if (code == COBYLA_ITERATION_LIMIT)
+        out.message = iteration_limit_message();
     out.code = static_cast<cobyla_result>(code);
     out.evaluations = evaluations;
     out.computed = evaluations;
@@ -506,13 +530,28 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     out.iterations = outcome.iterations;
     out.final_radius = outcome.rho;
     out.feasible = finite_values && out.violation <= opts.tol_con;
+    if (run.completed > 0)
+        out.step_size = run.step;
+    // The best point ranks feasible points first, so it is the best
+    // feasible one whenever there is any.
+    if (best != nullptr && std::isfinite(best[n]) && best[n + 1] <= opts.tol_con) {
+        out.best_feasible.found = true;
+        out.best_feasible.x.assign(best, best + n);
+        out.best_feasible.f = best[n];
+        out.best_feasible.violation = best[n + 1];
+    }
 
-    multiplier_scales scales;
-    scales.x = run.scale;
-    scales.f = run.f_scale;
-    scales.con = run.con_scale;
-    out.lambda = estimate_multipliers(p, layout, models, scales, opts.honor_bounds,
-                                      out.x.data(), outcome.rho, opts.tol_con);
+    if (opts.estimate_multipliers) {
+        multiplier_scales scales;
+        scales.x = run.scale;
+        scales.f = run.f_scale;
+        scales.con = run.con_scale;
+        multiplier_estimate estimate =
+            estimate_multipliers(p, layout, room.models, scales, opts.honor_bounds, out.x.data(),
+                                 outcome.rho, opts.tol_con);
+        out.lambda = std::move(estimate.lambda);
+        out.first_order_optimality = estimate.first_order_optimality;
+    }
     return out;
 }
 

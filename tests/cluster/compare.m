@@ -5,15 +5,16 @@
 ## Ends with the line cluster-multistart: ..., and exit status 0 when the
 ## answer is identical.
 source ("problem.m");
-[x, fval, exitflag, output, solutions] = tamrimultistart_gather ("runs", x0);
+[x, fval, exitflag, output, found, solutions] = tamrimultistart_gather ("runs", x0);
 here = ms;
 here.Folder = "";
 here.UseParallel = true;
 here.NumWorkers = 8;
-[x1, fval1, exitflag1, output1, solutions1] = tamrimultistart (@camel, x0, [], [], [], [], lb, ub, disc, options, here);
+[x1, fval1, exitflag1, output1, found1, solutions1] = tamrimultistart (@camel, x0, [], [], [], [], lb, ub, disc, options, here);
 
 same = isequal (x, x1) && isequal (fval, fval1) && isequal (exitflag, exitflag1) ...
-       && isequal (output, output1) && numel (solutions) == numel (solutions1);
+       && isequal (output, output1) && numel (found) == numel (found1) ...
+       && numel (solutions) == numel (solutions1);
 if (same)
   for j = 1:numel (solutions)
     a = solutions(j);

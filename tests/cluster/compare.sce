@@ -5,14 +5,14 @@
 // Ends with the line cluster-multistart: ..., and exit status 0 when the
 // answer is identical.
 exec("problem.sce", -1);
-[x, fval, exitflag, output, solutions] = tamrimultistart_gather("runs", x0);
+[x, fval, exitflag, output, found, solutions] = tamrimultistart_gather("runs", x0);
 here = ms;
 here.Folder = "";
 here.UseParallel = %t;
 here.NumWorkers = 8;
-[x1, fval1, exitflag1, output1, solutions1] = tamrimultistart(camel, x0, [], [], [], [], lb, ub, disc, options, here);
+[x1, fval1, exitflag1, output1, found1, solutions1] = tamrimultistart(camel, x0, [], [], [], [], lb, ub, disc, options, here);
 
-same = isequal(x, x1) & isequal(fval, fval1) & isequal(exitflag, exitflag1) & isequal(output, output1) & ..
+same = isequal(x, x1) & isequal(fval, fval1) & isequal(exitflag, exitflag1) & isequal(output, output1) & size(found, "*") == size(found1, "*") & ..
        size(solutions, "*") == size(solutions1, "*");
 if same then
     for j = 1:size(solutions, "*")

@@ -2,6 +2,7 @@
 // forwards, and how an exception from the callable ends the run.
 #include "tamri/cobyla.hpp"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -29,12 +30,31 @@ TEST(CobylaHpp, DefaultOptions)
     EXPECT_EQ(opts.rho_final, 1e-6);
     EXPECT_EQ(opts.verbosity, 0);
     EXPECT_EQ(opts.max_evals, 0);  // the default for n
-    const tamri::solve_options solve_opts;
-    EXPECT_EQ(solve_opts.rho_initial, opts.rho_initial);
-    EXPECT_EQ(solve_opts.rho_final, opts.rho_final);
-    EXPECT_EQ(solve_opts.max_evals, opts.max_evals);
     EXPECT_EQ(tamri::default_max_evals(2), 2000);
     EXPECT_EQ(tamri::default_max_evals(2000), 40020);
+    // solve()'s are tamrimin's.
+    const tamri::solve_options solve_opts;
+    EXPECT_EQ(solve_opts.rho_initial, 0.5);
+    EXPECT_EQ(solve_opts.rho_final, 1e-8);
+    EXPECT_EQ(solve_opts.max_evals, 0);
+    EXPECT_EQ(solve_opts.max_iterations, INT_MAX);
+    EXPECT_EQ(solve_opts.tol_con, 1e-6);
+    EXPECT_TRUE(solve_opts.scale_by_bounds);
+    EXPECT_TRUE(solve_opts.scale_values);
+    EXPECT_TRUE(solve_opts.honor_bounds);
+    EXPECT_FALSE(solve_opts.check_values);
+    EXPECT_EQ(solve_opts.target_f, -INFINITY);
+    EXPECT_EQ(solve_opts.max_seconds, INFINITY);
+    struct row {
+        int n, limit;
+    };
+    const row limits[] = {{1, 1000},
+                          {2, 2000},
+                          {INT_MAX / 1000, INT_MAX / 1000 * 1000},
+                          {INT_MAX / 1000 + 1, INT_MAX},
+                          {INT_MAX, INT_MAX}};
+    for (const row &r : limits)
+        EXPECT_EQ(tamri::default_solve_max_evals(r.n), r.limit) << r.n;
 }
 
 TEST(CobylaHpp, ResultTexts)
@@ -74,7 +94,8 @@ TEST(CobylaHpp, ResultTexts)
         {tamri::COBYLA_TARGET_REACHED,
          "A feasible point reached the target value of the objective"},
         {tamri::COBYLA_TIME_LIMIT, "The time limit was reached"},
-        {8, "Unknown result code"},
+        {tamri::COBYLA_ITERATION_LIMIT, "The iteration limit was reached"},
+        {9, "Unknown result code"},
         {-16, "Unknown result code"},
     };
     for (const row &r : rows) {
@@ -107,6 +128,7 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
         const char *message;
         double target_f = -INFINITY;
         double max_seconds = INFINITY;
+        int verbosity = 0;
     };
     const row rows[] = {
         {inf, 1e-6, 0, {1, 1}, "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got inf)"},
@@ -123,6 +145,8 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
         {0.5, 1e-6, 0, {1, 1}, "cobyla: target_f must not be NaN (-inf: no target)", nan},
         {0.5, 1e-6, 0, {1, 1}, "cobyla: max_seconds must be > 0, +inf for no limit (got -1)",
          -inf, -1.0},
+        {0.5, 1e-6, 0, {1, 1}, "cobyla: verbosity must be 0, 1, 2 or 3 (got 4)", -inf, inf, 4},
+        {0.5, 1e-6, 0, {1, 1}, "cobyla: verbosity must be 0, 1, 2 or 3 (got -1)", -inf, inf, -1},
         // The first broken rule is the one reported.
         {nan, nan, -1, {nan}, "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got nan)"},
         // No variables comes first.
@@ -141,6 +165,7 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
         opts.max_evals = r.max_evals;
         opts.target_f = r.target_f;
         opts.max_seconds = r.max_seconds;
+        opts.verbosity = r.verbosity;
         try {
             tamri::minimize(r.start, count, 0, opts);
             ADD_FAILURE() << "minimize() ran";
@@ -153,6 +178,7 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
         solve_opts.max_evals = r.max_evals;
         solve_opts.target_f = r.target_f;
         solve_opts.max_seconds = r.max_seconds;
+        solve_opts.verbosity = r.verbosity;
         try {
             tamri::solve(tamri::problem(), r.start,
                           [&count](const double *x, double &f, double *c, double *) {
@@ -178,6 +204,7 @@ TEST(CobylaHpp, BothEntriesRefuseBadSettingsAlike)
     edges.rho_initial = tamri::min_radius;
     edges.rho_final = -0.0;
     edges.max_evals = 1;
+    edges.verbosity = 3;
     EXPECT_NO_THROW(tamri::check_options(edges, {0.0, -0.0}));
     edges.rho_initial = 1e300;
     edges.max_evals = 0;

@@ -337,6 +337,9 @@ TEST_F(Journal, AnotherProblemIsRefused)
 {
     tamri::solve_options o = with_journal();
     o.max_evals = 30;
+    // Nothing scaled there, so that each scaling here differs.
+    o.scale_by_bounds = false;
+    o.scale_values = false;
     run(o);
     const std::string bytes = read_file(path);
 
@@ -423,13 +426,18 @@ TEST_F(Journal, AnotherProblemIsRefused)
         EXPECT_EQ(read_file(path), bytes);
     }
 
-    // The same problem: it goes on.
+    // The same problem: it goes on, to the end of the run without a
+    // journal.
+    tamri::solve_options unscaled = opts;
+    unscaled.scale_by_bounds = false;
+    unscaled.scale_values = false;
+    const tamri::solution whole = tamri::solve(p, hs71_start, hs71, unscaled);
     o.max_evals = 5000;
     o.tol_con = 1e-3;
     o.check_values = true;
     const tamri::solution s = run(o);
     EXPECT_EQ(s.from_journal, 29);  // and the start, computed to check it
-    EXPECT_EQ(s.evaluations, reference.evaluations);
+    EXPECT_EQ(s.evaluations, whole.evaluations);
     // No lower bounds, written as infinite ones or left empty: one problem.
     tamri::problem no_lower = hs71_problem();
     no_lower.lower = {-inf, -inf, -inf, -inf};

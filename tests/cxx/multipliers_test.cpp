@@ -4,13 +4,17 @@
 // differences at the returned point, vanishes; the signs and zeros follow
 // the usual convention; published multipliers are met; scaling the
 // variables or the values changes nothing; a run that ends before its
-// models are whole gives NaN.
+// models are whole gives NaN, and every later end (a limit, a stop, a
+// time limit) gives estimates; first_order_optimality measures the
+// Lagrangian's gradient with them; none are made when not asked for.
 #include "tamri/cobyla.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -367,6 +371,144 @@ TEST(Multipliers, NaNWithoutWholeModels)
     EXPECT_TRUE(std::isnan(s.lambda.lower[0]) && std::isnan(s.lambda.lower[1]));
     ASSERT_EQ(s.lambda.ineqnonlin.size(), 1u);
     EXPECT_TRUE(std::isnan(s.lambda.ineqnonlin[0]));
+}
+
+// Every estimate of a run, and its first-order optimality, are numbers.
+void expect_all_known(const tamri::solution &s)
+{
+    const tamri::multipliers &l = s.lambda;
+    for (const std::vector<double> *v :
+         {&l.lower, &l.upper, &l.ineqlin, &l.eqlin, &l.ineqnonlin, &l.eqnonlin})
+        for (double e : *v)
+            EXPECT_TRUE(std::isfinite(e));
+    EXPECT_TRUE(std::isfinite(s.first_order_optimality));
+}
+
+published hs71()
+{
+    for (published &q : problems())
+        if (std::string(q.name) == "hs71")
+            return q;
+    return {};
+}
+
+// Once the first n + 1 evaluations are done the method's models are
+// whole at every end: each limit, each stop by the progress callable,
+// and a time limit give estimates (they used to be NaN whenever the run
+// ended while the method was evaluating a geometry point).
+TEST(Multipliers, KnownAtEveryEndAfterTheFirstSimplex)
+{
+    const published q = hs71();
+    const int n = static_cast<int>(q.start.size());
+    for (int limit = 1; limit <= 130; ++limit) {
+        SCOPED_TRACE("max_evals " + std::to_string(limit));
+        tamri::solve_options o;
+        o.max_evals = limit;
+        const tamri::solution s = tamri::solve(q.p, q.start, q.fn, o);
+        if (limit <= n) {
+            EXPECT_TRUE(std::isnan(s.lambda.ineqnonlin[0]));
+            EXPECT_TRUE(std::isnan(s.first_order_optimality));
+        } else {
+            expect_all_known(s);
+        }
+    }
+    for (int stop_at = n + 1; stop_at <= 60; ++stop_at) {
+        SCOPED_TRACE("stopped at " + std::to_string(stop_at));
+        const tamri::solution s = tamri::solve(
+            q.p, q.start, q.fn,
+            [&](const tamri::progress_report &r) { return r.evaluations == stop_at; });
+        ASSERT_EQ(s.exitflag, tamri::EXIT_STOPPED);
+        expect_all_known(s);
+    }
+    // The tenth evaluation outlasts the time limit, which then ends the
+    // run after it.
+    tamri::solve_options o;
+    o.max_seconds = 0.25;
+    int calls = 0;
+    auto slow = [&](const double *x, double &f, double *c, double *c_eq) {
+        if (++calls == 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        q.fn(x, f, c, c_eq);
+    };
+    const tamri::solution s = tamri::solve(q.p, q.start, slow, o);
+    ASSERT_EQ(s.exitflag, tamri::EXIT_TIME_LIMIT);
+    ASSERT_GT(s.evaluations, n + 1);
+    expect_all_known(s);
+}
+
+// A larger run cut by an evaluation limit: 50 variables in a chain, each
+// bounded, the bounds of the last ones active.
+TEST(Multipliers, KnownAtTheLimitOfALargerRun)
+{
+    const std::size_t n = 50;
+    tamri::problem p;
+    p.lower.assign(n, -2.0);
+    p.upper.assign(n, 0.5);
+    p.nonlinear = 1;
+    tamri::solve_options o;
+    o.rho_final = 1e-12;
+    o.max_evals = 2000;  // far from converged by then
+    const tamri::solution s = tamri::solve(
+        p, std::vector<double>(n, 0.0),
+        [](const double *x, double &f, double *c, double *) {
+            f = 0.0;
+            double sq = 0.0;
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                const double t = x[i + 1] - x[i] * x[i];
+                f += 100.0 * t * t + (1.0 - x[i]) * (1.0 - x[i]);
+                sq += x[i] * x[i];
+            }
+            c[0] = sq - 10.0;
+        },
+        o);
+    ASSERT_EQ(s.exitflag, tamri::EXIT_EVAL_LIMIT);
+    expect_all_known(s);
+}
+
+// first_order_optimality is the infinity norm of the Lagrangian's
+// gradient from the models: of the order of the models' error at a
+// converged point, and f's gradient itself where no constraint is near.
+TEST(Multipliers, FirstOrderOptimality)
+{
+    for (const published &q : problems()) {
+        SCOPED_TRACE(q.name);
+        tamri::solve_options o;
+        o.rho_final = 1e-8;
+        o.max_evals = 20000;
+        const tamri::solution s = tamri::solve(q.p, q.start, q.fn, o);
+        ASSERT_EQ(s.exitflag, tamri::EXIT_CONVERGED);
+        EXPECT_LE(s.first_order_optimality, 1e-5);
+    }
+    // min (x1 - 3)^2 + (x2 + 1)^2 from the origin, stopped after the
+    // first simplex and one more point: the gradient there is about
+    // (-6, 2) (the models' slopes over steps of 0.5: -5.5, 2.5).
+    tamri::problem free;
+    tamri::solve_options o;
+    o.max_evals = 4;
+    const tamri::solution s = tamri::solve(
+        free, {0.0, 0.0},
+        [](const double *x, double &f, double *, double *) {
+            f = (x[0] - 3.0) * (x[0] - 3.0) + (x[1] + 1.0) * (x[1] + 1.0);
+        },
+        o);
+    EXPECT_GT(s.first_order_optimality, 2.0);
+    EXPECT_LT(s.first_order_optimality, 7.0);
+}
+
+// Not asked for, nothing of them is made: lambda's vectors are empty and
+// first_order_optimality is NaN; the run itself is the same.
+TEST(Multipliers, NoneWhenNotAsked)
+{
+    const published q = hs71();
+    tamri::solve_options o;
+    const tamri::solution with = tamri::solve(q.p, q.start, q.fn, o);
+    o.estimate_multipliers = false;
+    const tamri::solution without = tamri::solve(q.p, q.start, q.fn, o);
+    EXPECT_EQ(without.x, with.x);
+    EXPECT_EQ(without.evaluations, with.evaluations);
+    EXPECT_TRUE(without.lambda.lower.empty() && without.lambda.upper.empty() &&
+                without.lambda.ineqnonlin.empty() && without.lambda.eqnonlin.empty());
+    EXPECT_TRUE(std::isnan(without.first_order_optimality));
 }
 
 }  // namespace

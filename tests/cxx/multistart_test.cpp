@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -244,7 +245,11 @@ TEST(Multistart, RefusesBeforeAnyRun)
         {"one journal for all", {{0, 0}}, with_journal, {}, "shared by every run"},
         {"journals per start", {{0, 0}}, {}, two_journals, "one path per start (1, got 2)"},
         {"threads", {{0, 0}}, {}, negative, "threads must be >= 0"},
-        {"a start of another size", {{0, 0}, {0, 0, 0}}, {}, {}, "starts[1]: "},
+        // Named as a start of the wrong size, not as a bound of another size.
+        {"a start of another size", {{0, 0}, {0, 0, 0}}, {}, {},
+         "starts[1] has 3 entries, 2 expected (the lower bounds' size)"},
+        {"the first start of another size", {{0, 0, 0}, {0, 0}}, {}, {},
+         "starts[0] has 3 entries, 2 expected (the lower bounds' size)"},
         // An infinite entry would be held within the bounds: NaN stays.
         {"a start not finite", {{0, 0}, {0, 0}, {std::nan(""), 0}}, {}, {}, "starts[2]: "},
     };
@@ -258,6 +263,58 @@ TEST(Multistart, RefusesBeforeAnyRun)
                 << c.what << ": " << e.what();
         }
         EXPECT_EQ(fn.calls.load(), 0) << c.what;
+    }
+}
+
+// With threads the method's messages of several runs arrive at once: the
+// sink gets whole lines, each naming its start, and every line of a run
+// alone comes, in its order, under that start's name.
+TEST(Multistart, MessagesArriveAsWholeLinesNamingTheirStart)
+{
+    const tamri::problem p = two_wells_problem();
+    const auto starts = tamri::start_points(p.lower, p.upper, 8, 11);
+    tamri::solve_options opts;
+    opts.verbosity = 3;
+    std::vector<std::vector<std::string>> alone(starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        std::string text;
+        tamri::solve_options one = opts;
+        one.messages = [&](const char *piece) { text += piece; };
+        two_wells fn;
+        tamri::solve(p, starts[i], fn, one);
+        std::size_t from = 0;
+        for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+            alone[i].push_back(text.substr(from, end + 1 - from));
+        ASSERT_FALSE(alone[i].empty());
+    }
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        std::mutex lock;
+        std::vector<std::string> pieces;
+        opts.messages = [&](const char *piece) {
+            const std::lock_guard<std::mutex> hold(lock);
+            pieces.emplace_back(piece);
+        };
+        tamri::multistart_options ms;
+        ms.threads = threads;
+        two_wells fn;
+        tamri::multistart(p, starts, fn, opts, ms);
+        std::vector<std::size_t> next(starts.size(), 0);
+        for (const std::string &line : pieces) {
+            ASSERT_FALSE(line.empty());
+            ASSERT_EQ(line.back(), '\n') << line;
+            ASSERT_EQ(line.find('\n'), line.size() - 1) << line;
+            const std::size_t colon = line.find(": ");
+            ASSERT_EQ(line.compare(0, 6, "start "), 0) << line;
+            ASSERT_NE(colon, std::string::npos) << line;
+            const std::size_t i = std::stoul(line.substr(6, colon - 6)) - 1;
+            ASSERT_LT(i, starts.size()) << line;
+            ASSERT_LT(next[i], alone[i].size()) << line;
+            EXPECT_EQ(line.substr(colon + 2), alone[i][next[i]]) << "start " << i + 1;
+            ++next[i];
+        }
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            EXPECT_EQ(next[i], alone[i].size()) << "start " << i + 1;
     }
 }
 

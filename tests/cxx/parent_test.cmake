@@ -2,9 +2,12 @@
 # FetchContent (HOW), or of the C project tests/cxx/parent_c (HOW=c_project),
 # with GoogleTest out of sight: the parent configures (it checks the
 # targets and settings itself), builds, runs its own test and nothing
-# else, and installs its own files only.
+# else, and installs its own files only. CXX_FLAGS (optional) are the
+# parent's own CMAKE_CXX_FLAGS, which the library's sources and headers
+# then compile under too: a parent's -Werror with its warnings must not
+# break them.
 # Run with cmake -P. Inputs: SOURCE_TREE, WORK_DIR, HOW, GENERATOR,
-# CXX_COMPILER, C_COMPILER.
+# CXX_COMPILER, C_COMPILER, CXX_FLAGS.
 cmake_minimum_required(VERSION 3.18)
 
 function(run_or_fail what)
@@ -23,10 +26,15 @@ set(parent ${SOURCE_TREE}/tests/cxx/parent)
 if(HOW STREQUAL "c_project")
   set(parent ${SOURCE_TREE}/tests/cxx/parent_c)
 endif()
+set(flags "")
+if(DEFINED CXX_FLAGS)
+  set(flags "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
+endif()
 run_or_fail("configuring the parent" ${CMAKE_COMMAND}
   -S ${parent} -B ${build} -G ${GENERATOR}
   -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_C_COMPILER=${C_COMPILER}
   -DTAMRI_SOURCE=${SOURCE_TREE} -DTAMRI_HOW=${HOW}
+  ${flags}
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
   -DCMAKE_INSTALL_PREFIX=${prefix})
 run_or_fail("building the parent" ${CMAKE_COMMAND} --build ${build} --parallel 4)

@@ -112,6 +112,88 @@ std::vector<published> published_problems()
     return rows;
 }
 
+// solution::step_size and best_feasible are read off the evaluations: the
+// last report's step, and the feasible report of least objective (the
+// first among equals), in the user's units, whatever the scaling; a run
+// without a feasible point has none.
+TEST(Problem, StepSizeAndBestFeasibleAreThoseOfTheEvaluations)
+{
+    struct row {
+        std::string name;
+        published problem;
+        tamri::solve_options opts;
+    };
+    std::vector<row> rows;
+    for (const published &pub : published_problems()) {
+        rows.push_back({pub.name, pub, {}});
+        tamri::solve_options scaled;
+        scaled.scale_by_bounds = true;
+        scaled.scale_values = true;
+        rows.push_back({pub.name + std::string(" scaled"), pub, scaled});
+    }
+    tamri::solve_options short_run;
+    short_run.max_evals = 3;  // HS71 starts off its equality
+    rows.push_back({"HS71 three evaluations", published_problems()[3], short_run});
+    tamri::solve_options single;
+    single.max_evals = 1;
+    rows.push_back({"HS35 one evaluation", published_problems()[2], single});
+    {
+        published none{"infeasible", {}, {3.0}, [](const double *x, double &f, double *, double *) {
+                           f = x[0];
+                       }, {}, 0.0};
+        none.p.lower = {1.0};
+        none.p.a = {1.0};
+        none.p.b = {0.0};
+        rows.push_back({"infeasible", none, {}});
+    }
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::size_t n = r.problem.start.size();
+        double last_step = nan;
+        tamri::feasible_point expected;
+        const tamri::solution s = tamri::solve(
+            r.problem.p, r.problem.start, r.problem.fn,
+            [&](const tamri::progress_report &report) {
+                last_step = report.step;
+                if (report.violation <= r.opts.tol_con && std::isfinite(report.f) &&
+                    (!expected.found || report.f < expected.f)) {
+                    expected.found = true;
+                    expected.x.assign(report.x, report.x + n);
+                    expected.f = report.f;
+                    expected.violation = report.violation;
+                }
+            },
+            r.opts);
+        EXPECT_EQ(s.step_size, last_step);
+        EXPECT_EQ(s.best_feasible.found, expected.found);
+        EXPECT_EQ(s.best_feasible.x, expected.x);
+        if (expected.found) {
+            EXPECT_EQ(s.best_feasible.f, expected.f);
+            EXPECT_EQ(s.best_feasible.violation, expected.violation);
+        } else {
+            EXPECT_TRUE(std::isnan(s.best_feasible.f) && std::isnan(s.best_feasible.violation));
+        }
+        // Unless the method converged at its own last point, the best
+        // point is returned.
+        if (s.feasible && s.exitflag != tamri::EXIT_CONVERGED &&
+            s.exitflag != tamri::EXIT_ROUNDING_FEASIBLE) {
+            EXPECT_EQ(s.best_feasible.x, s.x);
+        }
+        if (s.feasible) {
+            EXPECT_LE(s.best_feasible.f, s.f);
+        }
+    }
+
+    // Nothing evaluated: no step, no point.
+    const tamri::solution s = tamri::solve(
+        tamri::problem{}, {1.0}, [](const double *, double &, double *, double *) { return true; });
+    EXPECT_EQ(s.evaluations, 1);
+    EXPECT_TRUE(std::isnan(s.step_size));
+    EXPECT_FALSE(s.best_feasible.found);
+    EXPECT_TRUE(s.best_feasible.x.empty());
+    EXPECT_TRUE(std::isnan(s.best_feasible.f));
+}
+
 TEST(Problem, PublishedProblemsReachTheirOptima)
 {
     for (const published &r : published_problems()) {
@@ -155,6 +237,8 @@ TEST(Problem, InfeasibleProblemSaysSo)
         SCOPED_TRACE(honor ? "bounds honored" : "bounds as constraints");
         tamri::solve_options opts;
         opts.honor_bounds = honor;
+        // Scaled values would weigh the two violations differently.
+        opts.scale_values = false;
         const tamri::solution s = tamri::solve(
             p, {3.0}, [](const double *x, double &f, double *, double *) { f = x[0]; }, opts);
         EXPECT_EQ(s.exitflag, tamri::EXIT_INFEASIBLE);
@@ -933,6 +1017,8 @@ TEST(Problem, ExitFlags)
         {tamri::COBYLA_TARGET_REACHED, 1.0, 0.0, tamri::EXIT_TARGET_REACHED},
         {tamri::COBYLA_TIME_LIMIT, 1.0, 0.0, tamri::EXIT_TIME_LIMIT},
         {tamri::COBYLA_TIME_LIMIT, 1.0, 5.0, tamri::EXIT_TIME_LIMIT},
+        {tamri::COBYLA_ITERATION_LIMIT, 1.0, 0.0, tamri::EXIT_EVAL_LIMIT},
+        {tamri::COBYLA_ITERATION_LIMIT, 1.0, 5.0, tamri::EXIT_EVAL_LIMIT},
         // Refused settings and failures are never a success.
         {tamri::COBYLA_BAD_DIMENSIONS, 1.0, 0.0, tamri::EXIT_STOPPED},
         {tamri::COBYLA_OUT_OF_MEMORY, 1.0, 0.0, tamri::EXIT_STOPPED},
@@ -944,17 +1030,22 @@ TEST(Problem, ExitFlags)
     for (const row &w : rows)
         EXPECT_EQ(tamri::exit_flag_for(w.code, w.f, w.violation, tol), w.flag)
             << "code " << w.code << " f " << w.f << " violation " << w.violation;
-    for (int flag = -4; flag <= 3; ++flag)
-        EXPECT_STRNE(tamri::exit_message(flag), "Unknown exit flag.");
-    EXPECT_STREQ(tamri::exit_message(4), "Unknown exit flag.");
-    // The names of the unscoped enum are the scoped flags, with their old
-    // numbers.
+    for (int flag = -5; flag <= 2; ++flag)
+        EXPECT_STRNE(tamri::exit_message(flag), "Unknown exit flag.") << flag;
+    for (int flag : {6, -6, -7})
+        EXPECT_STRNE(tamri::exit_message(flag), "Unknown exit flag.") << flag;
+    EXPECT_STREQ(tamri::exit_message(3), "Unknown exit flag.");
+    EXPECT_STREQ(tamri::exit_message(-8), "Unknown exit flag.");
+    // The numbers interpreters show: fmincon's, and -5 for non-finite
+    // values, which it leaves unused.
     EXPECT_EQ(tamri::to_int(tamri::EXIT_CONVERGED), 1);
     EXPECT_EQ(tamri::to_int(tamri::EXIT_ROUNDING_FEASIBLE), 2);
     EXPECT_EQ(tamri::to_int(tamri::EXIT_EVAL_LIMIT), 0);
     EXPECT_EQ(tamri::to_int(tamri::EXIT_STOPPED), -1);
     EXPECT_EQ(tamri::to_int(tamri::EXIT_INFEASIBLE), -2);
-    EXPECT_EQ(tamri::to_int(tamri::EXIT_NONFINITE), -3);
+    EXPECT_EQ(tamri::to_int(tamri::EXIT_TARGET_REACHED), -3);
+    EXPECT_EQ(tamri::to_int(tamri::EXIT_TIME_LIMIT), -4);
+    EXPECT_EQ(tamri::to_int(tamri::EXIT_NONFINITE), -5);
 }
 
 // ---- The ends the options ask for, the reports -------------------------
@@ -1057,6 +1148,63 @@ TEST(Problem, TimeLimitEndsTheRunAfterTheEvaluation)
     }
 }
 
+// max_iterations ends the run after its last iteration, the next one's
+// point refused unevaluated, at the best point the run without a limit
+// had there; a run that converges at its last iteration allowed, or
+// before it, ends as without the limit.
+TEST(Problem, IterationLimitEndsTheRunAfterItsLastIteration)
+{
+    tamri::problem p;
+    p.lower = {0.0, 0.0};
+    p.nonlinear = 1;
+    auto fn = [](const double *x, double &f, double *c, double *) {
+        f = (x[0] - 2.0) * (x[0] - 2.0) + (x[1] - 1.0) * (x[1] - 1.0);
+        c[0] = x[0] * x[0] + x[1] * x[1] - 2.0;
+    };
+    // The unlimited run: the evaluation at which each iteration count is
+    // first reached.
+    std::vector<int> reached;  // reached[k]: evaluations when iteration k was evaluated
+    const tamri::solution full =
+        tamri::solve(p, {0.5, 0.5}, fn, [&](const tamri::progress_report &r) {
+            if (r.iteration >= static_cast<int>(reached.size()))
+                reached.resize(static_cast<std::size_t>(r.iteration) + 1, r.evaluations);
+        });
+    ASSERT_EQ(full.exitflag, tamri::EXIT_CONVERGED);
+    ASSERT_GT(full.iterations, 20);
+    for (int limit : {1, 2, 7, full.iterations - 1}) {
+        SCOPED_TRACE(limit);
+        tamri::solve_options opts;
+        opts.max_iterations = limit;
+        const tamri::solution s = tamri::solve(p, {0.5, 0.5}, fn, opts);
+        EXPECT_EQ(s.iterations, limit);
+        EXPECT_EQ(s.evaluations, reached[static_cast<std::size_t>(limit)]);
+        EXPECT_EQ(s.exitflag, tamri::EXIT_EVAL_LIMIT);
+        EXPECT_EQ(s.code, tamri::COBYLA_ITERATION_LIMIT);
+        EXPECT_STREQ(s.message, tamri::iteration_limit_message());
+        EXPECT_EQ(s.brief_report().rfind("iteration limit reached: ", 0), 0u) << s.brief_report();
+        EXPECT_TRUE(s.usable());
+    }
+    for (int limit : {full.iterations, INT_MAX - 1}) {
+        SCOPED_TRACE(limit);
+        tamri::solve_options opts;
+        opts.max_iterations = limit;
+        const tamri::solution s = tamri::solve(p, {0.5, 0.5}, fn, opts);
+        EXPECT_EQ(s.exitflag, full.exitflag);
+        EXPECT_EQ(s.code, full.code);
+        EXPECT_EQ(s.evaluations, full.evaluations);
+        EXPECT_EQ(s.x, full.x);
+    }
+    // Where both limits fall on one evaluation the evaluation limit
+    // speaks: the method ends the run itself there.
+    tamri::solve_options both;
+    both.max_iterations = 7;
+    both.max_evals = reached[7];
+    const tamri::solution s = tamri::solve(p, {0.5, 0.5}, fn, both);
+    EXPECT_EQ(s.evaluations, reached[7]);
+    EXPECT_EQ(s.exitflag, tamri::EXIT_EVAL_LIMIT);
+    EXPECT_EQ(s.code, tamri::COBYLA_EVAL_LIMIT);
+}
+
 // The method's messages reach solve_options::messages at its level.
 TEST(Problem, MessagesOfTheMethod)
 {
@@ -1148,7 +1296,7 @@ TEST(Problem, Reports)
     const tamri::solution run = tamri::solve(
         p, {1.0, 1.0},
         [](const double *x, double &f, double *, double *) { f = x[0] * x[0] + x[1] * x[1]; });
-    EXPECT_EQ(run.final_radius, 1e-6);
+    EXPECT_EQ(run.final_radius, 1e-8);
     EXPECT_GT(run.seconds, 0.0);
     const std::string full = run.full_report();
     EXPECT_NE(full.find("converged (exit flag 1, code 0)"), std::string::npos) << full;
@@ -1156,7 +1304,7 @@ TEST(Problem, Reports)
                         std::to_string(run.evaluations) + " computed)\n"),
               std::string::npos)
         << full;
-    EXPECT_NE(full.find("  final radius  1e-06\n"), std::string::npos) << full;
+    EXPECT_NE(full.find("  final radius  1e-08\n"), std::string::npos) << full;
 }
 
 // ---- The checks --------------------------------------------------------
@@ -1227,6 +1375,10 @@ TEST(Problem, BadProblemsAreRefusedBeforeAnyEvaluation)
         "cobyla: max_seconds must be > 0, +inf for no limit (got 0)");
     add("max_seconds NaN", [](P &, O &o) { o.max_seconds = nan; },
         "cobyla: max_seconds must be > 0, +inf for no limit (got nan)");
+    add("max_iterations 0", [](P &, O &o) { o.max_iterations = 0; },
+        "tamri::solve: max_iterations must be >= 1, INT_MAX for no limit (got 0)");
+    add("max_iterations negative", [](P &, O &o) { o.max_iterations = INT_MIN; },
+        "tamri::solve: max_iterations must be >= 1, INT_MAX for no limit (got -2147483648)");
     add("tol_con", [](P &, O &o) { o.tol_con = -1.0; },
         "tamri::solve: tol_con must be finite and >= 0 (got -1)");
     add("typical_x size", [](P &, O &o) { o.typical_x = {1.0}; },
@@ -1387,8 +1539,10 @@ TEST(Problem, ScalingCutsEvaluations)
         // the run has the whole way to go.
         opts.honor_bounds = false;
         opts.max_evals = 100000;
+        opts.rho_final = 1e-6;
         opts.typical_x = r.typical_x;
         opts.scale_by_bounds = r.by_bounds;
+        opts.scale_values = false;
         opts.scale_by_start = false;
         // (y = (-10, -1): bounds no wider than ten times the start's
         // magnitude scale the variable.)

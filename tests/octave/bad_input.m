@@ -124,17 +124,18 @@ endfor
 ## returns it.
 runs = {
   {@(x) x, [1; 1]},                                             'FUN returned a 2x1 double array at evaluation 1, a real scalar expected'
-  {@(x) "a", 1},                                                'FUN returned a 1x1 char array at evaluation 1'
-  {@(x) {1}, 1},                                                'FUN returned a 1x1 cell array'
+  {@(x) "a", 1},                                                'FUN returned a value of type char at evaluation 1, a real scalar expected'
+  {@(x) {1}, 1},                                                'FUN returned a value of type cell at evaluation 1'
+  {@(x) struct ("f", 1), 1},                                    'FUN returned a value of type struct at evaluation 1'
   {@(x) 1i, 1, [], [], [], [], [], [], [], o("FunValCheck", "on")},  'FUN returned a complex value at evaluation 1 \(FunValCheck is "on"\)'
   {@(x) NaN, 1, [], [], [], [], [], [], [], o("FunValCheck", "on")}, 'evaluation 1: the objective is NaN \(FunValCheck is "on"\)'
   {@(x) x^2, 1, [], [], [], [], [], [], @(x) deal ([-1; Inf], []), o("FunValCheck", "on")}, 'evaluation 1: c\(2\) is \+Inf \(FunValCheck is "on"\)'
   {@(x) x^2, 1, [], [], [], [], [], [], @(x) deal ([], [0; NaN]), o("FunValCheck", "on")}, 'evaluation 1: ceq\(2\) is NaN \(FunValCheck is "on"\)'
-  {@(x) x^2, 1, [], [], [], [], [], [], @(x) deal ("c", [])},  'NONLCON returned a 1x1 char array as C at evaluation 1'
+  {@(x) x^2, 1, [], [], [], [], [], [], @(x) deal ("c", [])},  'NONLCON returned a value of type char as C at evaluation 1'
   {@(x) x^2, 1, [], [], [], [], [], [], @(x) deal (sparse (1), [])}, 'NONLCON returned a 1x1 sparse double matrix as C at evaluation 1, a real vector \(not sparse\) or \[\] expected'
   {@(x) sparse (x^2), 1},                                       'FUN returned a 1x1 sparse double matrix at evaluation 1, a real scalar expected'
   {@(x) x^2, 1, [], [], [], [], [], [], @(x) deal (ones (1 + (x != 1), 1), [])}, 'NONLCON returned 2 values of C at evaluation 2, 1 at the first evaluation'
-  {@(x) x^2, 1, [], [], [], [], [], [], [], o("OutputFcn", @(x, v, s) "no")}, 'OutputFcn returned a 1x2 char array at state "init" \(evaluation 1\)'
+  {@(x) x^2, 1, [], [], [], [], [], [], [], o("OutputFcn", @(x, v, s) "no")}, 'OutputFcn returned a value of type char at state "init" \(evaluation 1\)'
   {@(x) x^2, 1, [], [], [], [], [], [], [], o("OutputFcn", @no_stop_value)}, 'options.OutputFcn no_stop_value returns nothing: a stop value expected'
   {@(x) x^2, 1, [], [], [], [], [], [], [], o("Journal", "/nonexistent-dir/j")}, 'options.Journal'
 };
@@ -151,22 +152,38 @@ for i = 1:rows (runs)
   endif
 endfor
 
-## An error in the user's function reaches the user as Octave reports it
-## for a direct call, with nothing added.
-try
-  error ("Sim:diverged", "the simulation diverged at t = %g", 3.5);
-catch direct
-end_try_catch
-try
-  tamrimin (@(x) error ("Sim:diverged", "the simulation diverged at t = %g", 3.5), 1);
-catch through
-end_try_catch
-if (! (strcmp (through.message, direct.message) && strcmp (through.identifier, direct.identifier)))
-  printf ("the user's error came through as \"%s\" (%s)\n", through.message, through.identifier);
-  bad += 1;
-endif
+## An error in the user's function reaches the user with its identifier
+## and its stack, said to come from there and at which evaluation.
+function f = diverges (x)
+  if (x > 1.2)
+    error ("Sim:diverged", "the simulation diverged at t = %g", 3.5);
+  endif
+  f = (x - 2)^2;
+endfunction
+function [c, ceq] = constraint_fails (x)
+  error ("Sim:mesh", "no mesh");
+endfunction
+## Each: the call, the user's identifier, the message, the function whose
+## frame the stack holds.
+users = {
+  {@diverges, 1},                                          'Sim:diverged', '^tamrimin: FUN failed at evaluation \d+: the simulation diverged at t = 3.5$', 'diverges'
+  {@(x) x^2, 1, [], [], [], [], [], [], @constraint_fails}, 'Sim:mesh',     '^tamrimin: NONLCON failed at evaluation 1: no mesh$',                          'constraint_fails'
+};
+for i = 1:rows (users)
+  through = struct ("message", "", "identifier", "", "stack", struct ("name", {}));
+  try
+    tamrimin (users{i, 1}{:});
+  catch through
+  end_try_catch
+  if (! strcmp (through.identifier, users{i, 2})
+      || isempty (regexp (through.message, users{i, 3}, "once"))
+      || ! any (strcmp ({through.stack.name}, users{i, 4})))
+    printf ("the user's error %d came through as \"%s\" (%s)\n", i, through.message, through.identifier);
+    bad += 1;
+  endif
+endfor
 
 if (bad > 0)
   error ("%d bad inputs not refused as expected", bad);
 endif
-disp ("every bad input and bad return refused with its message; the user's error unchanged");
+disp ("every bad input and bad return refused with its message; the user's errors keep their identifiers and stacks");

@@ -18,7 +18,7 @@ text = evalc ("help tamrimin");
 assert (! isempty (strfind (text, "[X, FVAL, EXITFLAG, OUTPUT] = tamrimin (...)")));
 assert (! isempty (strfind (text, "InitTrustRegionRadius")));
 text = evalc ("help tamrimultistart");
-assert (! isempty (strfind (text, "[X, FVAL, EXITFLAG, OUTPUT, SOLUTIONS] = tamrimultistart (...)")));
+assert (! isempty (strfind (text, "[X, FVAL, EXITFLAG, OUTPUT, SOLUTIONS, RUNS] = tamrimultistart")));
 assert (! isempty (strfind (text, "StartPoints")));
 text = evalc ("help tamrimultistart_gather");
 assert (! isempty (strfind (text, "tamrimultistart_gather (FOLDER, X0, WHICH)")));

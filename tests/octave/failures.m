@@ -84,7 +84,7 @@ assert (isreal (fval) && fval >= 1);
 ## A complex ceq is never satisfied: no point has values.
 [x, fval, exitflag, output] = tamrimin (bowl, [0; 0], [], [], [], [], [], [], ...
                                         @(x) deal ([], x(1) - 0.5 + 3i), quiet);
-assert (exitflag, -3);
+assert (exitflag, -5);
 assert (output.nonfiniteCount, output.funcCount);
 assert (isnan (output.constrviolation));
 ## FunValCheck "on": the first complex value is an error.

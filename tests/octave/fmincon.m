@@ -66,10 +66,10 @@ endfor
 check (run71 (struct ("MaxFunctionEvaluations", 30)){4} == 30, "MaxFunctionEvaluations");
 
 ## ObjectiveLimit: the first feasible point at or below it ends the run,
-## exitflag 3; -Inf is no target.
+## exitflag -3; -Inf is no target.
 [x, fval, exitflag, output] = tamrimin (@hs71, [1; 5; 5; 1], [], [], [], [], ones (4, 1), ...
                                         5 * ones (4, 1), @hs71_con, struct ("ObjectiveLimit", 17.5));
-check (exitflag == 3 && fval <= 17.5 && output.constrviolation <= 1e-6
+check (exitflag == -3 && fval <= 17.5 && output.constrviolation <= 1e-6
        && output.funcCount < run71 (struct ()){4}, "ObjectiveLimit");
 check (isequal (run71 (struct ("ObjectiveLimit", -Inf)), run71 (struct ())), "ObjectiveLimit -Inf");
 

@@ -20,18 +20,18 @@ quiet = optimset ("Display", "off");
 
 ## ---- the starts --------------------------------------------------------
 ms = struct ("NumStarts", 4, "Seed", 7, "StartBox", [-1 0; 1 10], "Display", "off");
-[~, ~, ~, ~, s] = tamrimultistart (wells, [0; 0], [], [], [], [], [], [], [], [], ms);
+[~, ~, ~, ~, ~, s] = tamrimultistart (wells, [0; 0], [], [], [], [], [], [], [], [], ms);
 expected = [0.20721389502622833, 3.9468903516482361
             -0.91140652226504859, 7.0108310786747206
             0.82909707717089787, 3.160332040780689];
 assert (isequal ([s.X0]', [0 0; expected]));
-[x, ~, ~, ~, s] = tamrimultistart (wells, [0 0], [], [], [], [], [], [], [], [], ms);
+[x, ~, ~, ~, ~, s] = tamrimultistart (wells, [0 0], [], [], [], [], [], [], [], [], ms);
 assert (size (s(3).X0), [1 2]);
 assert (size (x), [1 2]);
 
 ## ---- every run is tamrimin's, the best by the rule ----------------------
 ms = struct ("NumStarts", 8, "Seed", 2, "Display", "off");
-[x, fval, exitflag, output, sols] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
+[x, fval, exitflag, output, found, sols] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 assert (numel (sols), 8);
 for i = 1:8
   [xi, fi, ei, oi] = tamrimin (wells, sols(i).X0, [], [], [], [], lb, ub, halfplane, quiet);
@@ -47,7 +47,7 @@ assert ([exitflag, output.localSolverTotal, output.localSolverSuccess], [1, 8, 8
 ## Feasible within TolCon before a lower objective: one evaluation per run
 ## (the start), x1 >= 0.5.
 ms = struct ("StartPoints", [-2; 1.5; 0.75; -1], "Display", "off");
-[xr, fr, er, outr, sr] = tamrimultistart (@(x) x, 0, -1, -0.5, [], [], -2, 2, [], optimset ("MaxFunEvals", 1), ms);
+[xr, fr, er, outr, ~, sr] = tamrimultistart (@(x) x, 0, -1, -0.5, [], [], -2, 2, [], optimset ("MaxFunEvals", 1), ms);
 assert ([sr.Feasible], [false true true false]);
 assert ([xr, fr, outr.bestStart, er], [0.75, 0.75, 3, 0]);
 ## The tolerance of the rule is the runs' own, under either spelling: with
@@ -55,15 +55,53 @@ assert ([xr, fr, outr.bestStart, er], [0.75, 0.75, 3, 0]);
 ms.StartPoints = [-2; 1.5; 0.75; 0.4];
 for name = {"TolCon", "ConstraintTolerance"}
   loose = struct ("MaxFunEvals", 1, name{1}, 0.2);
-  [xr, fr, er, outr, sr] = tamrimultistart (@(x) x, 0, -1, -0.5, [], [], -2, 2, [], loose, ms);
+  [xr, fr, er, outr, ~, sr] = tamrimultistart (@(x) x, 0, -1, -0.5, [], [], -2, 2, [], loose, ms);
   assert ([sr.Feasible], [false true true true]);
   assert ([xr, fr, outr.bestStart], [0.4, 0.4, 4]);
 endfor
 
+## ---- solutions: the runs' ends, grouped, best first ---------------------
+## Each solution is its best run, with the starts whose runs ended within
+## 1e-6 of it (XTolerance, FunctionTolerance); every run in exactly one.
+assert (numel (found) >= 2 && isequal (found(1).X, x) && isequal (found(1).Fval, fval));
+assert (all (diff ([found.Fval]) >= 0));
+members = [];
+for j = 1:numel (found)
+  assert (iscell (found(j).X0) && numel (found(j).X0) == numel (found(j).Starts));
+  for t = 1:numel (found(j).Starts)
+    i = found(j).Starts(t);
+    assert (isequal (found(j).X0{t}, sols(i).X0));
+    assert (abs (sols(i).Fval - found(j).Fval) <= 1e-6 * max (1, abs (found(j).Fval)));
+  endfor
+  members = [members, found(j).Starts];
+endfor
+assert (sort (members), 1:8);
+ms = struct ("NumStarts", 8, "Seed", 2, "Display", "off", "XTolerance", 0.5, "FunctionTolerance", 0.5);
+[~, ~, ~, ~, loose] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
+assert (numel (loose), 2);
+## fmincon's problem structure: the same multi-start.
+problem = struct ("objective", wells, "x0", [1.5; 1.5], "lb", lb, "ub", ub, "nonlcon", halfplane);
+[xs, fs, es, os, fd, rs] = tamrimultistart (problem, struct ("NumStarts", 8, "Seed", 2, "Display", "off"));
+assert (isequal ({xs, fs, es, os, fd, rs}, {x, fval, exitflag, output, found, sols}));
+## Feasible asks for finite values: a NaN objective at a point within the
+## bounds is not feasible, nor a solution.
+nan_below_zero = @(x) ifelse_nan (x);
+function f = ifelse_nan (x)
+  if (x(1) < 0)
+    f = NaN;
+  else
+    f = x(1)^2;
+  endif
+endfunction
+[~, ~, ~, on, sn, rn] = tamrimultistart (nan_below_zero, 0, [], [], [], [], -2, 2, [], ...
+                                         optimset ("MaxFunEvals", 1), struct ("StartPoints", [-1; 1], "Display", "off"));
+assert ([rn.Feasible], [false true]);
+assert ([numel(sn), sn.Starts, on.bestStart], [1, 2, 2]);
+
 ## ---- octave-cli workers: the same runs, errors as the user's -----------
 ms = struct ("NumStarts", 8, "Seed", 2, "Display", "off", "UseParallel", true, "NumWorkers", 3);
-[xp, fvalp, exitflagp, outputp, solsp] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
-assert (isequal (solsp, sols) && isequal ({xp, fvalp, exitflagp, outputp}, {x, fval, exitflag, output}));
+[xp, fvalp, exitflagp, outputp, foundp, solsp] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
+assert (isequal (solsp, sols) && isequal ({xp, fvalp, exitflagp, outputp, foundp}, {x, fval, exitflag, output, found}));
 ## multistart_diverges.m, a function file of this folder: the workers
 ## work in this session's folder with its path. Starts 3 and 4 fail; the
 ## error is the one of start 3, in turn and in workers alike.
@@ -115,24 +153,24 @@ for task = [1 2 3 5 6]
   tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 endfor
 assert (exist (fullfile (folder, "start-2.journal"), "file") != 0);
-[xg, fvalg, exitflagg, outputg, solsg] = tamrimultistart_gather (folder, [1.5; 1.5]);
+[xg, fvalg, exitflagg, outputg, foundg, solsg] = tamrimultistart_gather (folder, [1.5; 1.5]);
 assert (outputg.unfinished, 4);
 assert (! isempty (strfind (outputg.message, "Not finished: start 4.")));
 assert ([solsg.Start], [1 2 3 5 6]);
 assert (exitflagg, 2);
 here = struct ("NumStarts", 6, "Seed", 4, "Display", "off");
-[xh, fvalh, exitflagh, outputh, solsh] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], here);
+[xh, fvalh, exitflagh, outputh, foundh, solsh] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], here);
 for j = 1:5
   i = solsg(j).Start;
   assert (isequal (solsg(j).X, solsh(i).X) && isequal (solsg(j).Fval, solsh(i).Fval) && isequal (solsg(j).X0, solsh(i).X0));
 endfor
 ms.Task = 4;
 tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
-[xg, fvalg, exitflagg, outputg, solsg] = tamrimultistart_gather (folder, [1.5; 1.5]);
-assert (isequal ({xg, fvalg, exitflagg, outputg, solsg}, {xh, fvalh, exitflagh, outputh, solsh}));
+[xg, fvalg, exitflagg, outputg, foundg, solsg] = tamrimultistart_gather (folder, [1.5; 1.5]);
+assert (isequal ({xg, fvalg, exitflagg, outputg, foundg, solsg}, {xh, fvalh, exitflagh, outputh, foundh, solsh}));
 ## A task run again finds its journal: nothing computed but the start, which checks the journal.
 ms.Task = 2;
-[~, ~, ~, ~, s2] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
+[~, ~, ~, ~, ~, s2] = tamrimultistart (wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 assert (s2.Output.computedCount, 1);
 assert (isequal (s2.X, solsh(2).X));
 ## A task of another problem in this folder is refused before its run
@@ -175,6 +213,16 @@ unlink (fullfile (folder, "start-6.result"));
 [~, ~, ~, outputg] = tamrimultistart_gather (folder, [1.5; 1.5]);
 assert (strncmp (outputg.message, "4 of 6 runs finished, ", 22), outputg.message);
 assert (outputg.unfinished, [5 6]);
+## Starts to gather are starts of the folder: another number is refused,
+## named.
+for w = [0, 7, 2.5]
+  try
+    tamrimultistart_gather (folder, [1.5; 1.5], w);
+    error ("start %g was gathered", w);
+  catch err
+    assert (err.message, sprintf ("tamrimultistart_gather: start %g is not one of the 6 starts", w));
+  end
+endfor
 ## The Scilab command's records read the same: a record cut short is
 ## refused, naming the file.
 fid = fopen (fullfile (folder, "start-3.result"), "w");
@@ -201,6 +249,8 @@ bad = {
   struct("NumStarts", 2, "Task", 1), "ms.Task needs ms.Folder"
   struct("NumStarts", 2, "Task", 3, "Folder", tempname ()), "ms.Task must be start numbers from 1 to 2"
   struct("NumStarts", 2, "Folder", "it's"), "ms.Folder must be a path without quotes"
+  struct("NumStarts", 1e12), "ms.NumStarts must be at most 2147483647"
+  struct("NumStarts", 2, "XTolerance", -1), "ms.XTolerance must be a real >= 0"
   struct("NumStart", 2), "unknown setting ms.NumStart"
 };
 for i = 1:rows (bad)

@@ -20,7 +20,7 @@ if (strcmp (getenv ("TAMRI_MS_STEP"), "run"))
   tamrimultistart (fun, [0; 0], [], [], [], [], [], [], [], [], ms);
   fclose (fopen (fullfile (work, "finished.txt"), "w"));
 else
-  [x, fval, exitflag, output, sols] = tamrimultistart (fun, [0; 0], [], [], [], [], [], [], [], [], ms);
+  [x, fval, exitflag, output, found, sols] = tamrimultistart (fun, [0; 0], [], [], [], [], [], [], [], [], ms);
   assert (numel (sols), 6);
   done = str2num (["[" getenv("TAMRI_MS_DONE") "]"]);
   for i = 1:6

@@ -53,7 +53,7 @@ if getenv("TAMRI_MS_STEP") == "run" then
     tamrimultistart(fun, [0; 0], [], [], [], [], [], [], [], [], ms);
     mputl("finished", work + "/finished.txt");
 else
-    [x, fval, exitflag, output, sols] = tamrimultistart(fun, [0; 0], [], [], [], [], [], [], [], [], ms);
+    [x, fval, exitflag, output, found, sols] = tamrimultistart(fun, [0; 0], [], [], [], [], [], [], [], [], ms);
     assert_checkequal(size(sols, "*"), 6);
     done = evstr("[" + getenv("TAMRI_MS_DONE") + "]");
     quiet = struct("Display", "off");

@@ -3,7 +3,7 @@
 //
 // What tamrimin prints: nothing but what Display asks for. "notify"
 // (the default) only when the run did not reach a feasible optimum
-// (exitflag 0, -2, -3) or met NaN or infinite values, "final" one short
+// (exitflag 0, -2, -5) or met NaN or infinite values, "final" one short
 // summary, "iter" a short table of the run's progress too; never the classic command's DEBUG or x_opt lines.
 
 function f = disc(x)

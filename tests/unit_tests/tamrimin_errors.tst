@@ -108,8 +108,8 @@ end
 
 // So many variables that the default MaxFunEvals, 1000 per variable,
 // passes what the method counts: capped as a given limit is, the run
-// gets as far as its workspace, which memory refuses.
-assert_checkerror("tamrimin(counted, zeros(1, 3e6))", "tamrimin: Memory allocation error.");
+// gets as far as its workspace, which memory refuses, as in Octave.
+assert_checkerror("tamrimin(counted, zeros(1, 3e6))", "tamrimin: out of memory.");
 
 // fun itself: not a function, and the number of arguments.
 assert_checkerror("tamrimin(""counted"", [1 1])", ..
@@ -177,7 +177,8 @@ rows($ + 1) = list(list(returns, []), [], "fun returned a 0x0 matrix at evaluati
 rows($ + 1) = list(counted, list(con_returns, [1 2], []), "nonlcon returned 2 values of c at evaluation 2, 0 at the first evaluation.");
 rows($ + 1) = list(counted, list(con_returns, [], 1), "nonlcon returned 1 values of ceq at evaluation 2, 0 at the first evaluation.");
 rows($ + 1) = list(counted, list(con_returns, "c", []), "nonlcon returned a value of type string as c at evaluation 2, a real vector or [] expected.");
-rows($ + 1) = list(counted, list(con_returns, [], zeros(1, 1, 2)), "nonlcon returned a 1x1x2 array as ceq at evaluation 2, a real vector or [] expected.");
+// An array of more dimensions is read as its values, as in Octave.
+rows($ + 1) = list(counted, list(con_returns, [], zeros(1, 1, 2)), "nonlcon returned 2 values of ceq at evaluation 2, 0 at the first evaluation.");
 for k = 1:size(rows)
     calls = 0;
     f = rows(k)(1);
@@ -213,7 +214,6 @@ endfunction
 stops = [
   "optimset(""OutputFcn"", says_no)",        "OutputFcn says_no returned a value of type string at state ""init"" (evaluation 1)"
   "optimset(""PlotFcns"", says_no)",         "PlotFcns says_no returned a value of type string at state ""init"" (evaluation 1)"
-  "optimset(""OutputFcn"", returns_nothing)", "OutputFcn returns_nothing returned nothing at state ""init"" (evaluation 1)"
   "optimset(""OutputFcn"", pair_at_done)",   "OutputFcn pair_at_done returned a 1x2 boolean matrix at state ""done"" (evaluation 1)"
 ];
 for k = 1:size(stops, 1)
@@ -223,6 +223,12 @@ for k = 1:size(stops, 1)
                       "tamrimin: " + stops(k, 2) + ": a boolean or a real scalar expected, as in stop = " + ..
                       name + "(x, optimValues, state).");
 end
+// An output function that declares no stop value is refused before any
+// evaluation; a plot function needs none.
+calls = 0;
+assert_checkerror("tamrimin(counted, [1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", returns_nothing))", ..
+                  "tamrimin: Wrong value for input argument #10: options.OutputFcn returns_nothing returns nothing: a stop value expected, as in stop = f(x, optimValues, state).");
+assert_checkequal(calls, 0);
 x = tamrimin(counted, [1 1], [], [], [], [], [], [], [], optimset("PlotFcns", returns_nothing, "Display", "off"));
 
 // ---- Nothing left behind ----------------------------------------------

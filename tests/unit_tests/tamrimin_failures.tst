@@ -112,7 +112,7 @@ function [c, ceq] = complex_ceq(x)
     ceq = x(1) - 0.5 + 3 * %i;
 endfunction
 [x, fval, exitflag, output] = tamrimin(bowl_f, [0; 0], [], [], [], [], [], [], complex_ceq, quiet);
-assert_checkequal(exitflag, -3);
+assert_checkequal(exitflag, -5);
 assert_checkequal(output.nonfiniteCount, output.funcCount);
 assert_checktrue(isnan(output.constrviolation));
 // FunValCheck "on": the first complex value is an error.

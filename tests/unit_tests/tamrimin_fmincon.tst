@@ -73,10 +73,10 @@ end
 assert_checkequal(run71(struct("MaxFunctionEvaluations", 30))(4), 30);
 
 // ObjectiveLimit: the first feasible point at or below it ends the run,
-// exitflag 3; -%inf is no target.
+// exitflag -3; -%inf is no target.
 [x, fval, exitflag, output] = tamrimin(hs71, x071, [], [], [], [], lb71, ub71, hs71_con, ..
                                        struct("ObjectiveLimit", 17.5));
-assert_checkequal(exitflag, 3);
+assert_checkequal(exitflag, -3);
 assert_checktrue(fval <= 17.5 & output.constrviolation <= 1e-6);
 assert_checktrue(output.funcCount < default(4));
 assert_checkequal(run71(struct("ObjectiveLimit", -%inf)), default);

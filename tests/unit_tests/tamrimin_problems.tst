@@ -165,3 +165,34 @@ endfunction
 [x, fval, exitflag] = tamrimin(inner_min, [3 1], [], [], [], [], [], [], [], optimset("TolX", 1e-4, "Display", "off"));
 assert_checkequal(exitflag, 1);
 assert_checkalmostequal(x, [1 0], [], 1e-3);
+
+// ---- Integer and boolean values ----------------------------------------
+// fun and nonlcon may return integers and booleans, read exactly as the
+// doubles they hold: each run is the run of the same values as doubles.
+global as_type c_type
+function f = typed_f(x)
+    global as_type
+    f = as_type(round(100 * ((x(1) - 1)^2 + (x(2) - 2)^2)));
+endfunction
+function [c, ceq] = typed_c(x)
+    global c_type
+    c = x(1) + x(2) > 2.5;
+    if c_type == "double" then
+        c = bool2s(c);
+        ceq = [];
+    else
+        ceq = int8([]);
+    end
+endfunction
+o = optimset("Display", "off", "MaxFunEvals", 60);
+as_type = double;
+c_type = "double";
+[x_ref, f_ref, flag_ref, out_ref] = tamrimin(typed_f, [0 0], [], [], [], [], [], [], typed_c, o);
+c_type = "boolean";
+for conv = list(double, int16, uint16, int32, uint32, int64, uint64)
+    as_type = conv;
+    [x, fval, exitflag, output] = tamrimin(typed_f, [0 0], [], [], [], [], [], [], typed_c, o);
+    assert_checkequal(typeof(fval), "constant");
+    assert_checkequal(list(x, fval, exitflag, output.funcCount, output.constrviolation), ..
+                      list(x_ref, f_ref, flag_ref, out_ref.funcCount, out_ref.constrviolation));
+end

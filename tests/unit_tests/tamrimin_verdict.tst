@@ -3,7 +3,7 @@
 //
 // How tamrimin says a run ended: an infeasible problem gives -2 with
 // its violation, the evaluation limit 0 (in every form of MaxFunEvals),
-// an output or plot function that asks to stop -1, non-finite values -3
+// an output or plot function that asks to stop -1, non-finite values -5
 // (or an error with FunValCheck); and the output and plot functions'
 // protocol, that of fminsearch.
 
@@ -199,7 +199,7 @@ assert_checktrue(output.nonfiniteCount > 0);
 // No point with finite values at all: said so.
 n_bad = 0;
 [x, fval, exitflag, output] = tamrimin(list(bad_beyond, %nan), [1 1], [], [], [], [], [], [], [], quiet);
-assert_checkequal(exitflag, -3);
+assert_checkequal(exitflag, -5);
 assert_checkequal(output.nonfiniteCount, output.funcCount);
 assert_checkequal(fval, %nan);
 assert_checkequal(output.message, "The function returned values that are not finite (NaN or Inf) at every point evaluated: no point with finite values was found.");

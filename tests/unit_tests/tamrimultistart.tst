@@ -35,20 +35,20 @@ endfunction
 // The bits of tamri::start_points({-1, 0}, {1, 10}, 3, 7) (the C++ and
 // Octave tests hold the same table), after x0.
 ms = struct("NumStarts", 4, "Seed", 7, "StartBox", [-1 0; 1 10], "Display", "off");
-[x, fval, exitflag, output, s] = tamrimultistart(wells, [0; 0], [], [], [], [], [], [], [], [], ms);
+[x, fval, exitflag, output, found, s] = tamrimultistart(wells, [0; 0], [], [], [], [], [], [], [], [], ms);
 expected = [0.20721389502622833, 3.9468903516482361
             -0.91140652226504859, 7.0108310786747206
             0.82909707717089787, 3.160332040780689];
 assert_checkequal(rows_of(s, "X0"), [0 0; expected]);
 // x0 keeps its shape in every start and run.
-[x, fval, exitflag, output, s] = tamrimultistart(wells, [0 0], [], [], [], [], [], [], [], [], ms);
+[x, fval, exitflag, output, found, s] = tamrimultistart(wells, [0 0], [], [], [], [], [], [], [], [], ms);
 assert_checkequal(size(s(3).X0), [1 2]);
 assert_checkequal(size(s(3).X), [1 2]);
 assert_checkequal(size(x), [1 2]);
 
 // ---- every run is tamrimin's, the best by the rule ----------------------
 ms = struct("NumStarts", 8, "Seed", 2, "Display", "off");
-[x, fval, exitflag, output, sols] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
+[x, fval, exitflag, output, found, sols] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 assert_checkequal(size(sols, "*"), 8);
 assert_checkequal(sols(1).X0, [1.5; 1.5]);
 total = 0;
@@ -79,7 +79,7 @@ function f = first(x)
 endfunction
 one = struct("MaxFunEvals", 1, "Display", "off");
 ms = struct("StartPoints", [-2; 1.5; 0.75; -1], "Display", "off");
-[xr, fr, er, outr, sr] = tamrimultistart(first, 0, -1, -0.5, [], [], -2, 2, [], one, ms);
+[xr, fr, er, outr, foundr, sr] = tamrimultistart(first, 0, -1, -0.5, [], [], -2, 2, [], one, ms);
 assert_checkequal(rows_of(sr, "Feasible"), [%f; %t; %t; %f]);
 assert_checkequal([xr, fr, outr.bestStart, er], [0.75, 0.75, 3, 0]);
 // The tolerance of the rule is the runs' own, under either spelling: with
@@ -88,16 +88,65 @@ ms.StartPoints = [-2; 1.5; 0.75; 0.4];
 for name = ["TolCon", "ConstraintTolerance"]
     loose = one;
     loose(name) = 0.2;
-    [xr, fr, er, outr, sr] = tamrimultistart(first, 0, -1, -0.5, [], [], -2, 2, [], loose, ms);
+    [xr, fr, er, outr, foundr, sr] = tamrimultistart(first, 0, -1, -0.5, [], [], -2, 2, [], loose, ms);
     assert_checkequal(rows_of(sr, "Feasible"), [%f; %t; %t; %t]);
     assert_checkequal([xr, fr, outr.bestStart], [0.4, 0.4, 4]);
 end
 
+// ---- solutions: the runs' ends, grouped, best first ---------------------
+// The 8 runs above end in the two wells: each solution is its best run,
+// with the starts whose runs ended within 1e-6 of it (MultiStart's
+// XTolerance and FunctionTolerance), every run in exactly one.
+assert_checktrue(size(found, "*") >= 2);
+assert_checkequal(found(1).X, x);
+assert_checkequal(found(1).Fval, fval);
+members = [];
+for j = 1:size(found, "*")
+    if j > 1 then
+        assert_checktrue(found(j).Fval >= found(j - 1).Fval);
+    end
+    assert_checkequal(size(found(j).X0), size(found(j).Starts, "*"));
+    for t = 1:size(found(j).Starts, "*")
+        i = found(j).Starts(t);
+        assert_checkequal(found(j).X0(t), sols(i).X0);
+        assert_checktrue(abs(sols(i).Fval - found(j).Fval) <= 1e-6 * max(1, abs(found(j).Fval)));
+    end
+    members = [members, found(j).Starts];
+end
+assert_checkequal(gsort(members, "g", "i"), 1:8);
+// Loose enough, one solution holds the starts of a well; tolerances of 0
+// keep apart any two runs that did not end at the same point to the bit.
+ms = struct("NumStarts", 8, "Seed", 2, "Display", "off", "XTolerance", 0.5, "FunctionTolerance", 0.5);
+[xt, ft, et, ot, loose] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
+assert_checkequal(size(loose, "*"), 2);
+ms.XTolerance = 0; ms.FunctionTolerance = 0;
+[xt, ft, et, ot, strict] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
+assert_checktrue(size(strict, "*") >= size(found, "*"));
+// fmincon's problem structure: the same multi-start.
+problem = struct("objective", wells, "x0", [1.5; 1.5], "lb", lb, "ub", ub, "nonlcon", halfplane);
+[xs, fs, es, os, fd, rs] = tamrimultistart(problem, struct("NumStarts", 8, "Seed", 2, "Display", "off"));
+assert_checkequal(list(xs, fs, es, os, fd, rs), list(x, fval, exitflag, output, found, sols));
+assert_checkerror("tamrimultistart(struct(""x0"", 1), struct(""NumStarts"", 2))", ..
+                  "tamrimultistart: Wrong value for input argument #1: problem.objective expected.");
+// Feasible asks for finite values: a run whose objective is Nan at a
+// point within the bounds is not feasible, nor a solution.
+function f = nan_below_zero(x)
+    if x(1) < 0 then
+        f = %nan;
+    else
+        f = x(1)^2;
+    end
+endfunction
+[xn, fn, en, on, sn, rn] = tamrimultistart(nan_below_zero, 0, [], [], [], [], -2, 2, [], one, ..
+                                           struct("StartPoints", [-1; 1], "Display", "off"));
+assert_checkequal(rows_of(rn, "Feasible"), [%f; %t]);
+assert_checkequal([size(sn, "*"), sn.Starts, on.bestStart], [1, 2, 2]);
+
 // ---- worker sessions: the same runs, errors as the user's ---------------
 ms = struct("NumStarts", 8, "Seed", 2, "Display", "off", "UseParallel", %t, "NumWorkers", 3);
-[xp, fvalp, exitflagp, outputp, solsp] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
+[xp, fvalp, exitflagp, outputp, foundp, solsp] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 assert_checkequal(solsp, sols);
-assert_checkequal(list(xp, fvalp, exitflagp, outputp), list(x, fval, exitflag, output));
+assert_checkequal(list(xp, fvalp, exitflagp, outputp, foundp), list(x, fval, exitflag, output, found));
 ms.NumStarts = [];
 // A function the workers reach must not call another of this session
 // (the workers know only what is saved and the loaded libraries).
@@ -132,10 +181,10 @@ function f = through_library(x)
     f = multistart_bowl(x) + 0.1 * x(1);
 endfunction
 ms = struct("NumStarts", 3, "Seed", 5, "Display", "off", "UseParallel", %f);
-[xl, fl, el, ol, sl] = tamrimultistart(through_library, [1; 1], [], [], [], [], lb, ub, [], [], ms);
+[xl, fl, el, ol, sl, rl] = tamrimultistart(through_library, [1; 1], [], [], [], [], lb, ub, [], [], ms);
 ms.UseParallel = %t;
-[xw, fw, ew, ow, sw] = tamrimultistart(through_library, [1; 1], [], [], [], [], lb, ub, [], [], ms);
-assert_checkequal(list(xw, fw, ew, ow, sw), list(xl, fl, el, ol, sl));
+[xw, fw, ew, ow, sw, rw] = tamrimultistart(through_library, [1; 1], [], [], [], [], lb, ub, [], [], ms);
+assert_checkequal(list(xw, fw, ew, ow, sw, rw), list(xl, fl, el, ol, sl, rl));
 // One defined in this session does not, and the error says what to do.
 function v = session_bowl(x)
     v = x(1)^2 + x(2)^2;
@@ -168,13 +217,13 @@ for task = [1 2 3 5 6]
     tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 end
 assert_checktrue(isfile(folder + "/start-2.journal"));
-[xg, fvalg, exitflagg, outputg, solsg] = tamrimultistart_gather(folder, [1.5; 1.5]);
+[xg, fvalg, exitflagg, outputg, foundg, solsg] = tamrimultistart_gather(folder, [1.5; 1.5]);
 assert_checkequal(outputg.unfinished, 4);
 assert_checktrue(strindex(outputg.message, "Not finished: start 4.") <> []);
 assert_checkequal(rows_of(solsg, "Start"), [1; 2; 3; 5; 6]);
 assert_checkequal(exitflagg, 2);
 here = struct("NumStarts", 6, "Seed", 4, "Display", "off");
-[xh, fvalh, exitflagh, outputh, solsh] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], here);
+[xh, fvalh, exitflagh, outputh, foundh, solsh] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], here);
 for j = 1:5
     i = solsg(j).Start;
     assert_checkequal(solsg(j).X, solsh(i).X);
@@ -185,11 +234,11 @@ end
 // evaluations computed, not served from journals).
 ms.Task = 4;
 tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
-[xg, fvalg, exitflagg, outputg, solsg] = tamrimultistart_gather(folder, [1.5; 1.5]);
-assert_checkequal(list(xg, fvalg, exitflagg, outputg, solsg), list(xh, fvalh, exitflagh, outputh, solsh));
+[xg, fvalg, exitflagg, outputg, foundg, solsg] = tamrimultistart_gather(folder, [1.5; 1.5]);
+assert_checkequal(list(xg, fvalg, exitflagg, outputg, foundg, solsg), list(xh, fvalh, exitflagh, outputh, foundh, solsh));
 // A task run again finds its journal: nothing computed but the start, which checks the journal.
 ms.Task = 2;
-[x2, f2, e2, o2, s2] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
+[x2, f2, e2, o2, found2, s2] = tamrimultistart(wells, [1.5; 1.5], [], [], [], [], lb, ub, halfplane, [], ms);
 assert_checkequal(s2.Output.computedCount, 1);
 assert_checkequal(s2.X, solsh(2).X);
 // A task of another problem in this folder is refused before its run
@@ -228,6 +277,12 @@ assert_checkequal(outputg.unfinished, [5; 6]);
 mputl(["tamri-multistart-run 1"; "start 3"], folder + "/start-3.result");
 assert_checkerror("tamrimultistart_gather(folder)", ..
                   "tamrimultistart_gather: " + folder + "/start-3.result: not a whole record.");
+// Starts to gather are starts of the folder: another number is refused,
+// named.
+for w = [0, 7, 2.5]
+    assert_checkerror("tamrimultistart_gather(folder, [1.5; 1.5], w)", ..
+                      msprintf("tamrimultistart_gather: Wrong value for input argument #3: start %s is not one of the 6 starts.", string(w)));
+end
 assert_checkerror("tamrimultistart_gather(TMPDIR + ""/no-such-folder"")", ..
                   "tamrimultistart_gather: " + TMPDIR + "/no-such-folder/starts.txt not found.");
 
@@ -247,6 +302,8 @@ bad = list(..
     list(struct("NumStarts", 2, "Task", 1), "ms.Task needs ms.Folder, where the task leaves its run."), ..
     list(struct("NumStarts", 2, "Task", 3, "Folder", TMPDIR + "/t3"), "ms.Task must be start numbers from 1 to 2 (the starts)."), ..
     list(struct("NumStarts", 2, "Folder", TMPDIR + "/it''s"), "ms.Folder must be a path without quotes, $ or `."), ..
+    list(struct("NumStarts", 1e12), "ms.NumStarts must be at most 2147483647."), ..
+    list(struct("NumStarts", 2, "XTolerance", -1), "ms.XTolerance must be a real >= 0."), ..
     list(struct("NumStart", 2), "unknown setting ""NumStart"""));
 for i = 1:size(bad)
     ms = bad(i)(1);

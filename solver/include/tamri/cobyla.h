@@ -55,7 +55,7 @@
  * SONAME, and the tests hold the Scilab and Octave packages' copies to
  * it. tamri_version() gives the library's own at run time. */
 #define TAMRI_VERSION_MAJOR 0
-#define TAMRI_VERSION_MINOR 2
+#define TAMRI_VERSION_MINOR 3
 #define TAMRI_VERSION_PATCH 0
 
 /* The library's entry points: exported from the shared library while it
@@ -160,6 +160,9 @@ typedef enum cobyla_result {
     /* "The time limit was reached": the run's wall-clock time reached
      * its limit after an evaluation. */
     COBYLA_TIME_LIMIT = 7,
+    /* "The iteration limit was reached": the method made as many
+     * iterations as it was allowed (tamri::solve_options::max_iterations). */
+    COBYLA_ITERATION_LIMIT = 8,
     /* Verdicts of the C++ problem layer on a run that the method ended
      * normally, when its end shows that the point is not known to be a
      * minimum, or is as good as the values allow. */
@@ -228,6 +231,8 @@ static inline const char *cobyla_result_text(int code)
         return "A feasible point reached the target value of the objective";
     case COBYLA_TIME_LIMIT:
         return "The time limit was reached";
+    case COBYLA_ITERATION_LIMIT:
+        return "The iteration limit was reached";
     case COBYLA_EDGE_UNRESOLVED:
         return "The point is held at the edge of the region where the functions fail, not known to be a minimum there";
     case COBYLA_NOISE_LEVEL:

@@ -77,7 +77,11 @@ COBYLA_API multistart_result multistart(const problem &p,
  * not the others (a run's clock starts with it).
  * An exception from a run (a callable's, a journal's) comes out once the
  * running runs have ended: the one of the lowest start that failed, as in
- * turn; starts after it are not begun. */
+ * turn; starts after it are not begun. With opts.verbosity > 0 the
+ * method's messages reach opts.messages (or stdout) a whole line at a
+ * time, each line after its start's number from 1 ("start 3: ..."), so
+ * that runs on threads do not cut into each other's lines. A start of
+ * another size than the problem's is refused as such. */
 template <class Evaluate>
 multistart_result multistart(const problem &p, const std::vector<std::vector<double>> &starts,
                              Evaluate &&evaluate, const solve_options &opts = solve_options(),
@@ -105,12 +109,14 @@ multistart_result multistart(const problem &p, const std::vector<std::vector<dou
 struct gathered_run {
     int start = 0;               // from 1
     std::vector<double> x0;
-    /* message: exit_message(exitflag); code, final_radius, seconds and
-     * lambda are not recorded (a record holds the four outputs of the
-     * interpreters' runs, whose multi-start solutions, like MultiStart's,
-     * carry no multipliers): lambda's vectors are empty, final_radius is
-     * NaN, and code and seconds keep their defaults (0), which the run's
-     * full_report() and brief_report() show as they are. */
+    /* message: exit_message(exitflag); code, final_radius, step_size,
+     * best_feasible, seconds and lambda are not recorded (a record holds
+     * the four outputs of the interpreters' runs, whose multi-start
+     * solutions, like MultiStart's, carry no multipliers): lambda's
+     * vectors are empty, final_radius and step_size are NaN,
+     * best_feasible is not found, and code and seconds keep their
+     * defaults (0), which the run's full_report() and brief_report() show
+     * as they are. */
     solution run;
     std::string text;            // the message the front end gave
 };

@@ -126,6 +126,7 @@ using ::COBYLA_BAD_MAX_EVALS;
 using ::COBYLA_BAD_BOUNDS;
 using ::COBYLA_TARGET_REACHED;
 using ::COBYLA_TIME_LIMIT;
+using ::COBYLA_ITERATION_LIMIT;
 
 /* The descriptive text of a result code (tamri/cobyla.h lists them). */
 inline const char *result_text(int code) noexcept
@@ -149,8 +150,9 @@ inline int default_max_evals(int n) noexcept
     return ::tamri_default_max_evals(n);
 }
 
-/* Settings of minimize(); solve_options holds the same radii and limit.
- * The defaults suit variables of order one. */
+/* Settings of minimize(), with the method's own defaults (those of
+ * cobyla()), which suit variables of order one; solve_options holds the
+ * same radii and limit, with tamrimin's defaults. */
 struct options {
     /* First trust-region radius (finite, >= min_radius): about a tenth of
      * the expected distance from the start point to the solution. */
@@ -194,9 +196,9 @@ struct result {
 /* The checks of the method's settings that minimize() and solve() share
  * (solve() applies them to the start as the method sees it, scaled):
  * start not empty and at most INT_MAX coordinates, target_f not NaN,
- * max_seconds > 0, rho_initial finite and >= min_radius, rho_final finite
- * and >= 0, max_evals >= 0, every start coordinate finite and moved by
- * rho_initial. Throws
+ * max_seconds > 0, verbosity 0 to 3, rho_initial finite and >=
+ * min_radius, rho_final finite and >= 0, max_evals >= 0, every start
+ * coordinate finite and moved by rho_initial. Throws
  * std::invalid_argument naming the setting, the rule and the value, e.g.
  * "cobyla: rho_initial must be finite and >= min_radius = 1e-150 (got inf)"
  * or "cobyla: start[1] must be finite (got nan)". */
@@ -218,15 +220,51 @@ struct problem {
     int nonlinear_eq = 0;       // entries of c_eq(x) = 0
 };
 
-/* Settings of solve(). */
+/* The method solve() runs. */
+enum class solver_algorithm : int {
+    /* Linear models on a simplex of n + 1 points (COBYLA): the fewest
+     * evaluations to start with, steady on kinks and noise. */
+    linear = 0,
+    /* Quadratic models interpolating 2n + 1 points, each update the least
+     * change of their curvature, and trust-region SQP steps judged by an
+     * l-infinity merit function: far fewer evaluations on smooth curved
+     * valleys and boundaries, at a higher cost of its own per evaluation
+     * (dense linear algebra of order n^3). */
+    quadratic = 1
+};
+
+/* The evaluation limit that solve_options::max_evals = 0 stands for:
+ * 1000 n, or INT_MAX when that is more (fmincon's default, and
+ * tamrimin's). */
+inline int default_solve_max_evals(int n) noexcept
+{
+    return n > std::numeric_limits<int>::max() / 1000 ? std::numeric_limits<int>::max()
+                                                      : 1000 * n;
+}
+
+/* Settings of solve(). The defaults are tamrimin's, so that a problem
+ * gets the same answer from C++ as from the interpreters' command: a
+ * final radius two decades below tol_con (at a constrained optimum f is
+ * only as accurate as x, to first order), the variables scaled by their
+ * bounds and the values by their sizes at the start, the bounds
+ * honored. minimize() keeps the method's own. */
 struct solve_options {
+    /* The method; every other setting means the same for both. */
+    solver_algorithm algorithm = solver_algorithm::linear;
     /* First and last trust-region radius, as in options (in u = x / s
      * when scaled). */
     double rho_initial = 0.5;
-    double rho_final = 1e-6;
-    /* Limit on the number of evaluations, as in options (0: the default
-     * for n). */
+    double rho_final = 1e-8;
+    /* Limit on the number of evaluations (>= 1), or 0 for
+     * default_solve_max_evals(n). */
     int max_evals = 0;
+    /* Limit on the method's iterations (>= 1; solution::iterations), the
+     * first simplex being none: once that many were made, the run ends
+     * when the method asks for the next one's point, which is not
+     * evaluated, with EXIT_EVAL_LIMIT (0) and code COBYLA_ITERATION_LIMIT;
+     * a method that ends by itself at its last iteration allowed ends as
+     * without the limit. INT_MAX: none. */
+    int max_iterations = std::numeric_limits<int>::max();
     /* The method's messages, as in options: its level and where they go
      * (empty: stdout). They show the method's own view: the point in u =
      * x / s when scaled, the values it is given; a target or a time limit
@@ -259,7 +297,7 @@ struct solve_options {
      * exceeds ten times max(1, |start_i|) (start held within the bounds
      * when they are honored): bounds that much wider than the start only
      * fence the variable in. */
-    bool scale_by_bounds = false;
+    bool scale_by_bounds = true;
     /* Scale each variable that neither typical_x nor scale_by_bounds
      * scales, and whose start is far from order one (|start_i| nearest a
      * power of two of at least 16 or at most 1/16), by that power of two
@@ -273,7 +311,7 @@ struct solve_options {
      * of two nearest max(1, |value at the first evaluation|). Feasibility
      * (tol_con), the best point and the verdict stay on the raw values,
      * in the user's units. */
-    bool scale_values = false;
+    bool scale_values = true;
     /* Never call the callable outside [lower, upper] (the default): the
      * run starts from start held within the bounds, and the method's own
      * steps stay inside them (the first simplex steps the way that stays
@@ -304,6 +342,11 @@ struct solve_options {
      * run gives journal_error (tamri/journal.hpp); a file that cannot be
      * read or written, std::system_error. */
     std::string journal;
+    /* Estimate the Lagrange multipliers at the end (solution::lambda and
+     * first_order_optimality). false: nothing of them is kept or
+     * computed, lambda's vectors stay empty and first_order_optimality
+     * NaN. */
+    bool estimate_multipliers = true;
 };
 
 /* How a run of solve() ended (the exitflag convention of constrained
@@ -316,6 +359,7 @@ struct solve_options {
  *                                     feasible
  *   COBYLA_TARGET_REACHED       6     target_reached
  *   COBYLA_EVAL_LIMIT           1     eval_limit
+ *   COBYLA_ITERATION_LIMIT      8     eval_limit
  *   COBYLA_TIME_LIMIT           7     time_limit
  *   COBYLA_USER_STOP            3     stopped
  *   COBYLA_NONFINITE_VALUES     4     nonfinite
@@ -331,31 +375,34 @@ struct solve_options {
  * region of failed evaluations, or a radius far below a variable's scale
  * with descent left in the models).
  *
- * So a positive flag is a success, 0 and below are not. A success always
- * comes with solution::usable(). Refused settings are exceptions in both
- * entries, never a code. */
+ * The numbers are fmincon's where it has the same end (-3 is its
+ * ObjectiveLimit); nonfinite takes -5, which it leaves unused. A positive
+ * flag or target_reached is a success, always with solution::usable();
+ * the others are not. Refused settings are exceptions in both entries,
+ * never a code. */
 enum class exit_flag : int {
     converged = 1,          // radius reached rho_final, point feasible
     rounding_feasible = 2,  // rounding errors ended it, point feasible
-    target_reached = 3,     // a feasible point reached target_f
-    eval_limit = 0,         // max_evals evaluations were made
+    eval_limit = 0,         // max_evals evaluations or max_iterations iterations
     stopped = -1,           // a callable asked to stop
     infeasible = -2,        // ended as 1 or 2, no feasible point
+    target_reached = -3,    // a feasible point reached target_f
+    time_limit = -4,        // max_seconds passed
     /* The method's arithmetic overflowed, or no evaluated point had
      * finite values: the solution is the best evaluated point with
      * finite values, if any. */
-    nonfinite = -3,
-    time_limit = -4,        // max_seconds passed
+    nonfinite = -5,
     /* Progress came down to the noise in the values, at a feasible point
      * (solve_options::noise_stop). */
     noise_level = 6,
     /* The last reductions of the radius were forced by failed
-     * evaluations: the point is held at the edge of the region where the
-     * functions fail and is not known to be a minimum there. */
+     * evaluations, or the run ended at the edge of the region where the
+     * functions fail with the objective's model still descending along
+     * it: the point is not known to be a minimum there. */
     edge_unresolved = -6,
-    /* The radius ended far below a variable's scale (its typical_x or
-     * bounds, or its start) while the models still show descent: the
-     * point is not known to be a minimum; give typical_x. */
+    /* The radius ended far below a variable's size (over a thousand
+     * first radii) and a step of a thousandth of it still lowered the
+     * objective: the point is not a minimum; give typical_x. */
     scale_unresolved = -7
 };
 
@@ -432,6 +479,15 @@ struct multipliers {
     std::vector<double> eqnonlin;    // nonlinear_eq, for c_eq(x) = 0
 };
 
+/* An evaluated point that is feasible within tol_con, with its values;
+ * found is false (and x empty, f and violation NaN) when there is none. */
+struct feasible_point {
+    bool found = false;
+    std::vector<double> x;
+    double f = std::numeric_limits<double>::quiet_NaN();
+    double violation = std::numeric_limits<double>::quiet_NaN();
+};
+
 /* Outcome of solve(). */
 struct solution {
     /* An evaluated point, with its own values, and the verdict
@@ -453,8 +509,9 @@ struct solution {
     exit_flag exitflag = EXIT_EVAL_LIMIT;
     const char *message = "";  // exit_message(exitflag), one sentence
     /* cobyla()'s own code, or for the ends the layer makes itself
-     * COBYLA_TARGET_REACHED, COBYLA_TIME_LIMIT, and COBYLA_NONFINITE_RESULT
-     * when the method ended normally at a point without finite values. */
+     * COBYLA_TARGET_REACHED, COBYLA_TIME_LIMIT, COBYLA_ITERATION_LIMIT,
+     * and COBYLA_NONFINITE_RESULT when the method ended normally at a
+     * point without finite values. */
     cobyla_result code = COBYLA_NORMAL_RETURN;
     int evaluations = 0;   // made, including one that asked to stop
     /* Its values are finite and violation <= tol_con. */
@@ -475,6 +532,15 @@ struct solution {
     /* The trust-region radius the method ended with (in u = x / s when
      * scaled): rho_final after a normal end. NaN when nothing ran. */
     double final_radius = std::numeric_limits<double>::quiet_NaN();
+    /* The Euclidean length, in x, of the run's last step: from the best
+     * point before the last evaluation to the point it evaluated
+     * (progress_report::step of that evaluation). 0 after a single
+     * evaluation, NaN after none. */
+    double step_size = std::numeric_limits<double>::quiet_NaN();
+    /* Of the evaluated points feasible within tol_con (finite values),
+     * the one of least objective, the first among equals. x may be
+     * another point: the method's last when it converged there. */
+    feasible_point best_feasible;
     /* The wall-clock time of the call, checks included, in seconds. */
     double seconds = 0.0;
 
@@ -508,11 +574,20 @@ struct solution {
      * vanish (inequalities' >= 0) are chosen by non-negative least
      * squares. As accurate as the models are: to about rho_final in a
      * converged run. All NaN when the run ended before its models were
-     * whole (in its first n + 1 evaluations, or while a vertex that moved
-     * awaited its values). Only the problem's own constraints have
-     * multipliers: the edge of a region of failed evaluations has none,
-     * so at a point held there f's gradient is left partly unexplained. */
+     * whole (in its first n + 1 evaluations); any later end, a limit, a
+     * stop or a time limit included, has them. Only the problem's own
+     * constraints have multipliers: the edge of a region of failed
+     * evaluations has none, so at a point held there f's gradient is left
+     * partly unexplained. Empty vectors when
+     * solve_options::estimate_multipliers is false. */
     multipliers lambda;
+    /* The first-order optimality measure at x: the infinity norm of the
+     * Lagrangian's gradient estimated from the same models, f's gradient
+     * less the multipliers times the constraints' gradients (the bounds'
+     * and linear rows' exact). Small at a KKT point, to about the models'
+     * accuracy; across a fixed variable's bounds, whose slope is unknown,
+     * it counts nothing. NaN when lambda is NaN or not estimated. */
+    double first_order_optimality = std::numeric_limits<double>::quiet_NaN();
 };
 
 /* One sentence for each exit flag. */
@@ -525,6 +600,10 @@ inline const char *exit_message(exit_flag flag) noexcept
 /* The sentence of EXIT_NONFINITE when no evaluated point had finite
  * values. */
 COBYLA_API const char *no_finite_point_message() noexcept;
+
+/* The sentence of EXIT_EVAL_LIMIT when max_iterations ended the run
+ * (code COBYLA_ITERATION_LIMIT). */
+COBYLA_API const char *iteration_limit_message() noexcept;
 
 /* Every check solve() makes before its first evaluation: the problem's
  * shape and values, tol_con finite and >= 0, typical_x, and

@@ -1,0 +1,251 @@
+// The option table as both interpreters read it: the spellings, the
+// names ignored, the nearest name, each option's values and the wording
+// of each refusal in each dialect.
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "call.h"
+#include "tamrimin_texts.h"
+
+namespace {
+
+const fe::dialect &octave = fe::octave_dialect();
+const fe::dialect &scilab = fe::scilab_dialect();
+
+fe::request read(call &c, std::vector<std::pair<std::string, fe::value_view>> fields,
+                 const fe::dialect &d)
+{
+    return fe::read_tamrimin(c.with_options(call::structure(std::move(fields))), d, false);
+}
+
+TEST(Options, DefaultsWhenNoneAreGiven)
+{
+    call c;
+    const fe::request r = fe::read_tamrimin(c.with_options(c.empty()), octave, false);
+    EXPECT_EQ(r.display, fe::display_level::notify);
+    EXPECT_EQ(r.opts.max_evals, 2000);
+    EXPECT_EQ(r.opts.rho_final, 1e-8);
+    EXPECT_EQ(r.opts.rho_initial, 0.5);
+    EXPECT_FALSE(r.radius_given);
+    EXPECT_EQ(r.opts.tol_con, 1e-6);
+    EXPECT_TRUE(std::isinf(r.opts.target_f) && r.opts.target_f < 0);
+    EXPECT_TRUE(r.opts.scale_by_bounds && r.opts.scale_values && r.opts.honor_bounds);
+    EXPECT_FALSE(r.opts.check_values);
+    EXPECT_TRUE(r.opts.journal.empty());
+}
+
+TEST(Options, ValuesReachTheSolverSettings)
+{
+    call c;
+    const fe::request r =
+        read(c,
+             {{"Display", c.text("iter-detailed")},
+              {"MaxFunctionEvaluations", c.text(" 30 * numberOfVariables ")},
+              {"StepTolerance", c.number(1e-6)},
+              {"InitTrustRegionRadius", c.number(2)},
+              {"ConstraintTolerance", c.number(0)},
+              {"ObjectiveLimit", c.number(-5)},
+              {"TypicalX", c.column({4, 8})},
+              {"ScaleProblem", call::boolean(false)},
+              {"HonorBounds", call::boolean(false)},
+              {"FunValCheck", c.text("on")},
+              {"Journal", c.text("run.journal")},
+              {"OutputFcn", call::cell({c.function("a"), c.function("b")})},
+              {"PlotFcn", c.function("p")},
+              {"TolX", c.empty()}},  // [] is not set, so no clash with StepTolerance
+             octave);
+    EXPECT_EQ(r.display, fe::display_level::iter);
+    EXPECT_EQ(r.opts.max_evals, 60);
+    EXPECT_EQ(r.opts.rho_final, 1e-6);
+    EXPECT_EQ(r.opts.rho_initial, 2);
+    EXPECT_TRUE(r.radius_given);
+    EXPECT_EQ(r.opts.tol_con, 0);
+    EXPECT_EQ(r.opts.target_f, -5);
+    EXPECT_EQ(r.opts.typical_x, (std::vector<double>{4, 8}));
+    EXPECT_FALSE(r.opts.scale_by_bounds || r.opts.scale_values || r.opts.honor_bounds);
+    EXPECT_TRUE(r.opts.check_values);
+    EXPECT_EQ(r.opts.journal, "run.journal");
+    EXPECT_EQ(r.output_fcns.size(), 2u);
+    EXPECT_EQ(r.plot_fcns.size(), 1u);
+}
+
+TEST(Options, EvaluationLimitsBeyondThirtyTwoBitsMeanNoLimit)
+{
+    call c;
+    EXPECT_EQ(read(c, {{"MaxFunEvals", c.number(HUGE_VAL)}}, octave).opts.max_evals, INT_MAX);
+    EXPECT_EQ(read(c, {{"MaxFunEvals", c.number(1e12)}}, scilab).opts.max_evals, INT_MAX);
+}
+
+TEST(Options, NamesInAnyCaseInOctaveOnly)
+{
+    call c;
+    EXPECT_EQ(read(c, {{"tolx", c.number(1e-3)}}, octave).opts.rho_final, 1e-3);
+    EXPECT_EQ(read(c, {{"display", c.text("OFF")}}, octave).display, fe::display_level::off);
+    EXPECT_EQ(refusal_of([&] { read(c, {{"tolx", c.number(1e-3)}}, scilab); }).substr(0, 64),
+              "Wrong value for input argument #10: unknown option \"tolx\": did y");
+    EXPECT_NE(refusal_of([&] { read(c, {{"Display", c.text("OFF")}}, scilab); }), "");
+}
+
+TEST(Options, IgnoredNamesAreRecordedAndNamedByDisplayIter)
+{
+    call c;
+    const fe::request r = read(
+        c, {{"Algorithm", c.text("sqp")}, {"GradObj", c.text("on")}, {"Display", c.text("iter")}},
+        octave);
+    EXPECT_EQ(r.ignored, (std::vector<std::string>{"Algorithm", "GradObj"}));
+    EXPECT_EQ(fe::ignored_notice(r, octave),
+              "tamrimin: options this method does not use, ignored: Algorithm, GradObj.\n");
+    fe::request quiet = r;
+    quiet.display = fe::display_level::final;
+    EXPECT_EQ(fe::ignored_notice(quiet, octave), "");
+}
+
+TEST(Options, NearestName)
+{
+    const struct {
+        const char *given;
+        const char *nearest;  // "" for none
+    } cases[] = {
+        {"StepTolerence", "StepTolerance"},
+        {"maxfuneval", "MaxFunEvals"},
+        {"TOLCON", "TolCon"},  // the case is free in the search, in both dialects
+        {"ConstrTol", ""},
+        {"X", ""},  // a third of one letter: nothing is near
+    };
+    for (const auto &k : cases) {
+        const std::string expected =
+            *k.nearest ? std::string(": did you mean ") + k.nearest + "?" : "";
+        EXPECT_EQ(fe::nearest_option(k.given, octave), expected) << k.given;
+        const std::string quoted =
+            *k.nearest ? std::string(": did you mean \"") + k.nearest + "\"?" : "";
+        EXPECT_EQ(fe::nearest_option(k.given, scilab), quoted) << k.given;
+    }
+}
+
+// Each refusal in Octave's words and in Scilab's.
+TEST(Options, RefusalsInEachDialect)
+{
+    call c;
+    const struct {
+        const char *name;
+        std::function<fe::value_view()> value;
+        const char *octave;
+        const char *scilab;
+    } cases[] = {
+        {"Display", [] { return call::text("loud"); },
+         "options.Display must be \"off\", \"none\", \"notify\", \"final\" or \"iter\" (or "
+         "\"notify-detailed\", \"final-detailed\", \"iter-detailed\")",
+         "Wrong value for input argument #10: options.Display must be \"off\", \"none\", "
+         "\"notify\", \"final\" or \"iter\" (or \"notify-detailed\", \"final-detailed\", "
+         "\"iter-detailed\")."},
+        {"FunValCheck", [&] { return c.number(1); }, "options.FunValCheck must be \"off\", \"on\"",
+         "Wrong value for input argument #10: options.FunValCheck must be \"on\" or \"off\"."},
+        {"MaxFunEvals", [&] { return c.number(2.5); },
+         "options.MaxFunEvals must be a positive integer, Inf or \"N*numberOfVariables\"",
+         "Wrong value for input argument #10: options.MaxFunEvals must be a positive integer, "
+         "%inf or \"N*numberofvariables\"."},
+        {"MaxFunEvals", [] { return call::text("lots"); },
+         "options.MaxFunEvals must be a positive integer, Inf or \"N*numberOfVariables\"",
+         nullptr},
+        {"StepTolerance", [&] { return c.number(0); },
+         "options.StepTolerance must be a finite real >= 1e-150 (no smaller trust-region radius "
+         "can be reached)",
+         nullptr},
+        {"InitTrustRegionRadius", [&] { return c.number(NAN); },
+         "options.InitTrustRegionRadius must be a finite real >= 1e-150 (no smaller trust-region "
+         "radius can be reached)",
+         nullptr},
+        {"TolCon", [&] { return c.number(-1); }, "options.TolCon must be a finite real >= 0",
+         "Wrong value for input argument #10: options.TolCon must be a finite real >= 0."},
+        {"ObjectiveLimit", [&] { return c.number(HUGE_VAL); },
+         "options.ObjectiveLimit must be a real or -Inf",
+         "Wrong value for input argument #10: options.ObjectiveLimit must be a real or -%inf."},
+        {"TypicalX", [&] { return c.column({1, 0}); },
+         "options.TypicalX must be [] or 2 finite nonzero reals", nullptr},
+        {"TypicalX", [&] { return c.number(1); },
+         "options.TypicalX must be [] or 2 finite nonzero reals", nullptr},
+        {"ScaleProblem", [] { return call::text("all"); },
+         "options.ScaleProblem must be \"none\", \"bounds\", \"obj-and-constr\"",
+         "Wrong value for input argument #10: options.ScaleProblem must be \"none\", \"bounds\" "
+         "or \"obj-and-constr\"."},
+        {"AlwaysHonorConstraints", [] { return call::text("all"); },
+         "options.AlwaysHonorConstraints must be \"none\", \"bounds\"",
+         "Wrong value for input argument #10: options.AlwaysHonorConstraints must be \"bounds\" "
+         "or \"none\"."},
+        {"HonorBounds", [] { return call::text("bounds"); },
+         "options.HonorBounds must be true or false",
+         "Wrong value for input argument #10: options.HonorBounds must be %t or %f."},
+        {"Journal", [] { return call::text(""); },
+         "options.Journal must be the path of a file (a string that is not empty)", nullptr},
+        {"OutputFcn", [&] { return call::cell({c.function("f"), c.number(1)}); },
+         "options.OutputFcn must be a function handle or a cell array of function handles",
+         "Wrong value for input argument #10: options.OutputFcn must be a function or a list of "
+         "functions."},
+        {"OutputFcn", [&] { return c.function("silent", 0); },
+         "options.OutputFcn silent returns nothing: a stop value expected, as in stop = f (x, "
+         "optimValues, state)",
+         nullptr},
+    };
+    for (const auto &k : cases) {
+        EXPECT_EQ(refusal_of([&] { read(c, {{k.name, k.value()}}, octave); }), k.octave) << k.name;
+        if (k.scilab != nullptr) {
+            EXPECT_EQ(refusal_of([&] { read(c, {{k.name, k.value()}}, scilab); }), k.scilab)
+                << k.name;
+        }
+    }
+}
+
+TEST(Options, BothNamesOfOneOptionAreAContradiction)
+{
+    call c;
+    EXPECT_EQ(refusal_of([&] {
+                  read(c, {{"TolX", c.number(1e-8)}, {"StepTolerance", c.number(1e-8)}}, octave);
+              }),
+              "options.TolX and options.StepTolerance are the same option, set twice");
+    // In either order, naming the older first.
+    EXPECT_EQ(refusal_of([&] {
+                  read(c, {{"PlotFcn", c.function("p")}, {"PlotFcns", c.function("q")}}, scilab);
+              }),
+              "Wrong value for input argument #10: options.PlotFcns and options.PlotFcn are the "
+              "same option, set twice.");
+}
+
+TEST(Options, UnknownNameListsTheKnownOnes)
+{
+    call c;
+    const std::string said = refusal_of([&] { read(c, {{"Bogus", c.number(1)}}, octave); });
+    EXPECT_EQ(said.rfind("options.Bogus is not an option of tamrimin (known: Display, FunValCheck", 0),
+              0u);
+    EXPECT_NE(said.find("Journal, MaxFunctionEvaluations"), std::string::npos);
+    EXPECT_NE(said.find("ProjectionCGAbsTolerance)"), std::string::npos);
+}
+
+TEST(Options, OptionsThatAreNotOneStructAreRefused)
+{
+    call c;
+    EXPECT_EQ(refusal_of([&] { fe::read_tamrimin(c.with_options(c.number(5)), octave, false); }),
+              "OPTIONS must be a struct from optimset, or []");
+    EXPECT_EQ(refusal_of([&] { fe::read_tamrimin(c.with_options(c.number(5)), scilab, false); }),
+              "Wrong type for input argument #10: A struct (from optimset) expected.");
+}
+
+TEST(Options, DefaultsForOptimsetAvoidNamesThatExtendAnother)
+{
+    std::vector<std::string> names;
+    for (const fe::option_default &o : fe::option_defaults(true))
+        names.push_back(o.name);
+    const auto has = [&](const char *n) {
+        return std::find(names.begin(), names.end(), n) != names.end();
+    };
+    EXPECT_TRUE(has("Display") && has("StepTolerance") && has("MaxIter") && has("Algorithm"));
+    // PlotFcn is the beginning of PlotFcns, TolCon of TolConSQP, MaxIter
+    // of MaxIterations: optimset could not tell them apart.
+    EXPECT_FALSE(has("PlotFcn") || has("TolConSQP") || has("MaxIterations"));
+    EXPECT_EQ(fe::option_defaults(false).size(), 13u);
+}
+
+}  // namespace
