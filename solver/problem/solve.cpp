@@ -337,9 +337,11 @@ int verdict_code(const run_evidence &evidence)
  * of that magnitude either way. A feasible point lower by more than a
  * rounding makes the verdict its own (the caller sees that the best point
  * is a probe). Returns the evaluations made, at most `left`. */
-int probe_scale(problem_run &run, const std::vector<double> &last_u, int left, bool &lower)
+int probe_scale(problem_run &run, const std::vector<double> &last_u, int left, bool &lower,
+                bool &stopped)
 {
     lower = false;
+    stopped = false;
     const int n = run.layout->n;
     const solve_options &opts = *run.opts;
     int widest = -1;
@@ -365,10 +367,12 @@ int probe_scale(problem_run &run, const std::vector<double> &last_u, int left, b
     for (const double sign : {1.0, -1.0}) {
         u[k] = last_u[k] + sign * move;
         double f = 0.0;
-        const bool stop = run.at(u.data(), f, con.data());
-        if (stop)
-            break;
+        // A call that asks to stop was made all the same: it counts, and
+        // ends the run as a stop.
+        stopped = run.at(u.data(), f, con.data());
         ++made;
+        if (stopped)
+            break;
         const double *r = run.record(static_cast<std::size_t>(run.completed) - 1);
         if (std::isfinite(r[n]) && r[n + 1] <= opts.tol_con &&
             r[n] < f0 - 1e-6 * std::fmax(1.0, std::fabs(f0))) {
@@ -471,9 +475,11 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         code = verdict_code(evidence);
     if (code == COBYLA_NORMAL_RETURN) {
         const int left = limit - evaluations;
-        bool lower = false;
-        evaluations += probe_scale(run, u, left, lower);
-        if (lower)
+        bool lower = false, stopped = false;
+        evaluations += probe_scale(run, u, left, lower, stopped);
+        if (stopped)
+            code = COBYLA_USER_STOP;
+        else if (lower)
             code = COBYLA_SCALE_UNRESOLVED;
     }
 
