@@ -22,7 +22,7 @@ std::string nonfinite_value_refusal(const tamri::nonfinite_value_error &e)
 std::string run_message(const tamri::solution &s)
 {
     std::string text = s.message;
-    if (s.nonfinite > 0 && tamri::to_int(s.exitflag) > 0)
+    if (s.nonfinite > 0 && ended_well(s))
         text += " " + std::to_string(s.nonfinite) +
                 (s.nonfinite == 1 ? " evaluation" : " evaluations") +
                 " failed (NaN, infinite or complex values; output.nonfiniteCount) and were"

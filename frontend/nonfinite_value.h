@@ -17,6 +17,13 @@ std::string nonfinite_value_refusal(const tamri::nonfinite_value_error &e);
 // but met failed evaluations, how many there were.
 std::string run_message(const tamri::solution &s);
 
+// A run that ended as it should: converged, or at a feasible point that
+// reached ObjectiveLimit (whose flag is negative, as in fmincon).
+inline bool ended_well(const tamri::solution &s)
+{
+    return tamri::to_int(s.exitflag) > 0 || s.exitflag == tamri::exit_flag::target_reached;
+}
+
 }  // namespace tamri_frontend
 
 namespace tamri_command = tamri_frontend;

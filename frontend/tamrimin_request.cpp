@@ -25,6 +25,7 @@ const std::vector<option_name> table = {
     {"Display", role::honoured, nullptr},
     {"FunValCheck", role::honoured, nullptr},
     {"MaxFunEvals", role::honoured, nullptr},
+    {"MaxIter", role::honoured, nullptr},
     {"TolX", role::honoured, nullptr},
     {"InitTrustRegionRadius", role::honoured, nullptr},
     {"TolCon", role::honoured, nullptr},
@@ -36,12 +37,11 @@ const std::vector<option_name> table = {
     {"PlotFcns", role::honoured, nullptr},
     {"Journal", role::honoured, nullptr},
     {"MaxFunctionEvaluations", role::newer, "MaxFunEvals"},
+    {"MaxIterations", role::newer, "MaxIter"},
     {"StepTolerance", role::newer, "TolX"},
     {"ConstraintTolerance", role::newer, "TolCon"},
     {"HonorBounds", role::newer, "AlwaysHonorConstraints"},
     {"PlotFcn", role::newer, "PlotFcns"},
-    {"MaxIter", role::ignored, nullptr},
-    {"MaxIterations", role::ignored, nullptr},
     {"TolFun", role::ignored, nullptr},
     {"FunctionTolerance", role::ignored, nullptr},
     {"OptimalityTolerance", role::ignored, nullptr},
@@ -96,6 +96,7 @@ const std::vector<option_default> defaults = {
     {"Display", default_kind::text, 0.0, "notify"},
     {"FunValCheck", default_kind::text, 0.0, "off"},
     {"MaxFunEvals", default_kind::text, 0.0, "1000*numberOfVariables"},
+    {"MaxIter", default_kind::number, HUGE_VAL, nullptr},
     {"OutputFcn", default_kind::empty, 0.0, nullptr},
     {"PlotFcns", default_kind::empty, 0.0, nullptr},
     {"TolX", default_kind::number, 1e-8, nullptr},
@@ -338,8 +339,9 @@ double radius(const value_view &v, const char *name, const dialect &d)
 }
 
 // A positive integer, Inf, or fminsearch's "N*numberOfVariables" (in any
-// case); larger than the method's 32-bit count: no limit.
-int max_evals(const value_view &v, std::size_t n, const char *name, const dialect &d)
+// case); larger than the method's 32-bit count: no limit. Both limits
+// take the string: optimset("fminsearch") writes it for MaxIter too.
+int limit(const value_view &v, std::size_t n, const char *name, const dialect &d, text_id rule)
 {
     double m = std::nan("");
     if (v.kind == value_kind::string) {
@@ -373,7 +375,7 @@ int max_evals(const value_view &v, std::size_t n, const char *name, const dialec
         m = v.data[0];
     }
     if (std::isnan(m) || m < 1 || (m != std::floor(m) && !std::isinf(m)))
-        bad_option(d, name, text_id::rule_max_evals);
+        bad_option(d, name, rule);
     return m >= INT_MAX ? INT_MAX : static_cast<int>(m);
 }
 
@@ -437,7 +439,9 @@ void read_option(const char *name, const char *key, const value_view &v, const d
             bad_option(d, name, text_id::rule_on_off);
         o.check_values = w == 1;
     } else if (k == "MaxFunEvals") {
-        o.max_evals = max_evals(v, r.x0.size(), name, d);
+        o.max_evals = limit(v, r.x0.size(), name, d, text_id::rule_max_evals);
+    } else if (k == "MaxIter") {
+        o.max_iterations = limit(v, r.x0.size(), name, d, text_id::rule_max_iterations);
     } else if (k == "TolX") {
         o.rho_final = radius(v, name, d);
     } else if (k == "InitTrustRegionRadius") {
@@ -567,6 +571,7 @@ void read_options(const value_view &options, const dialect &d, request &r)
     const std::size_t n = r.x0.size();
     const double evals = evaluations_per_variable * static_cast<double>(n);
     o.max_evals = evals >= INT_MAX ? INT_MAX : static_cast<int>(evals);
+    o.max_iterations = INT_MAX;
     o.rho_final = default_rho_final;
     o.rho_initial = default_rho_initial;
     o.tol_con = default_tol_con;
@@ -584,8 +589,11 @@ void read_options(const value_view &options, const dialect &d, request &r)
         return;
     if (options.kind != value_kind::structure || options.numel != 1)
         refuse(d, text_id::options_type);
-    // The honoured options set so far, by their older names.
+    // The honoured options set so far, by their older names, and the
+    // names (the entries) they were set by.
     std::vector<const char *> given;
+    std::vector<const option_name *> given_as;
+    std::vector<const std::string *> given_names;
     for (const auto &field : options.fields) {
         const value_view &v = field.second;
         if (v.numel == 0 && (v.kind == value_kind::real || v.kind == value_kind::integer))
@@ -601,9 +609,14 @@ void read_options(const value_view &options, const dialect &d, request &r)
         // The newer spelling stands for the older one; both set is a
         // contradiction, not a choice.
         const char *key = entry->role == role::newer ? entry->same_as : entry->name;
-        for (const char *set : given) {
-            if (std::strcmp(set, key) != 0)
+        for (std::size_t g = 0; g < given.size(); ++g) {
+            if (std::strcmp(given[g], key) != 0)
                 continue;
+            // One spelling twice (names in any case: TolX and Tolx) is
+            // named as it was set; the two spellings of one option are
+            // named older first.
+            if (given_as[g] == entry)
+                refuse(d, text_id::option_twice, {*given_names[g], field.first});
             const char *newer = "";
             for (const option_name &t : table)
                 if (t.role == role::newer && std::strcmp(t.same_as, key) == 0)
@@ -611,20 +624,85 @@ void read_options(const value_view &options, const dialect &d, request &r)
             refuse(d, text_id::option_twice, {key, newer});
         }
         given.push_back(key);
+        given_as.push_back(entry);
+        given_names.push_back(&field.first);
         read_option(entry->name, key, v, d, r);
     }
 }
 
+namespace {
+
+// A sentence that numbers the long call's arguments (Scilab's), said of
+// a problem structure, the one argument: "input argument #7" becomes
+// "input argument #1: problem.lb", "argument #3" "problem.Aineq".
+std::string in_problem_terms(const std::string &sentence)
+{
+    static const char *const field[] = {"objective", "x0", "Aineq", "bineq", "Aeq",
+                                        "beq",       "lb", "ub",    "nonlcon", "options"};
+    const auto field_at = [&](std::size_t at, std::size_t &end) -> const char * {
+        std::size_t k = at;
+        int number = 0;
+        while (k < sentence.size() && std::isdigit(static_cast<unsigned char>(sentence[k])) &&
+               number <= 10)
+            number = number * 10 + (sentence[k++] - '0');
+        end = k;
+        return number >= 1 && number <= 10 ? field[number - 1] : nullptr;
+    };
+    static const std::string both = "input arguments #7 and #8: ";
+    static const std::string one = "input argument #";
+    static const std::string any = "argument #";
+    std::string out;
+    std::size_t i = 0;
+    while (i < sentence.size()) {
+        std::size_t end = 0;
+        const char *f = nullptr;
+        if (sentence.compare(i, both.size(), both) == 0) {
+            out += "input argument #1: problem.lb and problem.ub: ";
+            i += both.size();
+        } else if (sentence.compare(i, one.size(), one) == 0 &&
+                   (f = field_at(i + one.size(), end)) != nullptr && end < sentence.size() &&
+                   sentence[end] == ':') {
+            out += "input argument #1: problem." + std::string(f);
+            i = end;
+        } else if (sentence.compare(i, any.size(), any) == 0 &&
+                   (f = field_at(i + any.size(), end)) != nullptr) {
+            out += "problem." + std::string(f);
+            i = end;
+        } else {
+            out += sentence[i++];
+        }
+    }
+    return out;
+}
+
+request read_arguments(const tamrimin_arguments *args, const dialect &d, bool wants_multipliers);
+
+}  // namespace
+
 request read_tamrimin(const tamrimin_arguments &in, const dialect &d, bool wants_multipliers)
 {
-    (void)wants_multipliers;  // the layer estimates them on every run for now
+    if (!(in.given == 1 && in.values[0].kind == value_kind::structure))
+        return read_arguments(&in, d, wants_multipliers);
+    tamrimin_arguments from_problem;
     try {
-        const tamrimin_arguments *args = &in;
-        tamrimin_arguments from_problem;
-        if (in.given == 1 && in.values[0].kind == value_kind::structure) {
-            from_problem = problem_arguments(in.values[0], d);
-            args = &from_problem;
-        }
+        from_problem = problem_arguments(in.values[0], d);
+    } catch (const std::bad_alloc &) {
+        throw refusal(say(d, text_id::out_of_memory), refusal_kind::run);
+    }
+    try {
+        request r = read_arguments(&from_problem, d, wants_multipliers);
+        r.from_problem = true;
+        return r;
+    } catch (const refusal &e) {
+        throw refusal(in_problem_terms(e.text()), e.kind());
+    }
+}
+
+namespace {
+
+request read_arguments(const tamrimin_arguments *args, const dialect &d, bool wants_multipliers)
+{
+    try {
         // What was not given is [].
         tamrimin_arguments all;
         const tamrimin_arguments &a = [&]() -> const tamrimin_arguments & {
@@ -677,17 +755,24 @@ request read_tamrimin(const tamrimin_arguments &in, const dialect &d, bool wants
             check_exists(nonlcon, d, name_of(d, 8));
         }
         read_options(a.values[9], d, r);
+        // Their estimate costs a least-squares solve at the end: only for
+        // a caller that takes output or lambda.
+        r.opts.estimate_multipliers = wants_multipliers;
         return r;
     } catch (const std::bad_alloc &) {
         throw refusal(say(d, text_id::out_of_memory), refusal_kind::run);
     }
 }
 
+}  // namespace
+
 std::string start_refusal(const request &r, const dialect &d)
 {
     const tamri_command::first_step_words words = {d.argument[1], d.argument[6], d.argument[7],
                                                     d.texts[static_cast<int>(text_id::option_prefix)]};
-    return tamri_command::first_steps_refusal(r.problem, r.opts, r.x0, r.radius_given, words);
+    const std::string refused =
+        tamri_command::first_steps_refusal(r.problem, r.opts, r.x0, r.radius_given, words);
+    return r.from_problem ? in_problem_terms(refused) : refused;
 }
 
 }  // namespace tamri_frontend

@@ -85,7 +85,7 @@ std::string summary(const request &r, const tamri::solution &s, const dialect &d
         text += " (" + std::to_string(s.from_journal) + " from the journal)";
     text += ".\n";
     // After a run that ended well the message says it already.
-    if (s.nonfinite > 0 && tamri::to_int(s.exitflag) <= 0)
+    if (s.nonfinite > 0 && !ended_well(s))
         text += "  " + count_text(s.nonfinite, "evaluation", "evaluations") +
                 " failed (NaN, infinite or complex values; output.nonfiniteCount), kept out of "
                 "the models.\n";
@@ -233,7 +233,6 @@ bool stop_value(const value_view &v, bool plot, const std::string &function_name
 
 std::vector<out_field> output_fields(const request &r, const tamri::solution &s)
 {
-    (void)r;
     using k = field_kind;
     std::vector<out_field> f;
     const auto number = [&](const char *name, double v) {
@@ -254,6 +253,24 @@ std::vector<out_field> output_fields(const request &r, const tamri::solution &s)
     number("journalCount", s.from_journal);
     number("computedCount", s.computed);
     number("nonfiniteCount", s.nonfinite);
+    number("firstorderopt", s.first_order_optimality);
+    number("stepsize", s.step_size);
+    if (s.best_feasible.found) {
+        out_field best{k::structure, "bestfeasible"};
+        out_field x{k::column, "x"};
+        x.column = &s.best_feasible.x;
+        x.shape = r.dims.empty() ? std::vector<std::size_t>{r.rows, r.cols} : r.dims;
+        best.fields.push_back(std::move(x));
+        out_field fval{k::number, "fval"};
+        fval.number = s.best_feasible.f;
+        best.fields.push_back(std::move(fval));
+        out_field violation{k::number, "constrviolation"};
+        violation.number = s.best_feasible.violation;
+        best.fields.push_back(std::move(violation));
+        f.push_back(std::move(best));
+    } else {
+        f.push_back(out_field{k::empty, "bestfeasible"});
+    }
     return f;
 }
 
@@ -284,6 +301,8 @@ std::vector<out_field> optim_values(const progress_values &v)
         x.number = p.second;
         f.push_back(std::move(x));
     }
+    // The models' gradients are only estimated once the run has ended.
+    f.push_back(out_field{k::empty, "firstorderopt"});
     return f;
 }
 

@@ -36,7 +36,7 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 dir="$stage/tamri"
 mkdir -p "$dir/etc" "$dir/lib" "$dir/jar" "$dir/help/en_US" "$dir/demos" \
-         "$dir/tests/unit_tests" "$dir/macros"
+         "$dir/tests/unit_tests" "$dir/tests/one_answer" "$dir/macros"
 sed "s/^ScilabVersion:.*/ScilabVersion: = $scilab/" "$top/DESCRIPTION" >"$dir/DESCRIPTION"
 cp "$top/LICENSE" "$top/loader.sce" "$dir/"
 cp "$top"/etc/tamri.start "$top"/etc/tamri.quit "$top"/etc/tamri.commands "$dir/etc/"
@@ -48,6 +48,8 @@ for page in "$top"/help/en_US/*.xml; do
 done
 cp "$top"/demos/* "$dir/demos/"
 cp "$top"/tests/unit_tests/* "$dir/tests/unit_tests/"
+# The table that one of them shares with the C++ and Octave tests.
+cp "$top"/tests/one_answer/* "$dir/tests/one_answer/"
 for file in "$top"/macros/*.sci "$top"/macros/*.bin "$top"/macros/lib "$top"/macros/names; do
   [ -f "$file" ] && cp "$file" "$dir/macros/"
 done

@@ -81,10 +81,13 @@
 ##
 ## @table @var
 ## @item x
-## the best point evaluated, shaped like @var{x0}: among the points feasible
-## within @code{TolCon} the one of least objective, else the one of least
-## violation (the point an output function was last shown, when it stopped
-## the run).
+## an evaluated point, shaped like @var{x0}: the method's last point when it
+## converged there within @code{TolCon} (exitflag 1 or 2), as accurate as
+## @code{TolX} makes it, which a point evaluated on the way may beat by a
+## violation up to @code{TolCon}; otherwise the best point evaluated: among
+## the points feasible within @code{TolCon} the one of least objective, else
+## the one of least violation (the point an output function was last shown,
+## when it stopped the run).
 ##
 ## @item fval
 ## @var{fun} at @var{x}, as evaluated during the run (no extra call).
@@ -162,6 +165,11 @@
 ## @item MaxFunEvals (MaxFunctionEvaluations)
 ## a positive integer, @code{Inf}, or @qcode{"N*numberOfVariables"}; default
 ## @code{1000*n}.
+## @item MaxIter (MaxIterations)
+## a positive integer, @code{Inf} (default: no limit) or
+## @qcode{"N*numberOfVariables"}: the run ends after
+## that many of the method's iterations (as @code{output.iterations} counts
+## them), exitflag 0.
 ## @item TolX (StepTolerance)
 ## the final trust-region radius, the accuracy wanted in @var{x}, at least
 ## 1e-150; default 1e-8.
@@ -217,8 +225,8 @@
 ## values at the start differ from the journal's, bit for bit. A function
 ## that changed only away from the start cannot be detected: after such a
 ## change remove the journal or name another one.
-## @item MaxIter, TolFun, Algorithm, UseParallel, @dots{}
-## accepted and not used: MaxIter (MaxIterations), TolFun (FunctionTolerance,
+## @item TolFun, Algorithm, UseParallel, @dots{}
+## accepted and not used: TolFun (FunctionTolerance,
 ## OptimalityTolerance), Algorithm, UseParallel, GradObj
 ## (SpecifyObjectiveGradient), GradConstr (SpecifyConstraintGradient),
 ## DerivativeCheck (CheckGradients), Diagnostics, LargeScale, FinDiffType
@@ -230,8 +238,8 @@
 ## SubproblemAlgorithm, TolConSQP, TolPCG, TolProjCG (ProjectionCGTolerance),
 ## TolProjCGAbs (ProjectionCGAbsTolerance).  A method without derivatives has
 ## no gradients, Hessians, finite differences or algorithm to choose, and the
-## run ends on @code{TolX} and @code{MaxFunEvals}, not on a count of
-## iterations or a test on f.  One run is one sequence of evaluations: runs
+## run ends on @code{TolX}, @code{MaxFunEvals} and @code{MaxIter}, not on a
+## test on f.  One run is one sequence of evaluations: runs
 ## from many starts in worker sessions are @code{tamrimultistart}'s
 ## @code{ms.UseParallel}.
 ## @end table

@@ -1,6 +1,7 @@
 // The option table as both interpreters read it: the spellings, the
 // names ignored, the nearest name, each option's values and the wording
 // of each refusal in each dialect.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -28,6 +29,7 @@ TEST(Options, DefaultsWhenNoneAreGiven)
     const fe::request r = fe::read_tamrimin(c.with_options(c.empty()), octave, false);
     EXPECT_EQ(r.display, fe::display_level::notify);
     EXPECT_EQ(r.opts.max_evals, 2000);
+    EXPECT_EQ(r.opts.max_iterations, INT_MAX);
     EXPECT_EQ(r.opts.rho_final, 1e-8);
     EXPECT_EQ(r.opts.rho_initial, 0.5);
     EXPECT_FALSE(r.radius_given);
@@ -45,6 +47,7 @@ TEST(Options, ValuesReachTheSolverSettings)
         read(c,
              {{"Display", c.text("iter-detailed")},
               {"MaxFunctionEvaluations", c.text(" 30 * numberOfVariables ")},
+              {"MaxIterations", c.number(7)},
               {"StepTolerance", c.number(1e-6)},
               {"InitTrustRegionRadius", c.number(2)},
               {"ConstraintTolerance", c.number(0)},
@@ -60,6 +63,7 @@ TEST(Options, ValuesReachTheSolverSettings)
              octave);
     EXPECT_EQ(r.display, fe::display_level::iter);
     EXPECT_EQ(r.opts.max_evals, 60);
+    EXPECT_EQ(r.opts.max_iterations, 7);
     EXPECT_EQ(r.opts.rho_final, 1e-6);
     EXPECT_EQ(r.opts.rho_initial, 2);
     EXPECT_TRUE(r.radius_given);
@@ -73,11 +77,42 @@ TEST(Options, ValuesReachTheSolverSettings)
     EXPECT_EQ(r.plot_fcns.size(), 1u);
 }
 
-TEST(Options, EvaluationLimitsBeyondThirtyTwoBitsMeanNoLimit)
+TEST(Options, LimitsBeyondThirtyTwoBitsMeanNoLimit)
 {
     call c;
     EXPECT_EQ(read(c, {{"MaxFunEvals", c.number(HUGE_VAL)}}, octave).opts.max_evals, INT_MAX);
     EXPECT_EQ(read(c, {{"MaxFunEvals", c.number(1e12)}}, scilab).opts.max_evals, INT_MAX);
+    EXPECT_EQ(read(c, {{"MaxIter", c.number(HUGE_VAL)}}, scilab).opts.max_iterations, INT_MAX);
+    EXPECT_EQ(read(c, {{"MaxIterations", c.number(1e12)}}, octave).opts.max_iterations, INT_MAX);
+    // optimset("fminsearch") writes MaxIter as fminsearch's string.
+    EXPECT_EQ(read(c, {{"MaxIter", c.text("200*numberofvariables")}}, scilab).opts.max_iterations,
+              400);
+}
+
+// The limit as read reaches the layer: Hock and Schittkowski's problem 71
+// stopped after its fifth iteration, without evaluating the sixth's point.
+TEST(Options, MaxIterEndsTheRunAtThatIteration)
+{
+    call c;
+    const fe::request r = fe::read_tamrimin(
+        c.arguments(c.column({1, 5, 5, 1}),
+                    {c.empty(), c.empty(), c.empty(), c.empty(), c.column({1, 1, 1, 1}),
+                     c.column({5, 5, 5, 5}), c.function("nonlcon"),
+                     call::structure({{"MaxIter", c.number(5)}})}),
+        octave, true);
+    tamri::problem p = r.problem;
+    p.nonlinear = 1;
+    p.nonlinear_eq = 1;
+    const tamri::solution s =
+        tamri::solve(p, r.x0, [](const double *x, double &f, double *g, double *g_eq) {
+            f = x[0] * x[3] * (x[0] + x[1] + x[2]) + x[2];
+            g[0] = 25 - x[0] * x[1] * x[2] * x[3];
+            g_eq[0] = x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3] - 40;
+        }, r.opts);
+    EXPECT_EQ(s.exitflag, tamri::EXIT_EVAL_LIMIT);
+    EXPECT_EQ(s.code, tamri::COBYLA_ITERATION_LIMIT);
+    EXPECT_EQ(s.iterations, 5);
+    EXPECT_STREQ(s.message, tamri::iteration_limit_message());
 }
 
 TEST(Options, NamesInAnyCaseInOctaveOnly)
@@ -151,6 +186,12 @@ TEST(Options, RefusalsInEachDialect)
         {"MaxFunEvals", [] { return call::text("lots"); },
          "options.MaxFunEvals must be a positive integer, Inf or \"N*numberOfVariables\"",
          nullptr},
+        {"MaxIter", [&] { return c.number(0); },
+         "options.MaxIter must be a positive integer or Inf",
+         "Wrong value for input argument #10: options.MaxIter must be a positive integer or "
+         "%inf."},
+        {"MaxIterations", [] { return call::text("10"); },
+         "options.MaxIterations must be a positive integer or Inf", nullptr},
         {"StepTolerance", [&] { return c.number(0); },
          "options.StepTolerance must be a finite real >= 1e-150 (no smaller trust-region radius "
          "can be reached)",
@@ -212,6 +253,11 @@ TEST(Options, BothNamesOfOneOptionAreAContradiction)
               }),
               "Wrong value for input argument #10: options.PlotFcns and options.PlotFcn are the "
               "same option, set twice.");
+    // Octave reads names in any case: one name set twice is named as set.
+    EXPECT_EQ(refusal_of([&] {
+                  read(c, {{"TolX", c.number(1e-3)}, {"Tolx", c.number(1e-6)}}, octave);
+              }),
+              "options.TolX and options.Tolx are the same option, set twice");
 }
 
 TEST(Options, UnknownNameListsTheKnownOnes)
@@ -245,7 +291,7 @@ TEST(Options, DefaultsForOptimsetAvoidNamesThatExtendAnother)
     // PlotFcn is the beginning of PlotFcns, TolCon of TolConSQP, MaxIter
     // of MaxIterations: optimset could not tell them apart.
     EXPECT_FALSE(has("PlotFcn") || has("TolConSQP") || has("MaxIterations"));
-    EXPECT_EQ(fe::option_defaults(false).size(), 13u);
+    EXPECT_EQ(fe::option_defaults(false).size(), 14u);
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ TEST(Texts, OutputFields)
         names.push_back(f.name);
     EXPECT_EQ(names, (std::vector<std::string>{"iterations", "funcCount", "constrviolation",
                                                "message", "algorithm", "journalCount",
-                                               "computedCount", "nonfiniteCount"}));
+                                               "computedCount", "nonfiniteCount",
+                                               "firstorderopt", "stepsize", "bestfeasible"}));
     const std::vector<fe::out_field> lambda = fe::lambda_fields(s);
     ASSERT_EQ(lambda.size(), 6u);
     EXPECT_STREQ(lambda[0].name, "lower");

@@ -50,6 +50,7 @@ endfunction
 pairs = {
   "TolX",        "StepTolerance",          1e-9, struct()
   "MaxFunEvals", "MaxFunctionEvaluations", 30,   struct()
+  "MaxIter",     "MaxIterations",          5,    struct()
   "TolCon",      "ConstraintTolerance",    0.5,  struct("MaxFunEvals", 30)
 };
 for k = 1:rows (pairs)
@@ -64,6 +65,12 @@ for k = 1:rows (pairs)
   check (! isequal (by_older, unset), [pairs{k, 1} " taken into account"]);
 endfor
 check (run71 (struct ("MaxFunctionEvaluations", 30)){4} == 30, "MaxFunctionEvaluations");
+## MaxIter ends the run after that many iterations, a limit (exitflag 0);
+## Inf is no limit.
+[x, fval, exitflag, output] = tamrimin (@hs71, [1; 5; 5; 1], [], [], [], [], ones (4, 1), ...
+                                        5 * ones (4, 1), @hs71_con, struct ("MaxIter", 5));
+check (exitflag == 0 && output.iterations == 5, "MaxIter 5");
+check (isequal (run71 (struct ("MaxIter", Inf)), run71 (struct ())), "MaxIter Inf");
 
 ## ObjectiveLimit: the first feasible point at or below it ends the run,
 ## exitflag -3; -Inf is no target.
@@ -105,7 +112,7 @@ check (isempty (lastwarn ()) && isequal (run71 (o), run71 (struct ("TolX", 1e-9)
        "optimset with the newer names");
 o = optimset ("TolCon", 0.5, "MaxIter", 10, "PlotFcns", [], "TolProjCG", 1, "Hessian", "bfgs",
               "RelLineSrchBnd", 1, "MaxFunEvals", 30);
-check (o.TolCon == 0.5 && o.MaxIter == 10 && isequal (run71 (o), run71 (struct ("TolCon", 0.5, "MaxFunEvals", 30))),
+check (o.TolCon == 0.5 && o.MaxIter == 10 && isequal (run71 (o), run71 (struct ("TolCon", 0.5, "MaxIter", 10, "MaxFunEvals", 30))),
        "optimset with names that others extend");
 defaults = fieldnames (tamrimin ("defaults"));
 for k = 1:numel (defaults)
@@ -117,8 +124,7 @@ endfor
 ## Set all at once (as code copied from MATLAB does): the same run as
 ## without them, nothing printed; Display "iter" names them once, before
 ## its table.
-unused = {"MaxIter", "MaxIterations", "TolFun", "FunctionTolerance", ...
-          "OptimalityTolerance", "Algorithm", "UseParallel", ...
+unused = {"TolFun", "FunctionTolerance", "OptimalityTolerance", "Algorithm", "UseParallel", ...
           "GradObj", "SpecifyObjectiveGradient", "GradConstr", ...
           "SpecifyConstraintGradient", "DerivativeCheck", "CheckGradients", ...
           "Diagnostics", "LargeScale", "FinDiffType", "FiniteDifferenceType", ...
@@ -153,6 +159,24 @@ for limit = [Inf 20]
     check (strcmp (same, base), ["Display " pair{1}{1}]);
   endfor
 endfor
+
+## ---- output's optimality, last step and best feasible point -------------
+## At HS71's optimum the Lagrangian's gradient nearly vanishes, the last
+## step is about the final radius, and the best feasible point evaluated
+## is no worse than the answer's objective within TolCon's slack, a point
+## shaped as x0 (a row here); a run cut before any feasible point has none ([]).
+[x, fval, exitflag, output] = tamrimin (@hs71, [1 5 5 1], [], [], [], [], ones (4, 1), ...
+                                        5 * ones (4, 1), @hs71_con);
+check (exitflag == 1 && output.firstorderopt >= 0 && output.firstorderopt < 1e-3,
+       "firstorderopt at the optimum");
+check (output.stepsize >= 0 && output.stepsize < 1e-3, "stepsize at the end");
+b = output.bestfeasible;
+check (isequal (fieldnames (b)', {"x", "fval", "constrviolation"}) && isequal (size (b.x), [1 4])
+       && b.fval == hs71 (b.x) && b.constrviolation <= 1e-6 && abs (b.fval - fval) < 1e-4,
+       "bestfeasible");
+[x, fval, exitflag, output] = tamrimin (@hs71, [1; 5; 5; 1], [], [], [], [], ones (4, 1), ...
+                                        5 * ones (4, 1), @hs71_con, struct ("MaxFunEvals", 1));
+check (isequal (output.bestfeasible, []) && output.stepsize == 0, "nothing feasible after one evaluation");
 
 ## ---- lambda ------------------------------------------------------------------
 ## HS71's multipliers (the bound x1 >= 1, the inequality and the equality

@@ -36,7 +36,8 @@ assert (numel (sols), 8);
 for i = 1:8
   [xi, fi, ei, oi] = tamrimin (wells, sols(i).X0, [], [], [], [], lb, ub, halfplane, quiet);
   assert (isequal (sols(i).X, xi) && isequal (sols(i).Fval, fi) && isequal (sols(i).Exitflag, ei));
-  assert (isequal (sols(i).Output, oi));
+  ## A run's record keeps output's numbers and texts: not bestfeasible.
+  assert (isequal (sols(i).Output, rmfield (oi, "bestfeasible")));
 endfor
 [fmin, k] = min ([sols.Fval]);
 assert (isequal (fval, fmin) && isequal (x, sols(k).X) && output.bestStart == k);

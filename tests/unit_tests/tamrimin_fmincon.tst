@@ -58,6 +58,7 @@ default = run71(struct());
 pairs = list( ..
     list("TolX", "StepTolerance", 1e-9, struct()), ..
     list("MaxFunEvals", "MaxFunctionEvaluations", 30, struct()), ..
+    list("MaxIter", "MaxIterations", 5, struct()), ..
     list("TolCon", "ConstraintTolerance", 0.5, struct("MaxFunEvals", 30)));
 for k = 1:size(pairs)
     older = pairs(k)(1); newer = pairs(k)(2); value = pairs(k)(3);
@@ -71,6 +72,12 @@ for k = 1:size(pairs)
     assert_checkfalse(and(by_older(1) == unset(1)) & by_older(4) == unset(4));
 end
 assert_checkequal(run71(struct("MaxFunctionEvaluations", 30))(4), 30);
+// MaxIter ends the run after that many iterations, a limit (exitflag 0);
+// %inf is no limit.
+[x, fval, exitflag, output] = tamrimin(hs71, x071, [], [], [], [], lb71, ub71, hs71_con, ..
+                                       struct("MaxIter", 5));
+assert_checkequal([exitflag, output.iterations], [0, 5]);
+assert_checkequal(run71(struct("MaxIter", %inf)), default);
 
 // ObjectiveLimit: the first feasible point at or below it ends the run,
 // exitflag -3; -%inf is no target.
@@ -110,11 +117,11 @@ assert_checkequal(run71(struct("ScaleProblem", %t)), run71(struct("ScaleProblem"
 // Set all at once (as code copied from MATLAB does, Algorithm first):
 // the same run as without them, nothing printed; Display "iter" names
 // them once, before its table.
-honoured = ["Display", "FunValCheck", "MaxFunEvals", "TolX", "InitTrustRegionRadius", ..
+honoured = ["Display", "FunValCheck", "MaxFunEvals", "MaxIter", "TolX", "InitTrustRegionRadius", ..
             "TolCon", "ObjectiveLimit", "TypicalX", "ScaleProblem", "AlwaysHonorConstraints", ..
             "OutputFcn", "PlotFcns", "Journal"];
-newer = ["MaxFunctionEvaluations", "StepTolerance", "ConstraintTolerance", "HonorBounds", "PlotFcn"];
-unused = ["MaxIter", "MaxIterations", "TolFun", "FunctionTolerance", "OptimalityTolerance", ..
+newer = ["MaxFunctionEvaluations", "MaxIterations", "StepTolerance", "ConstraintTolerance", "HonorBounds", "PlotFcn"];
+unused = ["TolFun", "FunctionTolerance", "OptimalityTolerance", ..
           "Algorithm", "UseParallel", ..
           "GradObj", "SpecifyObjectiveGradient", "GradConstr", "SpecifyConstraintGradient", ..
           "DerivativeCheck", "CheckGradients", "Diagnostics", "LargeScale", ..
@@ -162,6 +169,26 @@ for limit = ["%inf" "20"]
         assert_checkequal(printed("run71(struct(""Display"", """ + pair(1) + """, ""MaxFunEvals"", " + limit + "));"), base);
     end
 end
+
+// ---- output's optimality, last step and best feasible point ---------------
+// At HS71's optimum the Lagrangian's gradient nearly vanishes, the last
+// step is about the final radius, and the best feasible point evaluated
+// is no worse than the answer's objective within TolCon's slack, a point
+// shaped as x0; a run cut
+// before any feasible point has none ([]).
+[x, fval, exitflag, output] = tamrimin(hs71, x071, [], [], [], [], lb71, ub71, hs71_con);
+assert_checkequal(exitflag, 1);
+assert_checktrue(output.firstorderopt >= 0 & output.firstorderopt < 1e-3);
+assert_checktrue(output.stepsize >= 0 & output.stepsize < 1e-3);
+b = output.bestfeasible;
+assert_checkequal(fieldnames(b)', ["x", "fval", "constrviolation"]);
+assert_checkequal(size(b.x), size(x071));
+assert_checkequal(b.fval, hs71(b.x));
+assert_checktrue(b.constrviolation <= 1e-6 & abs(b.fval - fval) < 1e-4);
+[x, fval, exitflag, output] = tamrimin(hs71, x071, [], [], [], [], lb71, ub71, hs71_con, ..
+                                       struct("MaxFunEvals", 1));
+assert_checkequal(output.bestfeasible, []);
+assert_checkequal(output.stepsize, 0);
 
 // ---- lambda ------------------------------------------------------------------
 // HS71's multipliers (the bound x1 >= 1, the inequality and the

@@ -95,7 +95,8 @@ assert_checkequal(seen(1).v.iteration, 0);
 assert_checkequal(seen(1).v.fval, 1);
 assert_checkequal(seen(1).v.constrviolation, 1);
 assert_checkequal(gsort(fieldnames(seen(1).v), "g", "i"), ..
-                  ["constrviolation"; "funccount"; "fval"; "iteration"; "stepsize"; "trustregionradius"]);
+                  ["constrviolation"; "firstorderopt"; "funccount"; "fval"; "iteration"; "stepsize"; "trustregionradius"]);
+assert_checkequal(seen(1).v.firstorderopt, []);
 for k = 2:output.funcCount
     assert_checkequal(seen(k).v.funccount, k);
     // One iteration per step of the method after the first simplex of

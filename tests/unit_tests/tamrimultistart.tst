@@ -57,6 +57,8 @@ for i = 1:8
     assert_checkequal(sols(i).X, xi);
     assert_checkequal(sols(i).Fval, fi);
     assert_checkequal(sols(i).Exitflag, ei);
+    // A run's record keeps output's numbers and texts: not bestfeasible.
+    oi.bestfeasible = null();
     assert_checkequal(sols(i).Output, oi);
     assert_checkequal(sols(i).Start, i);
     total = total + oi.funcCount;
