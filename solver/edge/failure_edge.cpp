@@ -37,7 +37,7 @@ std::size_t edge_doubles(int n)
 {
     const std::size_t nz = static_cast<std::size_t>(n);
     const std::size_t capacity = 2 * nz + 4;
-    return 2 * capacity * nz + capacity + nz * (nz + 2) + 2 * capacity + nz;
+    return 2 * capacity * nz + capacity + nz * (nz + 2) + 3 * capacity + nz;
 }
 
 void edge_init(failure_edge &e, int n, double *storage)
@@ -115,6 +115,10 @@ double edge_nearest_gap(const failure_edge &e, const double *at)
 
 namespace {
 
+// A chord this many times longer than its brackets' widths gives the
+// edge's direction to a twentieth of a radian.
+constexpr double kSureChord = 20.0;
+
 // A bracket's width across the edge: along `across` (unit) when given,
 // else its whole length. A bracket that grazes the edge is long but
 // narrow across it, and its midpoint is as sure as a short one's.
@@ -162,15 +166,45 @@ bool estimate_halfspace(failure_edge &e, const double *at, double reach, const d
         mid0[i] = 0.5 * (in0[i] + out0[i]);
         a[i] = (out0[i] - in0[i]) / gap_of(e, nearest);
     }
-    // The chords to the other brackets, nearest first, each kept when it
-    // is long beside both brackets' widths (their midpoints' error) and
-    // not nearly in the span of those kept before.
+    // The chords to the other brackets, each kept when it is not nearly
+    // in the span of those kept before. Per slot, its chord's length over
+    // both brackets' widths (their midpoints' error): the chord's angle is
+    // sure to about the inverse.
+    double *quality = used + e.capacity;
+    for (int j = 0; j < e.count; ++j) {
+        if (used[j] != 0.0)
+            continue;
+        const double *in = row(e.inside, n, j), *out = row(e.outside, n, j);
+        double length_sq = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double d = 0.5 * (in[i] + out[i]) - mid0[i];
+            length_sq += d * d;
+        }
+        quality[j] = std::sqrt(length_sq) / (gap0 + width_of(e, j, across));
+    }
+    // The chords within reach that place the edge's direction to a
+    // twentieth, surest first; then, while the direction is still short
+    // of them, those beyond the reach, nearest first (a pole held at the
+    // edge while the radius comes down leaves its surest brackets behind,
+    // and a chord a few radii long on a curved edge tilts less than a
+    // short one); last, any chord within reach longer than twice the
+    // widths.
     int kept = 0;
     while (kept < n - 1) {
         int k = -1;
         for (int j = 0; j < e.count; ++j)
-            if (used[j] == 0.0 && dist[j] <= reach && (k < 0 || dist[j] < dist[k]))
+            if (used[j] == 0.0 && dist[j] <= reach && quality[j] >= kSureChord &&
+                (k < 0 || quality[j] > quality[k]))
                 k = j;
+        if (k < 0)
+            for (int j = 0; j < e.count; ++j)
+                if (used[j] == 0.0 && quality[j] >= kSureChord && (k < 0 || dist[j] < dist[k]))
+                    k = j;
+        if (k < 0)
+            for (int j = 0; j < e.count; ++j)
+                if (used[j] == 0.0 && dist[j] <= reach && quality[j] > 2.0 &&
+                    (k < 0 || quality[j] > quality[k]))
+                    k = j;
         if (k < 0)
             break;
         used[k] = 1.0;
@@ -181,8 +215,6 @@ bool estimate_halfspace(failure_edge &e, const double *at, double reach, const d
             length_sq += chord[i] * chord[i];
         }
         const double length = std::sqrt(length_sq);
-        if (!(length > 2.0 * (gap0 + width_of(e, k, across))))
-            continue;
         for (int q = 0; q < kept; ++q) {
             const double *v = row(basis, n, q);
             double t = 0.0;
@@ -227,6 +259,7 @@ bool estimate_halfspace(failure_edge &e, const double *at, double reach, const d
     for (int i = 0; i < n; ++i)
         offset += a[i] * mid0[i];
     *b = offset;
+    e.chords = kept;
     return gap_of(e, nearest) > 0.0;
 }
 
@@ -238,7 +271,7 @@ bool edge_halfspace(failure_edge &e, const double *at, double reach, double *a, 
     // their widths across the edge that the first estimate found.
     if (!estimate_halfspace(e, at, reach, nullptr, a, b))
         return false;
-    double *across = e.work + static_cast<std::ptrdiff_t>(e.n) * (e.n + 2) + 2 * e.capacity;
+    double *across = e.work + static_cast<std::ptrdiff_t>(e.n) * (e.n + 2) + 3 * e.capacity;
     for (int i = 0; i < e.n; ++i)
         across[i] = a[i];
     return estimate_halfspace(e, at, reach, across, a, b);

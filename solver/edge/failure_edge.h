@@ -22,13 +22,16 @@ struct failure_edge {
     int capacity = 0;  // brackets kept; the oldest gives way
     int count = 0;
     int next = 0;      // the slot the next new bracket takes
+    // Chords that placed the latest half-space's normal (0: the nearest
+    // bracket's own direction alone, a guess).
+    int chords = 0;
     double *inside = nullptr;   // capacity x n: the successful ends
     double *outside = nullptr;  // capacity x n: the failed ends
     // Per slot, 1 once two points of its segment failed: a single failure
     // may be the functions' whim rather than an edge, and only confirmed
     // brackets model the edge.
     double *confirmed = nullptr;
-    double *work = nullptr;     // n * (n + 3) + 2 * capacity
+    double *work = nullptr;     // n * (n + 3) + 3 * capacity
 };
 
 // Doubles of storage for n variables.

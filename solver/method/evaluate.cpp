@@ -175,8 +175,8 @@ next_step evaluation_step(solver_state &s)
     if (s.trial_pending) {
         if (stopped_by_progress(s, true))
             return next_step::finish;
-        return s.tries > 0 && s.edge != nullptr ? edge_trial_success(s)
-                                                 : next_step::trial_acceptance;
+        return (s.tries > 0 || s.edge_guessed) && s.edge != nullptr ? edge_trial_success(s)
+                                                                     : next_step::trial_acceptance;
     }
 
     // A geometry step's vertex enters the simplex only once its point has

@@ -162,9 +162,23 @@ double length(const double *v, int n)
 // tightens the segment's bracket of the edge.
 constexpr int kHalvings = 4;
 
-// Bisections of a bracket after its trial succeeded: to a twentieth of
-// the radius, the edge's accuracy at this radius.
-constexpr int kProbes = 6;
+// Bisections of a bracket after its trial succeeded: to kProbeWidth of
+// the radius, the edge's accuracy at this radius. The normal from chords
+// a radius long between such brackets tilts by about that much, and a
+// step along the edge leaves it by that fraction of its length.
+constexpr int kProbes = 12;
+constexpr double kProbeWidth = 0.002;
+
+// How far inside the model's edge the probes across it lie from a failed
+// step along the edge, in radii, the deeper one when the one before
+// failed too: beyond what the model's tilt and the edge's curvature put
+// the step outside, up to a model that is wrong by some 60 degrees.
+constexpr int kAcrossTries = 3;
+constexpr double kAcrossDepth[kAcrossTries] = {0.1, 0.4, 1.6};
+
+// Brackets within this many radii of the pole place the edge for its
+// step; farther ones, on a curved edge, would tilt it.
+constexpr double kReach = 3.0;
 
 // The next bisection of the trial's bracket, or the held trial back in
 // place for the acceptance.
@@ -172,7 +186,8 @@ next_step probe_or_accept(solver_state &s)
 {
     const int n = s.n, m = s.m;
     const double *pole = simplex_col(s, n);
-    if (s.edge_slot >= 0 && s.probes < kProbes && edge_gap(*s.edge, s.edge_slot) > 0.05 * s.rho) {
+    if (s.edge_slot >= 0 && s.probes < kProbes &&
+        edge_gap(*s.edge, s.edge_slot) > kProbeWidth * s.rho) {
         ++s.probes;
         edge_midpoint(*s.edge, s.edge_slot, s.x);
         hold_point(s, s.x);
@@ -196,6 +211,40 @@ next_step probe_or_accept(solver_state &s)
     return next_step::trial_acceptance;
 }
 
+// A step along the modelled edge failed: the edge bends there or the
+// model tilts, and halving the step would leave the edge by the same
+// angle. A point inside the failed one, across the model's edge (deeper
+// while they fail), brackets the edge about a radius from the pole with
+// the failed point; bisected, that bracket places the edge where chords
+// from the pole's brackets show its direction, and its inner end is the
+// trial's point. s.across counts the probes, and the failed step waits
+// in proj_dist.
+bool try_across(solver_state &s)
+{
+    const int n = s.n;
+    const double *pole = simplex_col(s, n);
+    if (s.across == 0)
+        for (int i = 0; i < n; ++i)
+            s.proj_dist[i] = s.step[i];
+    while (s.across < kAcrossTries) {
+        const double depth = kAcrossDepth[s.across++] * s.rho;
+        for (int i = 0; i < n; ++i)
+            s.lp_work[i] = s.proj_dist[i] - depth * s.edge_normal[i];
+        if (!offset_in_box(s, s.lp_work))
+            continue;
+        for (int i = 0; i < n; ++i) {
+            s.step[i] = s.lp_work[i];
+            s.x[i] = pole[i] + s.step[i];
+        }
+        hold_point(s, s.x);
+        s.tries = 1;
+        s.across_pending = true;
+        predict_trial(s);
+        return true;
+    }
+    return false;
+}
+
 // A trust-region trial failed, with the failure edge learned: its segment
 // from the pole brackets the edge. The first retry is the step the
 // program gives once it knows this bracket (along the edge, when the
@@ -211,7 +260,19 @@ next_step edge_trial_failed(solver_state &s)
         edge_confirm(*s.edge, s.edge_slot);
         return probe_or_accept(s);
     }
-    if (s.edge_slot >= 0) {
+    if (s.across_pending) {
+        // Inside the failed step too: the edge lies further in than the
+        // model puts it, and this point brackets it with the pole. A
+        // deeper probe, or the step itself tried as without the probes.
+        s.across_pending = false;
+        edge_tighten(*s.edge, s.edge_slot, s.x, false);
+        edge_confirm(*s.edge, s.edge_slot);
+        if (try_across(s))
+            return next_step::evaluate;
+        for (int i = 0; i < n; ++i)
+            s.step[i] = s.proj_dist[i];
+        s.tries = 0;
+    } else if (s.edge_slot >= 0) {
         edge_tighten(*s.edge, s.edge_slot, s.x, false);
         edge_confirm(*s.edge, s.edge_slot);
     } else {
@@ -220,6 +281,8 @@ next_step edge_trial_failed(solver_state &s)
         s.edge_slot = edge_add(*s.edge, pole, s.x);
         edge_confirm(*s.edge, s.edge_slot);
     }
+    if (s.tries == 0 && s.across == 0 && try_across(s))
+        return next_step::evaluate;
     ++s.tries;
     if (s.tries == 1) {
         for (int i = 0; i < n; ++i)
@@ -273,9 +336,7 @@ bool edge_near_pole(solver_state &s, double *room)
     const int n = s.n;
     const double *pole = simplex_col(s, n);
     double b = 0.0;
-    // Brackets a few radii away still place the edge; farther ones, on
-    // a curved edge, would tilt it.
-    if (!edge_halfspace(*s.edge, pole, 3.0 * s.rho, s.edge_normal, &b))
+    if (!edge_halfspace(*s.edge, pole, kReach * s.rho, s.edge_normal, &b))
         return false;
     double at = 0.0;
     for (int i = 0; i < n; ++i)
@@ -286,9 +347,44 @@ bool edge_near_pole(solver_state &s, double *room)
     return *room < s.rho;
 }
 
+// How far beyond a trial along a guessed edge the probe for the edge
+// lies, in radii.
+constexpr double kOutwardDepth = 1.0;
+
 next_step edge_trial_success(solver_state &s)
 {
     const int n = s.n, m = s.m;
+    if (s.tries == 0) {
+        // A step along an edge whose normal a lone bracket guessed: the
+        // step tells little of the edge, and a wrong guess keeps the run
+        // from it (or walks it along a direction the edge does not take).
+        // The trial is held while the point beyond it across the guessed
+        // edge is tried, so that a second bracket, about a radius from the
+        // first, places the edge's direction.
+        double *held_x = s.held, *held_step = held_x + n, *held_values = held_step + n;
+        for (int i = 0; i < n; ++i) {
+            held_x[i] = s.x[i];
+            held_step[i] = s.step[i];
+            s.lp_work[i] = s.step[i] + kOutwardDepth * s.rho * s.edge_normal[i];
+        }
+        for (int k = 0; k < m + 2; ++k)
+            held_values[k] = s.cur_values[k];
+        s.edge_guessed = false;
+        if (!offset_in_box(s, s.lp_work)) {
+            s.edge_slot = -1;
+            return next_step::trial_acceptance;
+        }
+        const double *pole = simplex_col(s, n);
+        for (int i = 0; i < n; ++i) {
+            s.step[i] = s.lp_work[i];
+            s.x[i] = pole[i] + s.step[i];
+        }
+        hold_point(s, s.x);
+        s.edge_slot = edge_add(*s.edge, held_x, s.x);
+        s.holding = true;
+        s.tries = 1;
+        return next_step::evaluate;
+    }
     if (!s.edge_in_step && !s.holding) {
         // A try of a run without the edge: the half step narrows its
         // segment's bracket from inside.
@@ -309,6 +405,7 @@ next_step edge_trial_success(solver_state &s)
             held_values[k] = s.cur_values[k];
         s.holding = true;
     }
+    s.across_pending = false;
     if (s.edge_slot >= 0)
         edge_tighten(*s.edge, s.edge_slot, s.x, true);
     return probe_or_accept(s);

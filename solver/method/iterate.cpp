@@ -42,6 +42,8 @@ void set_up(solver_state &s, double rho_initial)
     s.failure_history = 0;
     s.holding = false;
     s.probes = 0;
+    s.across = 0;
+    s.across_pending = false;
     s.noise_level = false;
     s.noise_count = 0;
     // No value is known before the first evaluation: a callback that
@@ -196,6 +198,7 @@ int cobyla_iterate(int n, int m, int /*mp*/, double *x, double rho_initial,
     s.edge = nullptr;
     s.edge_slot = -1;
     s.edge_in_step = false;
+    s.edge_guessed = false;
     s.watch_noise = hooks != nullptr && hooks->evidence != nullptr && hooks->evidence->watch_noise;
     if (s.failed_evaluations && hooks->edge_storage != nullptr) {
         const std::size_t nz = static_cast<std::size_t>(n), mz = static_cast<std::size_t>(m);

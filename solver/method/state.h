@@ -107,12 +107,19 @@ struct solver_state {
     double *held;
     bool holding;
     int probes;
+    // Probes across the edge made for this trial, after its step along
+    // the edge failed (the step is kept in proj_dist meanwhile), and
+    // whether the point being evaluated is one.
+    int across;
+    bool across_pending;
     // The bracket of the trial's segment while its step is being halved
     // (-1: none).
     int edge_slot;
     // The latest trust-region step kept to the learned edge: its failed
-    // tries follow the edge (else those of a run without it).
+    // tries follow the edge (else those of a run without it); and
+    // whether that edge's normal was the guess of a lone bracket.
     bool edge_in_step;
+    bool edge_guessed;
     // Failed tries, not a short step or a poor trial, ended the work at
     // this radius; whether they did so for the latest reductions (bit 0
     // the latest).

@@ -61,6 +61,7 @@ void solve_subproblem(solver_state &s)
 {
     double room = 0.0;
     s.edge_in_step = edge_near_pole(s, &room);
+    s.edge_guessed = s.edge_in_step && s.edge->chords == 0 && s.n > 1;
     if (s.edge_in_step)
         solve_edge_subproblem(s, room);
     else
@@ -201,6 +202,8 @@ next_step trust_region_step(solver_state &s)
     s.edge_slot = -1;
     s.holding = false;
     s.probes = 0;
+    s.across = 0;
+    s.across_pending = false;
 
     double length_sq = 0.0;
     for (int i = 0; i < n; ++i)

@@ -44,15 +44,21 @@ const failure_region regions[] = {
 };
 
 // Whichever function fails there (the objective or a constraint), from
-// several starts: the edge's optimum to 1e-4 with a success, or a verdict
-// that says the point is held at the edge; never "converged" away from
-// the optimum. The point returned always has values.
-TEST(Verdicts, FailureRegionOfAnyShapeEndsAtItsOptimumOrSaysSo)
+// starts on either side of the optimum, one on the edge's far end: the
+// edge's optimum to 1e-4 with a success. The normal of an oblique or
+// curved edge, learned from the brackets, must not tilt the steps off the
+// edge (they then fail or leave it, and the run stalls short of the
+// optimum); a run that does stall says so, never "converged". The point
+// returned always has values.
+TEST(Verdicts, FailureRegionOfAnyShapeEndsAtItsOptimum)
 {
-    const std::vector<std::vector<double>> starts = {{0, 0}, {1.4, -1}, {-1, 0.5}, {0.5, 1.2}};
+    const std::vector<std::vector<double>> starts = {
+        {0, 0}, {1.9, 0}, {1.4, -1}, {-1, -1}, {0.5, 0.3}, {-1, 0.5}, {0.5, 1.2}};
     for (const failure_region &r : regions) {
         for (const bool in_constraint : {false, true}) {
             for (const std::vector<double> &start : starts) {
+                if (r.fails(start.data()))
+                    continue;
                 SCOPED_TRACE(std::string(r.name) + (in_constraint ? ", NaN in c" : ", NaN in f") +
                              ", from (" + std::to_string(start[0]) + ", " +
                              std::to_string(start[1]) + ")");
@@ -75,15 +81,57 @@ TEST(Verdicts, FailureRegionOfAnyShapeEndsAtItsOptimumOrSaysSo)
                 EXPECT_FALSE(r.fails(s.x.data()));
                 ASSERT_TRUE(std::isfinite(s.f));
                 EXPECT_GE(s.f, r.f_optimum - 1e-9);
-                if (s.exitflag == tamri::EXIT_EDGE_UNRESOLVED) {
-                    EXPECT_STRNE(s.message, tamri::exit_message(tamri::EXIT_CONVERGED));
-                    EXPECT_TRUE(s.usable());
-                } else {
-                    EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
-                    EXPECT_NEAR(s.f, r.f_optimum, 1e-4);
-                }
+                EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
+                EXPECT_NEAR(s.f, r.f_optimum, 1e-4);
             }
         }
+    }
+}
+
+// Past the disc's far end (1.9, 0), and in three and five variables with
+// a plane or a sphere for edge: the run ends at the optimum, the same to
+// 1e-6 from any start, rather than where the first brackets' guess of the
+// normal would hold it.
+TEST(Verdicts, EdgeOptimumIsTheSameFromAnyStart)
+{
+    struct edge_case {
+        int n;
+        bool sphere;  // else the plane sum x_i <= n / 2
+        std::vector<std::vector<double>> starts;
+    };
+    const std::vector<edge_case> cases = {
+        {2, true, {{1.9, 0}, {0, 0}, {-1, -1}}},
+        {3, false, {{0, 0, 0}, {-0.5, 0.7, 0.2}, {0.9, -0.9, 0.1}}},
+        {5, true, {{0, 0, 0, 0, 0}, {0.5, -0.5, 0.3, 0.1, -0.8}}},
+    };
+    for (const edge_case &c : cases) {
+        const int n = c.n;
+        auto fails = [&](const double *x) {
+            double sum = 0.0;
+            for (int i = 0; i < n; ++i)
+                sum += c.sphere ? x[i] * x[i] : x[i];
+            return sum > (c.sphere ? (n == 2 ? 4.0 : 1.0 * n) : 0.5 * n);
+        };
+        std::vector<double> fvals;
+        for (const std::vector<double> &start : c.starts) {
+            SCOPED_TRACE("n = " + std::to_string(n) + (c.sphere ? ", sphere" : ", plane") +
+                         ", start " + std::to_string(fvals.size()));
+            const tamri::solution s = tamri::solve(
+                tamri::problem{}, start,
+                [&](const double *x, double &f, double *, double *) {
+                    f = 0.0;
+                    for (int i = 0; i < n; ++i)
+                        f += (1.0 + 0.3 * i) * (x[i] - 2) * (x[i] - 2);
+                    if (fails(x))
+                        f = nan;
+                },
+                front_end_options());
+            EXPECT_EQ(s.exitflag, tamri::EXIT_CONVERGED) << s.message;
+            EXPECT_FALSE(fails(s.x.data()));
+            fvals.push_back(s.f);
+        }
+        for (double f : fvals)
+            EXPECT_NEAR(f, fvals[0], 1e-6 * fvals[0]);
     }
 }
 
@@ -181,13 +229,14 @@ TEST(Verdicts, VariablesOfAnySizeReachTheOptimumOrSaySo)
 }
 
 // A start of order one, or 0, gives no scale: the variables are those of
-// the user, as the published problems' counts rely on.
+// the user, as the published problems' counts rely on. Nor does a small
+// start short of a thousandth: it is more often near 0 than the size.
 TEST(Verdicts, StartsOfOrderOneGiveNoScale)
 {
     const tamri::solve_options o = front_end_options();
     const std::vector<double> scales =
-        tamri::variable_scales(tamri::problem{}, o, {0.0, 4.0, -0.1, 300.0, 1e-3});
-    EXPECT_EQ(scales, (std::vector<double>{1.0, 1.0, 1.0, 256.0, 1.0 / 1024.0}));
+        tamri::variable_scales(tamri::problem{}, o, {0.0, 4.0, -0.1, 300.0, -0.016, 1e-3});
+    EXPECT_EQ(scales, (std::vector<double>{1.0, 1.0, 1.0, 256.0, 1.0, 1.0 / 1024.0}));
 }
 
 }  // namespace
