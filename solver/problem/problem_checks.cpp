@@ -154,13 +154,16 @@ std::vector<double> scale_factors(const problem &p, const solve_options &opts,
         // start does, where it is far from the order one that the default
         // radii suit (a start of 0 says nothing of it; one of 4 or 0.1 is
         // as well served by those radii, and a scale from it costs
-        // evaluations on the published problems).
+        // evaluations on the published problems). A small start is often
+        // just near 0 rather than the variable's size: only one of a
+        // thousandth or less is taken for it (scaled by 1/64, a start of
+        // 0.016 with its optimum at 1.5 crawls there).
         if (opts.scale_by_start && opts.typical_x.empty() && !from_bounds &&
             std::isfinite(start[i]) && start[i] != 0.0) {
             // Beyond the powers of two that scales keep to, the start's
             // size is not one a scale can give.
             const double s = nearest_power_of_two(start[i]);
-            if ((s >= 16.0 || s <= 1.0 / 16.0) && std::fabs(start[i] / s) <= 2.0)
+            if ((s >= 16.0 || s <= 1.0 / 1024.0) && std::fabs(start[i] / s) <= 2.0)
                 scale[i] = s;
         }
         if (scale[i] != 1.0)

@@ -300,7 +300,7 @@ struct solve_options {
     bool scale_by_bounds = true;
     /* Scale each variable that neither typical_x nor scale_by_bounds
      * scales, and whose start is far from order one (|start_i| nearest a
-     * power of two of at least 16 or at most 1/16), by that power of two
+     * power of two of at least 16 or at most 1/1024), by that power of two
      * (start held within the bounds when they are honored). A run whose
      * variable stays over a thousand first radii in size ends with two
      * evaluations more, which tell whether it moved along that variable
