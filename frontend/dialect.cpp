@@ -71,18 +71,12 @@ const char *const octave_texts[] = {
     /* described_numeric */ "a {1}{4}{2} {3} {5}",
     /* described_other */ "a value of type {1}",
     /* after_noise_level */
-    "(exitflag 6): over the last radii fun changed as noise does, not as a smooth function, "
-    "and smaller steps could not tell better points from worse; x is as good as its values "
-    "can tell. optimset (\"NoiseStop\", false) runs on to TolX.",
+    "x is as good as its values can tell; optimset (\"NoiseStop\", false) runs on to TolX.",
     /* after_edge_unresolved */
-    "(exitflag -6): fun or nonlcon fail (NaN, Inf or complex values) just beyond x, and the "
-    "method could not tell whether the objective still descends along that edge. A "
-    "constraint in nonlcon that keeps the run from where they fail, or another x0, may settle "
-    "it.",
+    "fun or nonlcon fail (NaN, Inf or complex values) just beyond x: a constraint in nonlcon "
+    "that keeps the run from where they fail, or another x0, may settle whether x is a minimum.",
     /* after_scale_unresolved */
-    "(exitflag -7): a variable is far larger than the final radius, and a step of a "
-    "thousandth of it still lowered fun: x is not a minimum. Give each variable's size in "
-    "TypicalX and run again.",
+    "Run again from x with optimset (\"TypicalX\", ...) giving each variable's size.",
 };
 
 // Scilab's: arguments by their numbers, in the sentences of Scilab's own
@@ -161,18 +155,12 @@ const char *const scilab_texts[] = {
     /* described_numeric */ "a {1}{2}{6} {5}",
     /* described_other */ "a value of type {1}",
     /* after_noise_level */
-    "(exitflag 6): over the last radii fun changed as noise does, not as a smooth function, "
-    "and smaller steps could not tell better points from worse; x is as good as its values "
-    "can tell. options.NoiseStop = %f runs on to TolX.",
+    "x is as good as its values can tell; options.NoiseStop = %f runs on to TolX.",
     /* after_edge_unresolved */
-    "(exitflag -6): fun or nonlcon fail (%nan, %inf or complex values) just beyond x, and "
-    "the method could not tell whether the objective still descends along that edge. A "
-    "constraint in nonlcon that keeps the run from where they fail, or another x0, may settle "
-    "it.",
+    "fun or nonlcon fail (%nan, %inf or complex values) just beyond x: a constraint in nonlcon "
+    "that keeps the run from where they fail, or another x0, may settle whether x is a minimum.",
     /* after_scale_unresolved */
-    "(exitflag -7): a variable is far larger than the final radius, and a step of a "
-    "thousandth of it still lowered fun: x is not a minimum. Give each variable's size in "
-    "TypicalX and run again.",
+    "Run again from x with options.TypicalX giving each variable's size.",
 };
 
 static_assert(sizeof octave_texts / sizeof *octave_texts == static_cast<int>(text_id::count),

@@ -63,18 +63,17 @@ TEST(Summary, VerdictsThatThePointMayNotBeAMinimumSayWhatToDo)
         {tamri::exit_flag::noise_level, "optimset (\"NoiseStop\", false)",
          "options.NoiseStop = %f"},
         {tamri::exit_flag::edge_unresolved, "(NaN, Inf", "(%nan, %inf"},
-        {tamri::exit_flag::scale_unresolved, "TypicalX", "TypicalX"},
+        {tamri::exit_flag::scale_unresolved, "optimset (\"TypicalX\"", "options.TypicalX"},
     };
     for (const auto &c : cases) {
         const tamri::solution s = ended(c.flag, 0.25);
-        const std::string flag = "(exitflag " + std::to_string(tamri::to_int(c.flag)) + ")";
         r.words = &octave;
         const std::string in_octave = fe::summary(r, s, octave);
-        EXPECT_EQ(in_octave.rfind("tamrimin: How it ended. " + flag, 0), 0u) << in_octave;
+        EXPECT_EQ(in_octave.rfind("tamrimin: How it ended. ", 0), 0u) << in_octave;
         EXPECT_NE(in_octave.find(c.octave_says), std::string::npos) << in_octave;
         r.words = &scilab;
         const std::string in_scilab = fe::verdict(r, s);
-        EXPECT_EQ(in_scilab.rfind("How it ended. " + flag, 0), 0u) << in_scilab;
+        EXPECT_EQ(in_scilab.rfind("How it ended. ", 0), 0u) << in_scilab;
         EXPECT_NE(in_scilab.find(c.scilab_says), std::string::npos) << in_scilab;
     }
     EXPECT_EQ(fe::verdict(r, ended(tamri::exit_flag::converged, 0.25)), "How it ended.");
