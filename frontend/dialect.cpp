@@ -70,6 +70,13 @@ const char *const octave_texts[] = {
     /* option_prefix */ "",
     /* described_numeric */ "a {1}{4}{2} {3} {5}",
     /* described_other */ "a value of type {1}",
+    /* after_noise_level */
+    "x is as good as its values can tell; optimset (\"NoiseStop\", false) runs on to TolX.",
+    /* after_edge_unresolved */
+    "fun or nonlcon fail (NaN, Inf or complex values) just beyond x: a constraint in nonlcon "
+    "that keeps the run from where they fail, or another x0, may settle whether x is a minimum.",
+    /* after_scale_unresolved */
+    "Run again from x with optimset (\"TypicalX\", ...) giving each variable's size.",
     /* rule_max_time */ "a real > 0, or Inf for no limit",
 };
 
@@ -148,6 +155,13 @@ const char *const scilab_texts[] = {
     /* option_prefix */ "Wrong value for input argument #10: ",
     /* described_numeric */ "a {1}{2}{6} {5}",
     /* described_other */ "a value of type {1}",
+    /* after_noise_level */
+    "x is as good as its values can tell; options.NoiseStop = %f runs on to TolX.",
+    /* after_edge_unresolved */
+    "fun or nonlcon fail (%nan, %inf or complex values) just beyond x: a constraint in nonlcon "
+    "that keeps the run from where they fail, or another x0, may settle whether x is a minimum.",
+    /* after_scale_unresolved */
+    "Run again from x with options.TypicalX giving each variable's size.",
     /* rule_max_time */ "a real > 0, or %inf for no limit",
 };
 
@@ -212,6 +226,13 @@ const char *const python_texts[] = {
     /* option_prefix */ "",
     /* described_numeric */ "a {1} {3} array",
     /* described_other */ "a value of type {1}",
+    /* after_noise_level */
+    "x is as good as its values can tell; options={\"NoiseStop\": False} runs on to TolX.",
+    /* after_edge_unresolved */
+    "fun or the constraints fail (nan, inf or complex values) just beyond x: a constraint that "
+    "keeps the run from where they fail, or another x0, may settle whether x is a minimum.",
+    /* after_scale_unresolved */
+    "Run again from x with options={\"TypicalX\": ...} giving each variable's size.",
     /* rule_max_time */ "a real > 0, or math.inf for no limit",
 };
 

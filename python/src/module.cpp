@@ -54,6 +54,9 @@ py::dict defaults()
         case fe::default_kind::text:
             d[o.name] = o.text;
             break;
+        case fe::default_kind::truth:
+            d[o.name] = o.number != 0.0;
+            break;
         }
     }
     return d;
@@ -96,7 +99,7 @@ py::dict run(py::object fun, py::object x0, py::tuple args, py::object a, py::ob
         out["fun"] = s.f;
         out["status"] = tamri::to_int(s.exitflag);
         out["success"] = fe::ended_well(s);
-        out["message"] = fe::verdict(s);
+        out["message"] = fe::verdict(r, s);
         out["nfev"] = s.evaluations;
         out["nit"] = s.iterations;
         out["maxcv"] = s.violation;

@@ -31,12 +31,16 @@ class Result(dict):
 
     x            the point found, shaped like x0
     fun          its objective
-    success      True when the run ended as it should: converged at a
-                 feasible point, or reached ObjectiveLimit there
+    success      True when the run ended as it should: a positive status
+                 (a feasible point), or ObjectiveLimit reached
     status       the exit flag: 1 converged, 2 rounding errors ended it at
-                 a feasible point, 0 an evaluation or iteration limit,
-                 -1 a stop (callback), -2 no feasible point, -3
-                 ObjectiveLimit reached, -4 MaxTime, -5 no finite values
+                 a feasible point, 6 progress came down to the noise in
+                 the values (NoiseStop), 0 an evaluation or iteration
+                 limit, -1 a stop (callback), -2 no feasible point, -3
+                 ObjectiveLimit reached, -4 MaxTime, -5 no finite values,
+                 -6 at the edge of where the functions fail, not known to
+                 be a minimum, -7 a variable's scale unresolved (give
+                 TypicalX)
     message      the verdict, one sentence
     nfev, nit    evaluations and iterations made
     maxcv        the largest constraint violation at x (0: feasible)
