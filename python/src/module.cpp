@@ -6,6 +6,7 @@
 //       -> dict(x, fun, status, success, message, nfev, nit, maxcv,
 //               output, multipliers)
 //   _tamri.defaults() -> dict of the options and their defaults
+//   _tamri.ms_* -> tamri.multistart's rules and records (multistart_records.cpp)
 //
 // Everything else is the front-end library's: the checks, the run, the
 // texts. A refusal is the exception the Python dialect names for it; an
@@ -126,6 +127,9 @@ py::dict run(py::object fun, py::object x0, py::tuple args, py::object a, py::ob
 
 }  // namespace
 
+// tamri.multistart's part (multistart_records.cpp).
+void add_multistart(py::module_ &m);
+
 PYBIND11_MODULE(_tamri, m)
 {
     m.doc() = "The compiled part of tamri: tamri.minimize calls it.";
@@ -134,4 +138,5 @@ PYBIND11_MODULE(_tamri, m)
           py::arg("nonlcon"), py::arg("options"),
           "Runs tamrimin's method on the problem as tamri.minimize hands it over.");
     m.def("defaults", &defaults, "The options tamri.minimize honours, with their defaults.");
+    add_multistart(m);
 }

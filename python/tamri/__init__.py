@@ -23,7 +23,7 @@ import numpy as np
 
 from . import _tamri
 
-__all__ = ["minimize", "Result", "defaults"]
+__all__ = ["minimize", "multistart", "multistart_gather", "Result", "defaults"]
 
 
 class Result(dict):
@@ -331,3 +331,7 @@ def minimize(fun, x0, *, args=(), bounds=None, constraints=(), options=None, cal
     a, b, a_eq, b_eq, nonlcon = _constraints(constraints, n)
     options = _options(options, callback, journal)
     return Result(_tamri.run(fun, x0, args, a, b, a_eq, b_eq, lb, ub, nonlcon, options))
+
+
+# Beside the helpers above, which it uses.
+from ._multistart import multistart, multistart_gather  # noqa: E402
