@@ -70,6 +70,9 @@ const char *const octave_texts[] = {
     /* option_prefix */ "",
     /* described_numeric */ "a {1}{4}{2} {3} {5}",
     /* described_other */ "a value of type {1}",
+    /* rule_algorithm */
+    "\"cobyla\", \"quadratic\" (or fmincon's \"interior-point\", \"sqp\", \"sqp-legacy\", "
+    "\"active-set\", \"trust-region-reflective\", which mean \"cobyla\")",
 };
 
 // Scilab's: arguments by their numbers, in the sentences of Scilab's own
@@ -147,6 +150,9 @@ const char *const scilab_texts[] = {
     /* option_prefix */ "Wrong value for input argument #10: ",
     /* described_numeric */ "a {1}{2}{6} {5}",
     /* described_other */ "a value of type {1}",
+    /* rule_algorithm */
+    "\"cobyla\" or \"quadratic\" (or fmincon's \"interior-point\", \"sqp\", \"sqp-legacy\", "
+    "\"active-set\", \"trust-region-reflective\", which mean \"cobyla\")",
 };
 
 static_assert(sizeof octave_texts / sizeof *octave_texts == static_cast<int>(text_id::count),

@@ -73,6 +73,7 @@ enum class text_id {
     option_prefix,        // before a refusal that names an option the user gave
     described_numeric,    // {1} dims, {2} " complex", {3} type, {4} " sparse", {5} "array" or "matrix", {6} " type" but for double
     described_other,      // {1} type
+    rule_algorithm,       // Algorithm's values
     count                 // how many there are; not a sentence
 };
 

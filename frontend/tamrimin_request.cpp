@@ -36,6 +36,7 @@ const std::vector<option_name> table = {
     {"OutputFcn", role::honoured, nullptr},
     {"PlotFcns", role::honoured, nullptr},
     {"Journal", role::honoured, nullptr},
+    {"Algorithm", role::honoured, nullptr},
     {"MaxFunctionEvaluations", role::newer, "MaxFunEvals"},
     {"MaxIterations", role::newer, "MaxIter"},
     {"StepTolerance", role::newer, "TolX"},
@@ -45,7 +46,6 @@ const std::vector<option_name> table = {
     {"TolFun", role::ignored, nullptr},
     {"FunctionTolerance", role::ignored, nullptr},
     {"OptimalityTolerance", role::ignored, nullptr},
-    {"Algorithm", role::ignored, nullptr},
     {"UseParallel", role::ignored, nullptr},
     {"GradObj", role::ignored, nullptr},
     {"SpecifyObjectiveGradient", role::ignored, nullptr},
@@ -107,6 +107,7 @@ const std::vector<option_default> defaults = {
     {"ScaleProblem", default_kind::text, 0.0, "obj-and-constr"},
     {"AlwaysHonorConstraints", default_kind::text, 0.0, "bounds"},
     {"Journal", default_kind::empty, 0.0, nullptr},
+    {"Algorithm", default_kind::text, 0.0, "cobyla"},
 };
 constexpr double default_rho_final = 1e-8;
 constexpr double default_rho_initial = 0.5;
@@ -491,6 +492,15 @@ void read_option(const char *name, const char *key, const value_view &v, const d
         if (!(v.is_one_string() && !v.strings[0].empty() && v.rows <= 1))
             bad_option(d, name, text_id::rule_journal);
         o.journal = v.strings[0];
+    } else if (k == "Algorithm") {
+        // fmincon's own algorithms all need derivatives: a setting written
+        // for fmincon runs here with the default method.
+        const int w = word_of(v, {"cobyla", "quadratic", "interior-point", "sqp", "sqp-legacy",
+                                  "active-set", "trust-region-reflective"},
+                              d);
+        if (w < 0)
+            bad_option(d, name, text_id::rule_algorithm);
+        o.algorithm = w == 1 ? tamri::solver_algorithm::quadratic : tamri::solver_algorithm::linear;
     } else if (k == "OutputFcn") {
         r.output_fcns = monitors(v, name, d);
         // An output function returns its stop value (as fminsearch asks).
@@ -582,6 +592,7 @@ void read_options(const value_view &options, const dialect &d, request &r)
     o.scale_values = true;
     o.honor_bounds = true;
     o.journal.clear();
+    o.algorithm = tamri::solver_algorithm::linear;
     r.display = display_level::notify;
     r.radius_given = false;
     r.ignored.clear();

@@ -233,7 +233,6 @@ bool stop_value(const value_view &v, bool plot, const std::string &function_name
 
 std::vector<out_field> output_fields(const request &r, const tamri::solution &s)
 {
-    (void)r;
     using k = field_kind;
     std::vector<out_field> f;
     const auto number = [&](const char *name, double v) {
@@ -250,7 +249,9 @@ std::vector<out_field> output_fields(const request &r, const tamri::solution &s)
     number("funcCount", s.evaluations);
     number("constrviolation", s.violation);
     text("message", verdict(s));
-    text("algorithm", "COBYLA: constrained optimization by linear approximations");
+    text("algorithm", r.opts.algorithm == tamri::solver_algorithm::quadratic
+                          ? "quadratic: trust-region SQP on quadratic interpolation models"
+                          : "COBYLA: constrained optimization by linear approximations");
     number("journalCount", s.from_journal);
     number("computedCount", s.computed);
     number("nonfiniteCount", s.nonfinite);
