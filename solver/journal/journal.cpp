@@ -45,13 +45,14 @@ namespace {
 class journal {
 public:
     /* Opens (or creates) the file at path, checks its header against
-     * `expected`, reads its records and drops a damaged last one. */
-    journal(std::string path, const constraint_layout &layout,
-            const journal_format::header &expected)
+     * the one of problem p from start with opts, reads its records and
+     * drops a damaged last one. */
+    journal(std::string path, const problem &p, const constraint_layout &layout,
+            const std::vector<double> &start, const solve_options &opts)
         : path_(std::move(path))
     {
         try {
-            open(layout, expected);
+            open(p, layout, start, opts);
         } catch (...) {
             journal_file::close(file_);
             throw;
@@ -179,7 +180,8 @@ private:
 
     std::size_t values() const noexcept { return 1 + nonlinear_ + nonlinear_eq_; }
 
-    void open(const constraint_layout &layout, const journal_format::header &expected)
+    void open(const problem &p, const constraint_layout &layout, const std::vector<double> &start,
+              const solve_options &opts)
     {
         namespace jf = journal_format;
         n_ = static_cast<std::size_t>(layout.n);
@@ -194,6 +196,9 @@ private:
         if (in_use)
             fail("it is in use by another run");
         const std::vector<unsigned char> bytes = read_all();
+        // A new journal has this library's format; one written in the
+        // older format goes on in it.
+        const jf::header expected = jf::make_header(p, layout, start, opts);
         const std::vector<unsigned char> &want = expected.bytes;
 
         // Shorter than the header and the beginning of it (or empty, or
@@ -208,11 +213,14 @@ private:
             served_end_ = end_;
             return;
         }
-        if (bytes.size() < want.size() || !std::equal(want.begin(), want.end(), bytes.begin())) {
-            const jf::refusal why = jf::header_difference(expected, bytes.data(), bytes.size());
+        const jf::header found =
+            jf::expected_header(p, layout, start, opts, bytes.data(), bytes.size());
+        const std::vector<unsigned char> &its = found.bytes;
+        if (bytes.size() < its.size() || !std::equal(its.begin(), its.end(), bytes.begin())) {
+            const jf::refusal why = jf::header_difference(found, bytes.data(), bytes.size());
             throw journal_error(path_, why.reason, why.difference);
         }
-        read_records(bytes, want.size());
+        read_records(bytes, its.size());
     }
 
     std::size_t record_size(std::uint32_t kind) const noexcept
@@ -393,7 +401,7 @@ solution solve_with_journal(const problem &p, std::vector<double> start,
                             const solve_options &opts)
 {
     const constraint_layout layout = checked_layout(p, start, opts);
-    journal file(opts.journal, layout, journal_format::make_header(p, layout, start, opts));
+    journal file(opts.journal, p, layout, start, opts);
     journaled_evaluate journaled{evaluate, &file, opts.check_values};
     solution out = solve_plain(p, std::move(start), problem_evaluate_ref(journaled), progress, opts);
     out.from_journal = file.from_journal();
@@ -516,7 +524,13 @@ void check_journal(const std::string &path, const problem &p, std::vector<double
         (std::equal(bytes.begin(), bytes.end(), want.begin()) ||
          std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; })))
         return;
-    const jf::refusal why = jf::header_difference(expected, bytes.data(), bytes.size());
+    // One in the older format (a shorter header) that solve() goes on in.
+    const jf::header found = jf::expected_header(p, layout, start, opts, bytes.data(), got);
+    const std::vector<unsigned char> &its = found.bytes;
+    if (found.version != expected.version && got >= its.size() &&
+        std::equal(its.begin(), its.end(), bytes.begin()))
+        return;
+    const jf::refusal why = jf::header_difference(found, bytes.data(), bytes.size());
     throw journal_error(path, why.reason, why.difference);
 }
 
