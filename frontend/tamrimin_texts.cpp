@@ -261,6 +261,7 @@ std::vector<out_field> output_fields(const request &r, const tamri::solution &s)
         out_field best{k::structure, "bestfeasible"};
         out_field x{k::column, "x"};
         x.column = &s.best_feasible.x;
+        x.shape = r.dims.empty() ? std::vector<std::size_t>{r.rows, r.cols} : r.dims;
         best.fields.push_back(std::move(x));
         out_field fval{k::number, "fval"};
         fval.number = s.best_feasible.f;
