@@ -467,14 +467,17 @@ journal_size journal_problem_size(const std::string &path)
     journal_file::close(file);
     check(read, "cannot read it");  // a directory, say
     if (size < sizeof bytes) {
-        // Cut short while it was created: the beginning of a header of
-        // this version, or zeros.
-        unsigned char start[jf::identity_offset];
-        std::memcpy(start, jf::magic, sizeof jf::magic);
-        jf::put_u32(start + sizeof jf::magic, jf::version);
-        const std::size_t known = std::min(size, sizeof start);
-        if (std::equal(bytes, bytes + known, start) ||
-            std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; }))
+        // Cut short while it was created: the beginning of a header of a
+        // version this library reads, or zeros.
+        const std::size_t known = std::min(size, std::size_t(jf::identity_offset));
+        bool beginning = false;
+        for (std::uint32_t v = jf::oldest_version; v <= jf::version; ++v) {
+            unsigned char start[jf::identity_offset];
+            std::memcpy(start, jf::magic, sizeof jf::magic);
+            jf::put_u32(start + sizeof jf::magic, v);
+            beginning = beginning || std::equal(bytes, bytes + known, start);
+        }
+        if (beginning || std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; }))
             return out;
     }
     const std::string wrong_format = jf::format_problem(bytes, size);
@@ -484,6 +487,8 @@ journal_size journal_problem_size(const std::string &path)
         (jf::get_u32(bytes + jf::counts_end - 4) < jf::counts_end + 8 ||
          (!whole.empty() && jf::header_damaged(whole.data(), whole.size()))))
         throw journal_error(path, "its header is damaged");
+    if (size < sizeof bytes)
+        throw journal_error(path, "its header is cut short");
     std::uint32_t counts[3];
     for (int k = 0; k < 3; ++k) {
         counts[k] = jf::get_u32(bytes + jf::identity_offset + 4 * k);

@@ -497,6 +497,8 @@ TEST_F(Journal, AnotherMethodIsRefused)
     jf::put_u64(b + header - 8, jf::checksum(b, header - 8));
     write_file(path, bytes);
     refused_by(quadratic, 0, 1);
+    const tamri::journal_size size = tamri::journal_problem_size(path);
+    EXPECT_TRUE(size.known && size.n == 4 && size.nonlinear == 1 && size.nonlinear_eq == 1);
     tamri::check_journal(path, p, hs71_start, linear);
     const tamri::solution resumed = run(linear);
     EXPECT_EQ(resumed.from_journal, 29);  // the first point is computed again
