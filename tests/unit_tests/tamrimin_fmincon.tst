@@ -119,7 +119,7 @@ assert_checkequal(run71(struct("ScaleProblem", %t)), run71(struct("ScaleProblem"
 // its table. fmincon's algorithms run the default method, silently.
 honoured = ["Display", "FunValCheck", "MaxFunEvals", "MaxIter", "TolX", "InitTrustRegionRadius", ..
             "TolCon", "ObjectiveLimit", "TypicalX", "ScaleProblem", "AlwaysHonorConstraints", ..
-            "OutputFcn", "PlotFcns", "Journal", "Algorithm"];
+            "OutputFcn", "PlotFcns", "Journal", "NoiseStop", "Algorithm"];
 newer = ["MaxFunctionEvaluations", "MaxIterations", "StepTolerance", "ConstraintTolerance", "HonorBounds", "PlotFcn"];
 unused = ["TolFun", "FunctionTolerance", "OptimalityTolerance", ..
           "UseParallel", ..
