@@ -68,9 +68,11 @@ soak: build
 # this machine can build for (scripts/package-all.sh: on Debian 12, 6.1
 # and, in the Debian 13 root, 2024.1), from the toolbox that builder.sce
 # builds in the full product (headless under Xvfb), and beside them the
-# Octave package tamri-<version>.tar.gz (scripts/octave-package.sh).
+# Octave package tamri-<version>.tar.gz (scripts/octave-package.sh) and
+# the Python wheel tamri-<version>-cp3X-...whl (scripts/python-wheel.sh).
 package: deps
 	@./scripts/octave-package.sh dist
+	@./scripts/python-wheel.sh dist
 	@./scripts/package-all.sh dist
 
 # The images of doc/ (scripts/images.sce): the help pages of cobyla and

@@ -78,6 +78,7 @@ enum class text_id {
     after_noise_level,       // exitflag 6
     after_edge_unresolved,   // exitflag -6
     after_scale_unresolved,  // exitflag -7
+    rule_max_time,        // MaxTime (a dialect's own option)
     rule_algorithm,       // Algorithm's values
     count                 // how many there are; not a sentence
 };
@@ -106,10 +107,16 @@ struct dialect {
     // Identifiers of the refusals (Octave); "" where there are none.
     const char *identifier[3];
     const char *const *texts;  // text_id::count of them
+    // Where its messages count entries from: 1 (x0(1)) or 0 (x0[0]).
+    int first_index;
+    // Options that only this interpreter's tamrimin reads, beside the
+    // shared table (tamrimin_request.cpp), null-terminated; null: none.
+    const char *const *own_options;
 };
 
 const dialect &octave_dialect();
 const dialect &scilab_dialect();
+const dialect &python_dialect();
 
 // The sentence `id` with its pieces in place.
 std::string say(const dialect &d, text_id id, std::initializer_list<std::string> pieces = {});

@@ -111,6 +111,13 @@ const std::vector<option_default> defaults = {
     {"NoiseStop", default_kind::truth, 1.0, nullptr},
     {"Algorithm", default_kind::text, 0.0, "cobyla"},
 };
+// Options that some interpreters' tamrimin reads beyond fmincon's names,
+// each where its dialect lists it (dialect::own_options): a wall-clock
+// limit in seconds, as the time limits of other solvers' option sets.
+const std::vector<option_name> own_table = {
+    {"MaxTime", role::honoured, nullptr},
+};
+
 constexpr double default_rho_final = 1e-8;
 constexpr double default_rho_initial = 0.5;
 constexpr double default_tol_con = 1e-6;
@@ -137,17 +144,29 @@ bool same_word(const std::string &a, const char *b, bool any_case)
     return true;
 }
 
-std::string known_names()
+// The dialect's own options (an entry of own_table), or null.
+const option_name *own_option(const char *name)
+{
+    for (const option_name &o : own_table)
+        if (std::strcmp(o.name, name) == 0)
+            return &o;
+    return nullptr;
+}
+
+std::string known_names(const dialect &d)
 {
     std::string s;
     for (const option_name &o : table)
         s += (s.empty() ? "" : ", ") + std::string(o.name);
+    for (const char *const *o = d.own_options; o != nullptr && *o != nullptr; ++o)
+        s += ", " + std::string(*o);
     return s;
 }
 
-std::string index_text(std::size_t k)
+// Entry k (from 0) as the dialect counts entries.
+std::string index_text(const dialect &d, std::size_t k)
 {
-    return std::to_string(k);
+    return std::to_string(k + static_cast<std::size_t>(d.first_index));
 }
 
 [[noreturn]] void refuse(const dialect &d, text_id id, std::initializer_list<std::string> pieces = {},
@@ -271,7 +290,7 @@ void read_bound(const value_view &v, int k, std::size_t n, double refused, const
     for (std::size_t i = 0; i < n; ++i)
         if (std::isnan(v.data[i]) || v.data[i] == refused)
             refuse(d, text_id::bound_value,
-                   {name_of(d, k), number_of(k), index_text(i + 1), number_text(d, v.data[i])});
+                   {name_of(d, k), number_of(k), index_text(d, i), number_text(d, v.data[i])});
     out.assign(v.data, v.data + n);
 }
 
@@ -415,6 +434,9 @@ const option_name *find_option(const std::string &name, const dialect &d)
     for (const option_name &o : table)
         if (same_word(name, o.name, d.names_any_case))
             return &o;
+    for (const char *const *o = d.own_options; o != nullptr && *o != nullptr; ++o)
+        if (same_word(name, *o, d.names_any_case))
+            return own_option(*o);
     return nullptr;
 }
 
@@ -523,6 +545,11 @@ void read_option(const char *name, const char *key, const value_view &v, const d
             silent(v);
     } else if (k == "PlotFcns") {
         r.plot_fcns = monitors(v, name, d);
+    } else if (k == "MaxTime") {
+        // The layer's own rule: > 0, +inf for none.
+        if (!(real_scalar(v) && v.data[0] > 0))
+            bad_option(d, name, text_id::rule_max_time);
+        o.max_seconds = v.data[0];
     }
 }
 
@@ -601,6 +628,7 @@ void read_options(const value_view &options, const dialect &d, request &r)
     o.honor_bounds = true;
     o.noise_stop = true;
     o.journal.clear();
+    o.max_seconds = HUGE_VAL;
     o.algorithm = tamri::solver_algorithm::linear;
     r.display = display_level::notify;
     r.radius_given = false;
@@ -621,7 +649,7 @@ void read_options(const value_view &options, const dialect &d, request &r)
         const option_name *entry = find_option(field.first, d);
         if (entry == nullptr)
             refuse(d, text_id::option_unknown,
-                   {field.first, nearest_option(field.first, d), known_names()});
+                   {field.first, nearest_option(field.first, d), known_names(d)});
         if (entry->role == role::ignored) {
             r.ignored.push_back(entry->name);
             continue;
@@ -749,7 +777,7 @@ request read_arguments(const tamrimin_arguments *args, const dialect &d, bool wa
             refuse(d, text_id::x0_dims, {std::to_string(x0.dims.size())});
         for (std::size_t i = 0; i < x0.numel; ++i)
             if (!std::isfinite(x0.data[i]))
-                refuse(d, text_id::x0_finite, {index_text(i + 1), number_text(d, x0.data[i])});
+                refuse(d, text_id::x0_finite, {index_text(d, i), number_text(d, x0.data[i])});
         if (x0.numel > static_cast<std::size_t>(INT_MAX))
             throw std::bad_alloc();
         r.rows = x0.rows;
@@ -766,7 +794,7 @@ request read_arguments(const tamrimin_arguments *args, const dialect &d, bool wa
             for (std::size_t i = 0; i < n; ++i)
                 if (r.problem.lower[i] > r.problem.upper[i])
                     refuse(d, text_id::bounds_cross,
-                           {index_text(i + 1), number_text(d, r.problem.lower[i]),
+                           {index_text(d, i), number_text(d, r.problem.lower[i]),
                             number_text(d, r.problem.upper[i])});
 
         const value_view &nonlcon = a.values[8];

@@ -258,21 +258,25 @@ std::vector<out_field> output_fields(const request &r, const tamri::solution &s)
         x.number = v;
         f.push_back(std::move(x));
     };
+    const auto count = [&](const char *name, double v) {
+        number(name, v);
+        f.back().whole = true;
+    };
     const auto text = [&](const char *name, std::string v) {
         out_field x{k::text, name};
         x.text = std::move(v);
         f.push_back(std::move(x));
     };
-    number("iterations", s.iterations);
-    number("funcCount", s.evaluations);
+    count("iterations", s.iterations);
+    count("funcCount", s.evaluations);
     number("constrviolation", s.violation);
     text("message", verdict(r, s));
     text("algorithm", r.opts.algorithm == tamri::solver_algorithm::quadratic
                           ? "quadratic: trust-region SQP on quadratic interpolation models"
                           : "COBYLA: constrained optimization by linear approximations");
-    number("journalCount", s.from_journal);
-    number("computedCount", s.computed);
-    number("nonfiniteCount", s.nonfinite);
+    count("journalCount", s.from_journal);
+    count("computedCount", s.computed);
+    count("nonfiniteCount", s.nonfinite);
     number("firstorderopt", s.first_order_optimality);
     number("stepsize", s.step_size);
     if (s.best_feasible.found) {
@@ -319,6 +323,7 @@ std::vector<out_field> optim_values(const progress_values &v)
     for (const auto &p : values) {
         out_field x{k::number, p.first};
         x.number = p.second;
+        x.whole = &p == &values[0] || &p == &values[2];  // funccount, iteration
         f.push_back(std::move(x));
     }
     // The models' gradients are only estimated once the run has ended.

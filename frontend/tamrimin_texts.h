@@ -85,6 +85,7 @@ struct out_field {
     field_kind kind;
     const char *name;
     double number = 0.0;
+    bool whole = false;  // number is a count: an integer where the language has them
     std::string text;
     const std::vector<double> *column = nullptr;  // a column of column->size() values
     // A column that is a point: its values in x0's shape (rows, cols, or

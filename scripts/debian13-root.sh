@@ -49,6 +49,14 @@ info
 slurm-wlm
 munge
 python3
+python3-dev
+pybind11-dev
+python3-numpy
+python3-pytest
+python3-pip
+python3-venv
+python3-setuptools
+python3-wheel
 "
 
 SUITE=trixie

@@ -53,7 +53,7 @@ run_debian13_suite() {
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >build.configure.log 2>&1 ||
       { cat build.configure.log; exit 1; }
     cmake --build build -j "$1" >build.log 2>&1 || { cat build.log; exit 1; }
-    ctest --test-dir build --output-on-failure -j "$1" -L "scilab|toolbox|octave|cluster"
+    ctest --test-dir build --output-on-failure -j "$1" -L "scilab|toolbox|octave|cluster|python"
     status=$?
     for d in build/tests/cluster/evidence-*; do
       [ -d "$d" ] && cp -R "$d" /out/ && echo "kept as $2/${d##*/}"

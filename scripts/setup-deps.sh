@@ -55,7 +55,9 @@ if [ "$target" = all ]; then
   # libclang-rt-14-dev in 13) for the fuzzers, valgrind for the memory
   # checks; mingw-w64 and wine for the Windows build and its tests
   # (scripts/run-tests.sh); python3 for a binding's view of the C entry
-  # (tests/cxx/ctypes_binding_test.py); slurm-wlm and munge for the
+  # (tests/cxx/ctypes_binding_test.py), and for the Python package
+  # (python/, tests/python) its headers, pybind11, numpy, pytest, and pip,
+  # venv, setuptools and wheel for its install test and wheel; slurm-wlm and munge for the
   # cluster test and demo (tests/cluster, make cluster-demo), a
   # single-node Slurm started in a scratch folder, whose services the
   # set-up does not leave running.
@@ -64,7 +66,7 @@ tests:libgtest-dev libgmock-dev libbenchmark-dev pkg-config libxml2-utils info g
 scilab full product:scilab scilab-doc xvfb xauth
 fuzzing and memory checks:clang libclang-rt-dev valgrind
 windows:mingw-w64 wine wine64
-bindings:python3
+bindings:python3 python3-dev pybind11-dev python3-numpy python3-pytest python3-pip python3-venv python3-setuptools python3-wheel
 cluster:slurm-wlm munge"
 fi
 

@@ -316,6 +316,28 @@ TEST(Options, UnknownNameListsTheKnownOnes)
     EXPECT_NE(said.find("ProjectionCGAbsTolerance)"), std::string::npos);
 }
 
+// MaxTime is Python's alone: the other dialects refuse it as unknown, and
+// name it among the known options only where it is one.
+TEST(Options, ADialectsOwnOptionsAreItsAlone)
+{
+    call c;
+    const fe::dialect &python = fe::python_dialect();
+    EXPECT_EQ(read(c, {{"MaxTime", c.number(2.5)}}, python).opts.max_seconds, 2.5);
+    EXPECT_TRUE(std::isinf(read(c, {}, python).opts.max_seconds));
+    EXPECT_EQ(refusal_of([&] { read(c, {{"MaxTime", c.number(0)}}, python); }),
+              "options[\"MaxTime\"] must be a real > 0, or math.inf for no limit");
+    for (const fe::dialect *d : {&octave, &scilab})
+        EXPECT_NE(refusal_of([&] { read(c, {{"MaxTime", c.number(1)}}, *d); }).find("MaxTime"),
+                  std::string::npos);
+    EXPECT_EQ(refusal_of([&] { read(c, {{"MaxTime", c.number(1)}}, octave); }).rfind(
+                  "options.MaxTime is not an option of tamrimin", 0),
+              0u);
+    const std::string known = refusal_of([&] { read(c, {{"Bogus", c.number(1)}}, python); });
+    EXPECT_NE(known.find("ProjectionCGAbsTolerance, MaxTime)"), std::string::npos);
+    EXPECT_EQ(refusal_of([&] { read(c, {{"Bogus", c.number(1)}}, octave); }).find("MaxTime"),
+              std::string::npos);
+}
+
 TEST(Options, OptionsThatAreNotOneStructAreRefused)
 {
     call c;
