@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "dialect.h"
+
 namespace tamri_command {
 
 struct multistart_dialect {
@@ -27,8 +29,9 @@ struct multistart_dialect {
     bool numbers_as_booleans;
     bool names_any_case;
     const char *unknown_setting;
-    // lb(j) > ub(j) (%d: j, twice).
-    const char *bounds_order;
+    // tamrimin's own words, for what both commands refuse alike (the
+    // bounds' order).
+    const tamri_frontend::dialect *command;
     // The gather: its refusals of x0 (%d: the starts' size; %s: starts.txt),
     // of a start number (%s: the number, %d: the starts), and the command
     // that names a file's fault.
@@ -57,7 +60,7 @@ inline const multistart_dialect &scilab_multistart_words()
         false,
         false,
         "unknown setting \"%s\"",
-        "Wrong value for input arguments #7 and #8: lb(%d) exceeds ub(%d)",
+        &tamri_frontend::scilab_dialect(),
         "Wrong size for input argument #2: %d entries expected (the starts').",
         "Wrong value for input argument #2: %s holds the runs of a problem with another x0: "
         "gather with the x0 of the problem that ran there (its script), or give this problem "
@@ -85,7 +88,7 @@ inline const multistart_dialect &octave_multistart_words()
         true,
         true,
         "unknown setting ms.%s",
-        "LB(%d) exceeds UB(%d)",
+        &tamri_frontend::octave_dialect(),
         "X0 must have %d entries (the starts')",
         "%s holds the runs of a problem with another X0: gather with the X0 of the problem "
         "that ran there (its script), or give this problem a folder of its own",

@@ -40,13 +40,6 @@ std::string format(const char *pattern, const std::string &a)
     return out;
 }
 
-std::string format_int(const char *pattern, long long a, long long b)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, static_cast<int>(a), static_cast<int>(b));
-    return text;
-}
-
 [[noreturn]] void bad_setting(const multistart_dialect &words, const std::string &name,
                               const std::string &rule)
 {
@@ -301,10 +294,12 @@ multistart_plan plan_multistart(const value_view &x0, const value_view &lb, cons
                                        words.end);
                     for (std::size_t j = 0; j < n; ++j)
                         if (lower[j] > upper[j])
-                            refuse(words, format_int(words.bounds_order,
-                                                     static_cast<long long>(j + 1),
-                                                     static_cast<long long>(j + 1)) +
-                                              words.end);
+                            refuse(words, tamri_frontend::say(
+                                              *words.command, tamri_frontend::text_id::bounds_cross,
+                                              {std::to_string(j + 1),
+                                               tamri_frontend::number_text(*words.command, lower[j]),
+                                               tamri_frontend::number_text(*words.command,
+                                                                           upper[j])}));
                 }
                 std::vector<std::vector<double>> drawn = tamri::start_points(
                     lower, upper, static_cast<int>(k - 1), static_cast<unsigned long long>(seed));

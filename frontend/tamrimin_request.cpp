@@ -630,15 +630,79 @@ void read_options(const value_view &options, const dialect &d, request &r)
     }
 }
 
+namespace {
+
+// A sentence that numbers the long call's arguments (Scilab's), said of
+// a problem structure, the one argument: "input argument #7" becomes
+// "input argument #1: problem.lb", "argument #3" "problem.Aineq".
+std::string in_problem_terms(const std::string &sentence)
+{
+    static const char *const field[] = {"objective", "x0", "Aineq", "bineq", "Aeq",
+                                        "beq",       "lb", "ub",    "nonlcon", "options"};
+    const auto field_at = [&](std::size_t at, std::size_t &end) -> const char * {
+        std::size_t k = at;
+        int number = 0;
+        while (k < sentence.size() && std::isdigit(static_cast<unsigned char>(sentence[k])) &&
+               number <= 10)
+            number = number * 10 + (sentence[k++] - '0');
+        end = k;
+        return number >= 1 && number <= 10 ? field[number - 1] : nullptr;
+    };
+    static const std::string both = "input arguments #7 and #8: ";
+    static const std::string one = "input argument #";
+    static const std::string any = "argument #";
+    std::string out;
+    std::size_t i = 0;
+    while (i < sentence.size()) {
+        std::size_t end = 0;
+        const char *f = nullptr;
+        if (sentence.compare(i, both.size(), both) == 0) {
+            out += "input argument #1: problem.lb and problem.ub: ";
+            i += both.size();
+        } else if (sentence.compare(i, one.size(), one) == 0 &&
+                   (f = field_at(i + one.size(), end)) != nullptr && end < sentence.size() &&
+                   sentence[end] == ':') {
+            out += "input argument #1: problem." + std::string(f);
+            i = end;
+        } else if (sentence.compare(i, any.size(), any) == 0 &&
+                   (f = field_at(i + any.size(), end)) != nullptr) {
+            out += "problem." + std::string(f);
+            i = end;
+        } else {
+            out += sentence[i++];
+        }
+    }
+    return out;
+}
+
+request read_arguments(const tamrimin_arguments *args, const dialect &d, bool wants_multipliers);
+
+}  // namespace
+
 request read_tamrimin(const tamrimin_arguments &in, const dialect &d, bool wants_multipliers)
 {
+    if (!(in.given == 1 && in.values[0].kind == value_kind::structure))
+        return read_arguments(&in, d, wants_multipliers);
+    tamrimin_arguments from_problem;
     try {
-        const tamrimin_arguments *args = &in;
-        tamrimin_arguments from_problem;
-        if (in.given == 1 && in.values[0].kind == value_kind::structure) {
-            from_problem = problem_arguments(in.values[0], d);
-            args = &from_problem;
-        }
+        from_problem = problem_arguments(in.values[0], d);
+    } catch (const std::bad_alloc &) {
+        throw refusal(say(d, text_id::out_of_memory), refusal_kind::run);
+    }
+    try {
+        request r = read_arguments(&from_problem, d, wants_multipliers);
+        r.from_problem = true;
+        return r;
+    } catch (const refusal &e) {
+        throw refusal(in_problem_terms(e.text()), e.kind());
+    }
+}
+
+namespace {
+
+request read_arguments(const tamrimin_arguments *args, const dialect &d, bool wants_multipliers)
+{
+    try {
         // What was not given is [].
         tamrimin_arguments all;
         const tamrimin_arguments &a = [&]() -> const tamrimin_arguments & {
@@ -700,11 +764,15 @@ request read_tamrimin(const tamrimin_arguments &in, const dialect &d, bool wants
     }
 }
 
+}  // namespace
+
 std::string start_refusal(const request &r, const dialect &d)
 {
     const tamri_command::first_step_words words = {d.argument[1], d.argument[6], d.argument[7],
                                                     d.texts[static_cast<int>(text_id::option_prefix)]};
-    return tamri_command::first_steps_refusal(r.problem, r.opts, r.x0, r.radius_given, words);
+    const std::string refused =
+        tamri_command::first_steps_refusal(r.problem, r.opts, r.x0, r.radius_given, words);
+    return r.from_problem ? in_problem_terms(refused) : refused;
 }
 
 }  // namespace tamri_frontend

@@ -44,6 +44,8 @@ struct request {
     std::vector<function_ref> plot_fcns;
     // The option names set that this method does not use, as given.
     std::vector<std::string> ignored;
+    // Given as fmincon's problem structure: refusals name its fields.
+    bool from_problem = false;
 };
 
 // The call's arguments in tamrimin's order: fun, x0, A, b, Aeq, beq, lb,

@@ -233,7 +233,6 @@ bool stop_value(const value_view &v, bool plot, const std::string &function_name
 
 std::vector<out_field> output_fields(const request &r, const tamri::solution &s)
 {
-    (void)r;
     using k = field_kind;
     std::vector<out_field> f;
     const auto number = [&](const char *name, double v) {
@@ -260,6 +259,7 @@ std::vector<out_field> output_fields(const request &r, const tamri::solution &s)
         out_field best{k::structure, "bestfeasible"};
         out_field x{k::column, "x"};
         x.column = &s.best_feasible.x;
+        x.shape = r.dims.empty() ? std::vector<std::size_t>{r.rows, r.cols} : r.dims;
         best.fields.push_back(std::move(x));
         out_field fval{k::number, "fval"};
         fval.number = s.best_feasible.f;

@@ -84,13 +84,16 @@ struct out_field {
     double number = 0.0;
     std::string text;
     const std::vector<double> *column = nullptr;  // a column of column->size() values
+    // A column that is a point: its values in x0's shape (rows, cols, or
+    // all the dimensions when more than two); a plain column when empty.
+    std::vector<std::size_t> shape;
     std::vector<out_field> fields;                 // structure
 };
 
 // output (iterations, funcCount, constrviolation, message, algorithm,
 // journalCount, computedCount, nonfiniteCount, firstorderopt (NaN when
-// the multipliers were not estimated), stepsize, and bestfeasible: x (a
-// column), fval and constrviolation of the best feasible point evaluated,
+// the multipliers were not estimated), stepsize, and bestfeasible: x (in
+// x0's shape), fval and constrviolation of the best feasible point evaluated,
 // or [] when none was).
 std::vector<out_field> output_fields(const request &r, const tamri::solution &s);
 // lambda: lower, upper, ineqlin, eqlin, ineqnonlin, eqnonlin (columns;

@@ -68,6 +68,15 @@ octave_value field_value(const fe::out_field &f)
         const octave_idx_type rows = static_cast<octave_idx_type>(f.column->size());
         if (rows == 0)
             return octave_value(Matrix(0, 1));
+        if (!f.shape.empty()) {
+            dim_vector shape;
+            shape.resize(static_cast<int>(f.shape.size()));
+            for (std::size_t k = 0; k < f.shape.size(); ++k)
+                shape(static_cast<int>(k)) = static_cast<octave_idx_type>(f.shape[k]);
+            NDArray point(shape);
+            std::copy(f.column->begin(), f.column->end(), point.fortran_vec());
+            return octave_value(point);
+        }
         ColumnVector column(rows);
         std::copy(f.column->begin(), f.column->end(), column.fortran_vec());
         return octave_value(column);

@@ -16,8 +16,11 @@ types::InternalType *make_value(const tamri_frontend::out_field &f)
         const int rows = f.column == nullptr ? 0 : static_cast<int>(f.column->size());
         if (rows == 0)
             return types::Double::Empty();
+        // A point comes in x0's shape (two dimensions in Scilab).
+        const int shaped_rows = f.shape.size() == 2 ? static_cast<int>(f.shape[0]) : rows;
         double *data = nullptr;
-        types::Double *column = new types::Double(rows, 1, &data);
+        types::Double *column =
+            new types::Double(shaped_rows, rows / (shaped_rows > 0 ? shaped_rows : 1), &data);
         std::memcpy(data, f.column->data(), sizeof(double) * static_cast<std::size_t>(rows));
         return column;
     }

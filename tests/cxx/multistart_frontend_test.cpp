@@ -132,7 +132,10 @@ TEST(MultistartPlan, OneRuleInEachInterpretersWords)
               "bounds to spread starts within: give ms.StartBox = [lower; upper] or "
               "ms.StartPoints.");
     EXPECT_EQ(refusal(three, octave, real({0, 0}), real({2, -1}), real({1, 1})),
-              "tamrimultistart: LB(1) exceeds UB(1)");
+              "tamrimultistart: LB(1) = 2 exceeds UB(1) = 1");
+    EXPECT_EQ(refusal(three, scilab, real({0, 0}), real({0, 0.5}), real({1, -1})),
+              "tamrimultistart: Wrong value for input arguments #7 and #8: lb(2) = 0.5 exceeds "
+              "ub(2) = -1.");
     // Starts that no memory holds, in the same sentence for both.
     const value_view wide = real(std::vector<double>(1000, 0.0));
     const std::vector<ms_field> many = {{"NumStarts", real({2e9})}, {"StartBox", real({})}};

@@ -190,6 +190,48 @@ TEST(Problem, ProblemStructure)
               "bineq, Aeq, beq, lb, ub, nonlcon, solver, options)");
 }
 
+// Refused fields of a problem structure are named as its fields, not by
+// the long call's argument numbers: the structure is the one argument.
+TEST(Problem, ProblemStructureRefusalsNameItsFields)
+{
+    call c;
+    using fields = std::vector<std::pair<std::string, fe::value_view>>;
+    const auto refused = [&](fields more, const fe::dialect &d) {
+        fields all = {{"objective", c.function("f")}, {"x0", c.column({1, 1})}};
+        all.insert(all.end(), more.begin(), more.end());
+        fe::tamrimin_arguments a;
+        a.values[0] = call::structure(std::move(all));
+        a.given = 1;
+        return refusal_of([&] { fe::read_tamrimin(a, d, false); });
+    };
+    const struct {
+        fields given;
+        const char *scilab;
+        const char *octave;
+    } cases[] = {
+        {{{"lb", c.column({0, 3})}, {"ub", c.column({2, 1})}},
+         "Wrong value for input argument #1: problem.lb and problem.ub: lb(2) = 3 exceeds "
+         "ub(2) = 1.",
+         "LB(2) = 3 exceeds UB(2) = 1"},
+        {{{"Aineq", c.matrix(2, 2, {1, 2, 3, 4})}, {"bineq", c.number(1)}},
+         "Wrong size for input argument #1: problem.bineq: 2 entries expected (one per row of "
+         "problem.Aineq).",
+         "B must be a vector of 2 entries (one per row of A)"},
+        {{{"options", call::structure({{"TolCon", c.number(-1)}})}},
+         "Wrong value for input argument #1: problem.options: options.TolCon must be a finite "
+         "real >= 0.",
+         "options.TolCon must be a finite real >= 0"},
+        {{{"nonlcon", c.number(5)}},
+         "Wrong type for input argument #1: problem.nonlcon: A function or a list starting "
+         "with a function expected.",
+         "NONLCON must be a function handle or the name of a function"},
+    };
+    for (const auto &k : cases) {
+        EXPECT_EQ(refused(k.given, scilab), k.scilab);
+        EXPECT_EQ(refused(k.given, octave), k.octave);
+    }
+}
+
 TEST(ReturnedValues, NumbersOfEveryTypeAreReadExactly)
 {
     call c;

@@ -163,15 +163,15 @@ endfor
 ## ---- output's optimality, last step and best feasible point -------------
 ## At HS71's optimum the Lagrangian's gradient nearly vanishes, the last
 ## step is about the final radius, and the best feasible point evaluated
-## is no worse than the answer's objective within TolCon's slack; a run cut
-## before any feasible point has none ([]).
-[x, fval, exitflag, output] = tamrimin (@hs71, [1; 5; 5; 1], [], [], [], [], ones (4, 1), ...
+## is no worse than the answer's objective within TolCon's slack, a point
+## shaped as x0 (a row here); a run cut before any feasible point has none ([]).
+[x, fval, exitflag, output] = tamrimin (@hs71, [1 5 5 1], [], [], [], [], ones (4, 1), ...
                                         5 * ones (4, 1), @hs71_con);
 check (exitflag == 1 && output.firstorderopt >= 0 && output.firstorderopt < 1e-3,
        "firstorderopt at the optimum");
 check (output.stepsize >= 0 && output.stepsize < 1e-3, "stepsize at the end");
 b = output.bestfeasible;
-check (isequal (fieldnames (b)', {"x", "fval", "constrviolation"}) && isequal (size (b.x), [4 1])
+check (isequal (fieldnames (b)', {"x", "fval", "constrviolation"}) && isequal (size (b.x), [1 4])
        && b.fval == hs71 (b.x) && b.constrviolation <= 1e-6 && abs (b.fval - fval) < 1e-4,
        "bestfeasible");
 [x, fval, exitflag, output] = tamrimin (@hs71, [1; 5; 5; 1], [], [], [], [], ones (4, 1), ...

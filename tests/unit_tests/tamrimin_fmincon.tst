@@ -173,7 +173,8 @@ end
 // ---- output's optimality, last step and best feasible point ---------------
 // At HS71's optimum the Lagrangian's gradient nearly vanishes, the last
 // step is about the final radius, and the best feasible point evaluated
-// is no worse than the answer's objective within TolCon's slack; a run cut
+// is no worse than the answer's objective within TolCon's slack, a point
+// shaped as x0; a run cut
 // before any feasible point has none ([]).
 [x, fval, exitflag, output] = tamrimin(hs71, x071, [], [], [], [], lb71, ub71, hs71_con);
 assert_checkequal(exitflag, 1);
@@ -181,8 +182,8 @@ assert_checktrue(output.firstorderopt >= 0 & output.firstorderopt < 1e-3);
 assert_checktrue(output.stepsize >= 0 & output.stepsize < 1e-3);
 b = output.bestfeasible;
 assert_checkequal(fieldnames(b)', ["x", "fval", "constrviolation"]);
-assert_checkequal(size(b.x), [4 1]);
-assert_checkequal(b.fval, hs71(b.x'));
+assert_checkequal(size(b.x), size(x071));
+assert_checkequal(b.fval, hs71(b.x));
 assert_checktrue(b.constrviolation <= 1e-6 & abs(b.fval - fval) < 1e-4);
 [x, fval, exitflag, output] = tamrimin(hs71, x071, [], [], [], [], lb71, ub71, hs71_con, ..
                                        struct("MaxFunEvals", 1));
