@@ -25,6 +25,37 @@ function f = recording_f (x)
   rec_points(:, rec_n) = x;
   f = cheap_f (x);
 endfunction
+## The points the run evaluates (its runs are bit-identical), then the
+## fastest of `samples` timings of `calls` runs beside `calls` passes of a
+## bare loop that makes the same calls on those points.
+function [t_run, t_loop, npts, nf] = timed (x0, opts, calls, samples)
+  global rec_points rec_n
+  rec_n = 0;
+  [~, ~, ~, out] = tamrimin (@recording_f, x0, [], [], [], [], [], [], @cheap_c, opts);
+  pts = rec_points(:, 1:rec_n);
+  npts = rec_n;
+  nf = out.funcCount;
+  fun = @cheap_f;
+  nonlcon = @cheap_c;
+  t_run = Inf;
+  t_loop = Inf;
+  for s = 1:samples
+    tic ();
+    for r = 1:calls
+      [xo, fo, flag, out] = tamrimin (fun, x0, [], [], [], [], [], [], nonlcon, opts);
+    endfor
+    t_run = min (t_run, toc ());
+    tic ();
+    for r = 1:calls
+      for i = 1:npts
+        xi = pts(:, i);
+        f = fun (xi);
+        [c, ceq] = nonlcon (xi);
+      endfor
+    endfor
+    t_loop = min (t_loop, toc ());
+  endfor
+endfunction
 
 global rec_points rec_n
 x0 = [0; 0];
@@ -33,33 +64,7 @@ runs = 200;       # runs (and loop passes) per timed sample
 samples = 15;     # the fastest sample of each kind is kept
 
 rec_points = zeros (2, 2000);
-rec_n = 0;
-[~, ~, ~, out] = tamrimin (@recording_f, x0, [], [], [], [], [], [], @cheap_c, opts);
-pts = rec_points(:, 1:rec_n);
-npts = rec_n;
-nf = out.funcCount;
-
-fun = @cheap_f;
-nonlcon = @cheap_c;
-t_run = Inf;
-t_loop = Inf;
-for s = 1:samples
-  tic ();
-  for r = 1:runs
-    [xo, fo, flag, out] = tamrimin (fun, x0, [], [], [], [], [], [], nonlcon, opts);
-  endfor
-  t_run = min (t_run, toc ());
-
-  tic ();
-  for r = 1:runs
-    for i = 1:npts
-      xi = pts(:, i);
-      f = fun (xi);
-      [c, ceq] = nonlcon (xi);
-    endfor
-  endfor
-  t_loop = min (t_loop, toc ());
-endfor
+[t_run, t_loop, npts, nf] = timed (x0, opts, runs, samples);
 
 per_eval = t_run / (runs * nf);
 per_call = t_loop / (runs * npts);
@@ -70,29 +75,8 @@ disp (line);
 ## The fixed cost: the same problem stopped at 24 evaluations, with the
 ## outputs a caller usually asks for.
 short = optimset (opts, "MaxFunEvals", 24);
-rec_n = 0;
-tamrimin (@recording_f, x0, [], [], [], [], [], [], @cheap_c, short);
-pts = rec_points(:, 1:rec_n);
-npts = rec_n;
 calls = 1000;
-t_short = Inf;
-t_bare = Inf;
-for s = 1:samples
-  tic ();
-  for r = 1:calls
-    [xo, fo, flag, out] = tamrimin (fun, x0, [], [], [], [], [], [], nonlcon, short);
-  endfor
-  t_short = min (t_short, toc ());
-  tic ();
-  for r = 1:calls
-    for i = 1:npts
-      xi = pts(:, i);
-      f = fun (xi);
-      [c, ceq] = nonlcon (xi);
-    endfor
-  endfor
-  t_bare = min (t_bare, toc ());
-endfor
+[t_short, t_bare, npts] = timed (x0, short, calls, samples);
 ## Less the bare loop, as defined; beside it the call less its
 ## evaluations at the long run's cost each (the loop in the interpreter
 ## may cost more a point than tamrimin's calls do, which makes the first
