@@ -2,7 +2,7 @@
 // Each published problem is rewritten in variables of very different
 // magnitudes (x_i = s_i y_i) and solved by tamri::solve unscaled, with
 // typical_x = s, and (where every variable is bounded) scaled by the
-// bounds. Prints one line per run: evaluations, exit flag, objective and
+// bounds, and by the start's magnitudes. Prints one line per run: evaluations, exit flag, objective and
 // its distance from the published optimum.
 #include <cmath>
 #include <cstdio>
@@ -79,8 +79,8 @@ int main()
     std::printf("%-30s %-10s %8s %5s %14s %10s\n", "problem", "scaling", "evals", "flag", "f",
                 "|f - f*|");
     for (const scaled_problem &r : problems()) {
-        const char *modes[] = {"none", "TypicalX", "bounds"};
-        for (int mode = 0; mode < 3; ++mode) {
+        const char *modes[] = {"none", "TypicalX", "bounds", "start"};
+        for (int mode = 0; mode < 4; ++mode) {
             if (mode == 2 && r.p.lower.empty())
                 continue;
             tamri::solve_options opts;
@@ -88,6 +88,7 @@ int main()
             if (mode == 1)
                 opts.typical_x = r.scale;
             opts.scale_by_bounds = mode == 2;
+            opts.scale_by_start = mode == 3;
             const std::size_t n = r.scale.size();
             const tamri::solution s = tamri::solve(
                 r.p, r.start,

@@ -70,6 +70,13 @@ const char *const octave_texts[] = {
     /* option_prefix */ "",
     /* described_numeric */ "a {1}{4}{2} {3} {5}",
     /* described_other */ "a value of type {1}",
+    /* after_noise_level */
+    "x is as good as its values can tell; optimset (\"NoiseStop\", false) runs on to TolX.",
+    /* after_edge_unresolved */
+    "fun or nonlcon fail (NaN, Inf or complex values) just beyond x: a constraint in nonlcon "
+    "that keeps the run from where they fail, or another x0, may settle whether x is a minimum.",
+    /* after_scale_unresolved */
+    "Run again from x with optimset (\"TypicalX\", ...) giving each variable's size.",
 };
 
 // Scilab's: arguments by their numbers, in the sentences of Scilab's own
@@ -147,6 +154,13 @@ const char *const scilab_texts[] = {
     /* option_prefix */ "Wrong value for input argument #10: ",
     /* described_numeric */ "a {1}{2}{6} {5}",
     /* described_other */ "a value of type {1}",
+    /* after_noise_level */
+    "x is as good as its values can tell; options.NoiseStop = %f runs on to TolX.",
+    /* after_edge_unresolved */
+    "fun or nonlcon fail (%nan, %inf or complex values) just beyond x: a constraint in nonlcon "
+    "that keeps the run from where they fail, or another x0, may settle whether x is a minimum.",
+    /* after_scale_unresolved */
+    "Run again from x with options.TypicalX giving each variable's size.",
 };
 
 static_assert(sizeof octave_texts / sizeof *octave_texts == static_cast<int>(text_id::count),

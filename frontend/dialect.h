@@ -73,6 +73,11 @@ enum class text_id {
     option_prefix,        // before a refusal that names an option the user gave
     described_numeric,    // {1} dims, {2} " complex", {3} type, {4} " sparse", {5} "array" or "matrix", {6} " type" but for double
     described_other,      // {1} type
+    // After the verdict of a run whose end the method could not call a
+    // minimum: what the user may do.
+    after_noise_level,       // exitflag 6
+    after_edge_unresolved,   // exitflag -6
+    after_scale_unresolved,  // exitflag -7
     count                 // how many there are; not a sentence
 };
 

@@ -36,6 +36,7 @@ const std::vector<option_name> table = {
     {"OutputFcn", role::honoured, nullptr},
     {"PlotFcns", role::honoured, nullptr},
     {"Journal", role::honoured, nullptr},
+    {"NoiseStop", role::honoured, nullptr},
     {"MaxFunctionEvaluations", role::newer, "MaxFunEvals"},
     {"MaxIterations", role::newer, "MaxIter"},
     {"StepTolerance", role::newer, "TolX"},
@@ -107,6 +108,7 @@ const std::vector<option_default> defaults = {
     {"ScaleProblem", default_kind::text, 0.0, "obj-and-constr"},
     {"AlwaysHonorConstraints", default_kind::text, 0.0, "bounds"},
     {"Journal", default_kind::empty, 0.0, nullptr},
+    {"NoiseStop", default_kind::truth, 1.0, nullptr},
 };
 constexpr double default_rho_final = 1e-8;
 constexpr double default_rho_initial = 0.5;
@@ -486,6 +488,12 @@ void read_option(const char *name, const char *key, const value_view &v, const d
                 bad_option(d, name, text_id::rule_honor_words);
             o.honor_bounds = w == 1;
         }
+    } else if (k == "NoiseStop") {
+        // The run's end once its progress is down to the noise in the
+        // values (exitflag 6); false runs on to TolX.
+        if (!((v.kind == value_kind::logical || real_array(v)) && v.numel == 1))
+            bad_option(d, name, text_id::rule_true_false);
+        o.noise_stop = v.data[0] != 0;
     } else if (k == "Journal") {
         // An empty path is no file: refused rather than read as no journal.
         if (!(v.is_one_string() && !v.strings[0].empty() && v.rows <= 1))
@@ -581,6 +589,7 @@ void read_options(const value_view &options, const dialect &d, request &r)
     o.scale_by_bounds = true;
     o.scale_values = true;
     o.honor_bounds = true;
+    o.noise_stop = true;
     o.journal.clear();
     r.display = display_level::notify;
     r.radius_given = false;
@@ -715,6 +724,7 @@ request read_arguments(const tamrimin_arguments *args, const dialect &d, bool wa
         }();
 
         request r;
+        r.words = &d;
         if (!read_function(a.values[0], d, r.fun))
             refuse(d, text_id::fun_type, {name_of(d, 0), number_of(0)});
         check_exists(a.values[0], d, name_of(d, 0));

@@ -46,6 +46,8 @@ struct request {
     std::vector<std::string> ignored;
     // Given as fmincon's problem structure: refusals name its fields.
     bool from_problem = false;
+    // The interpreter's words, for what is said after the run.
+    const dialect *words = nullptr;
 };
 
 // The call's arguments in tamrimin's order: fun, x0, A, b, Aeq, beq, lb,
@@ -82,7 +84,7 @@ const std::vector<option_name> &option_names();
 std::string nearest_option(const std::string &name, const dialect &d);
 
 // An option's default, for tamrimin("defaults") and optimset.
-enum class default_kind { empty, number, text };
+enum class default_kind { empty, number, text, truth };
 struct option_default {
     const char *name;
     default_kind kind;

@@ -60,16 +60,34 @@ bool number_array(const value_view &v)
 
 }  // namespace
 
-std::string verdict(const tamri::solution &s)
+std::string verdict(const request &r, const tamri::solution &s)
 {
-    return run_message(s);
+    std::string text = run_message(s);
+    if (r.words == nullptr)
+        return text;
+    switch (s.exitflag) {
+    case tamri::exit_flag::noise_level:
+        return text + " " + say(*r.words, text_id::after_noise_level);
+    case tamri::exit_flag::edge_unresolved:
+        return text + " " + say(*r.words, text_id::after_edge_unresolved);
+    case tamri::exit_flag::scale_unresolved:
+        return text + " " + say(*r.words, text_id::after_scale_unresolved);
+    default:
+        return text;
+    }
 }
 
 std::string summary(const request &r, const tamri::solution &s, const dialect &d)
 {
+    // The verdicts that a point may not be a minimum: the run stopped at
+    // the noise in the values, at the edge of where the functions fail, or
+    // far below a variable's scale.
     const bool failed = s.exitflag == tamri::exit_flag::eval_limit ||
                         s.exitflag == tamri::exit_flag::infeasible ||
-                        s.exitflag == tamri::exit_flag::nonfinite;
+                        s.exitflag == tamri::exit_flag::nonfinite ||
+                        s.exitflag == tamri::exit_flag::noise_level ||
+                        s.exitflag == tamri::exit_flag::edge_unresolved ||
+                        s.exitflag == tamri::exit_flag::scale_unresolved;
     const bool speak = r.display == display_level::iter || r.display == display_level::final ||
                        (r.display == display_level::notify && (failed || s.nonfinite > 0));
     if (!speak)
@@ -77,7 +95,7 @@ std::string summary(const request &r, const tamri::solution &s, const dialect &d
     // As fminsearch: a blank line after the "iter" table, none before a
     // summary on its own.
     std::string text = r.display == display_level::iter ? "\n" : "";
-    text += std::string(d.command) + ": " + verdict(s) + "\n";
+    text += std::string(d.command) + ": " + verdict(r, s) + "\n";
     text += "  f(x) = " + digits_text(d, s.f, 10) + ", constraint violation " +
             digits_text(d, s.violation, 3) + ", " +
             count_text(s.evaluations, "evaluation", "evaluations");
@@ -248,7 +266,7 @@ std::vector<out_field> output_fields(const request &r, const tamri::solution &s)
     number("iterations", s.iterations);
     number("funcCount", s.evaluations);
     number("constrviolation", s.violation);
-    text("message", verdict(s));
+    text("message", verdict(r, s));
     text("algorithm", "COBYLA: constrained optimization by linear approximations");
     number("journalCount", s.from_journal);
     number("computedCount", s.computed);

@@ -19,12 +19,15 @@
 namespace tamri_frontend {
 
 // output.message: the layer's sentence, and after a run that ended well
-// but met failed evaluations, how many there were.
-std::string verdict(const tamri::solution &s);
+// but met failed evaluations, how many there were; after a verdict that
+// the point may not be a minimum (exitflag 6, -6, -7), what the user may
+// do, in the interpreter's words (r.words).
+std::string verdict(const request &r, const tamri::solution &s);
 
 // What Display prints once the run has ended ("" for nothing): "notify"
 // speaks when the run did not reach a feasible optimum on its own (not
-// after a stop an output function asked for) or met failed evaluations;
+// after a stop an output function asked for; exitflag 0, -2, -5, and 6,
+// -6, -7, whose point may not be a minimum) or met failed evaluations;
 // "final" and "iter" always.
 std::string summary(const request &r, const tamri::solution &s, const dialect &d);
 

@@ -318,7 +318,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CHECK(s.evaluations == calls);
     const int limit = opts.max_evals == 0 ? tamri::default_solve_max_evals(n) : opts.max_evals;
     CHECK(s.evaluations >= 1 && s.evaluations <= limit);
-    CHECK(tamri::to_int(s.exitflag) >= -5 && tamri::to_int(s.exitflag) <= 2);
+    CHECK((tamri::to_int(s.exitflag) >= -5 && tamri::to_int(s.exitflag) <= 2) ||
+          s.exitflag == tamri::EXIT_NOISE_LEVEL || s.exitflag == tamri::EXIT_EDGE_UNRESOLVED ||
+          s.exitflag == tamri::EXIT_SCALE_UNRESOLVED);
     CHECK(std::strcmp(s.message, tamri::exit_message(s.exitflag)) == 0 ||
           (s.exitflag == tamri::EXIT_NONFINITE &&
            std::strcmp(s.message, tamri::no_finite_point_message()) == 0));

@@ -20,8 +20,11 @@
 #      doc/collection-profile.png;
 #  11. tamrimultistart on worker sessions against in turn, Scilab 6.1
 #      (bench/multistart_parallel.sce);
-#  12. the multipliers' estimates of tamri::solve against the run's time.
-# Ends with the lines design-problems-solved, collection-solved,
+#  12. the multipliers' estimates of tamri::solve against the run's time;
+#  13. the collection with noise of 1e-6 and 1e-4 on the objective's values
+#      (bench/collection_noise.m), judged on the clean problems: tamrimin,
+#      with and without its noise stop, beside sqp.
+# Ends with the lines design-problems-solved, collection-solved, noise-1e-06-solved, noise-0.0001-solved,
 # evaluations-outside-bounds, journal-cost-per-eval-us, bridge-overhead-ratio,
 # frontend-overhead-ratio, frontend-call-cost-ms, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
 # solver-seconds-n200, progress-hook-ratio, multistart-parallel-ratio and
@@ -270,10 +273,25 @@ if [ $octave_installed = yes ]; then
   fi
 fi
 
+# The collection again with deterministic noise on f (bench/collection_noise.m).
+echo
+echo "== 13. the published collection with noise in Octave: tamrimin, without its noise stop, sqp"
+noise_solved="noise-solved: n/a"
+if [ $octave_installed = yes ]; then
+  if sh "$top/tests/octave/octave_pkg.sh" "$octave" "$out/octave/work" \
+      run "$top/bench/collection_noise.m" >"$out/collection-noise.txt" 2>&1; then
+    noise_solved=$(grep '^noise-' "$out/collection-noise.txt")
+    echo "$noise_solved"
+  else
+    tail -n 20 "$out/collection-noise.txt"; status=1
+  fi
+fi
+
 echo
 echo "design-problems-solved: $design_solved (evaluations: $design_evals)"
 echo "$collection_solved"
 echo "$collection_outside"
+echo "$noise_solved"
 echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
 echo "bridge-overhead-ratio: $bridge_ratio"
 echo "frontend-overhead-ratio: $frontend_ratio"

@@ -55,7 +55,7 @@ for source in $(grep '\.cpp$' "$top/frontend/sources.list"); do
 done
 # The library's sources, with the journal's POSIX file calls (Octave's
 # packages build with the platform's own compiler, here a POSIX one).
-for part in method problem journal quadratic; do
+for part in method edge problem journal quadratic; do
   mkdir -p "$dir/src/tamrisol/$part"
   for source in "$top"/solver/$part/*.cpp "$top"/solver/$part/*.h; do
     case $source in */journal_file_windows.cpp) continue ;; esac

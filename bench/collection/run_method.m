@@ -21,7 +21,8 @@
 ## r: f, gap (signed, relative to |fstar|, absolute where fstar = 0),
 ## violation, flag, evaluations, first (evaluations until a point first met
 ## the criterion, Inf when the run does not end solved), outside, solved,
-## note (an error message, if the method raised one).
+## note (an error message, if the method raised one), x (the point
+## returned).
 function r = run_method (method, p, x0, honor)
   rec = evaluation_log (p);
   flag = NaN;
@@ -96,6 +97,7 @@ function r = run_method (method, p, x0, honor)
     r.gap = (r.f - p.fstar) / abs (p.fstar);
   endif
   r.flag = flag;
+  r.x = x;
   r.evaluations = evaluations;
   r.outside = rec.outside;
   r.solved = isempty (note) && is_solved_point (p, r.f, x) && (! strcmp (method, "tamrimin") || any (flag == [1 2]));

@@ -111,6 +111,22 @@
 ## @item -5
 ## Values were not finite (NaN or Inf) where the method ended; @var{x} is the
 ## best point evaluated with finite values.
+## @item 6
+## Progress came down to the noise in the values, at a feasible point:
+## @var{x} is as good as the values can tell (expect it from a function with
+## a relative noise of about 1e-6 or more, a simulation's); option
+## @code{NoiseStop} false runs on to @code{TolX} instead.
+## @item -6
+## @var{x} is held at the edge of the region where @var{fun} or @var{nonlcon}
+## fail (NaN, Inf or complex values, @code{FunValCheck} @qcode{"off"}) and is
+## not known to be a minimum there.  A smooth edge (a line, a curve) is
+## learned and followed to its optimum, exitflag 1; expect -6 where the edge
+## turns a corner or is rough.  A constraint in @var{nonlcon} that keeps the
+## run from where the functions fail, or another @var{x0}, may settle it.
+## @item -7
+## The trust region ended far below a variable's size while a step of a
+## thousandth of that size still lowered @var{fun}: @var{x} is not a minimum;
+## give @code{TypicalX}.
 ## @end table
 ##
 ## @item output
@@ -216,6 +232,12 @@
 ## the point the method models (a variable with @code{lb == ub} is evaluated
 ## at that value); @qcode{"none"}: the bounds are constraints like the
 ## others, which the points on the way may violate.
+## @item NoiseStop
+## true (default): end the run once its progress is down to the noise in the
+## values of @var{fun} (over several reductions of the trust region its
+## changes behave as noise, not as a smooth function, at a feasible point),
+## exitflag 6; false: run on to @code{TolX}, smaller steps then only sampling
+## the noise.
 ## @item Journal
 ## the path of a file that keeps every evaluation, so that a run killed,
 ## crashed or interrupted with Ctrl-C resumes exactly where it stopped when

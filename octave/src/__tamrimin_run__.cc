@@ -56,6 +56,9 @@ octave_value defaults()
         case fe::default_kind::text:
             m.assign(o.name, o.text);
             break;
+        case fe::default_kind::truth:
+            m.assign(o.name, o.number != 0.0);
+            break;
         }
     }
     return octave_value(m);

@@ -172,8 +172,12 @@ next_step evaluation_step(solver_state &s)
         return stopped_by_progress(s, s.trial_pending) ? next_step::finish
                                                         : after_failed_evaluation(s);
 
-    if (s.trial_pending)
-        return stopped_by_progress(s, true) ? next_step::finish : next_step::trial_acceptance;
+    if (s.trial_pending) {
+        if (stopped_by_progress(s, true))
+            return next_step::finish;
+        return (s.tries > 0 || s.edge_guessed) && s.edge != nullptr ? edge_trial_success(s)
+                                                                     : next_step::trial_acceptance;
+    }
 
     // A geometry step's vertex enters the simplex only once its point has
     // values (a failed one never does).

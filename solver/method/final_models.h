@@ -36,6 +36,7 @@ struct final_models {
 };
 
 struct solver_state;
+struct run_evidence;
 
 // Fills models from the state at the end of a run (see above). Uses the
 // step's scratch arrays (face_dist, proj_dist, step), free by then.
@@ -45,7 +46,7 @@ void keep_final_models(solver_state &s, final_models &models);
 // layer.
 int minimize_keeping_models(int n, int m, double *x, cobyla_eval_fn eval_fn, void *eval_data,
                             const tamri_settings *settings, tamri_outcome *outcome,
-                            final_models *models);
+                            final_models *models, run_evidence *evidence = nullptr);
 
 }  // namespace tamri
 

@@ -3,9 +3,11 @@
 #include "iterate.h"
 
 #include <cmath>
+#include <new>
 
 #include "final_models.h"
 #include "box.h"
+#include "failed_evaluation.h"
 #include "report.h"
 #include "state.h"
 
@@ -35,6 +37,15 @@ void set_up(solver_state &s, double rho_initial)
     s.failed_start = 0.0;
     s.tries = 0;
     s.geometry_blocked = false;
+    s.edge_forced = false;
+    s.forced_history = 0;
+    s.failure_history = 0;
+    s.holding = false;
+    s.probes = 0;
+    s.across = 0;
+    s.across_pending = false;
+    s.noise_level = false;
+    s.noise_count = 0;
     // No value is known before the first evaluation: a callback that
     // writes nothing, or a stop at the very first call, shows NaN rather
     // than leftover memory.
@@ -120,6 +131,8 @@ int exit_sequence(solver_state &s, int *max_evals, const run_hooks *hooks)
     }
     if (hooks != nullptr && hooks->models != nullptr)
         keep_final_models(s, *hooks->models);
+    if (hooks != nullptr && hooks->evidence != nullptr)
+        gather_evidence(s, *hooks->evidence);
     return s.result;
 }
 
@@ -182,6 +195,23 @@ int cobyla_iterate(int n, int m, int /*mp*/, double *x, double rho_initial,
     s.step = step;
     s.lp_work = lp_work;
     s.active_set = active_set;
+    s.edge = nullptr;
+    s.edge_slot = -1;
+    s.edge_in_step = false;
+    s.edge_guessed = false;
+    s.watch_noise = hooks != nullptr && hooks->evidence != nullptr && hooks->evidence->watch_noise;
+    if (s.failed_evaluations && hooks->edge_storage != nullptr) {
+        const std::size_t nz = static_cast<std::size_t>(n), mz = static_cast<std::size_t>(m);
+        s.edge_grad = hooks->edge_storage;
+        s.edge_rhs = s.edge_grad + nz * (mz + 2);
+        s.edge_lp = s.edge_rhs + (mz + 2);
+        s.edge_normal = s.edge_lp + (nz * nz + 3 * nz + 2 * mz + 4);
+        s.held = s.edge_normal + nz;
+        double *brackets = s.held + 2 * nz + mz + 2;
+        s.edge = new (brackets + edge_doubles(n)) failure_edge();
+        edge_init(*s.edge, n, brackets);
+        s.edge_active = hooks->edge_ints;
+    }
 
     set_up(s, rho_initial);
     next_step step_now = next_step::evaluate;

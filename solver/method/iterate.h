@@ -2,12 +2,32 @@
 #ifndef TAMRI_ITERATE_H
 #define TAMRI_ITERATE_H
 
+#include <cstddef>
+
 #include "tamri/cobyla.h"
 #include "messages.h"
 
 namespace tamri {
 
 struct final_models;
+
+// What a run's end shows beyond its code, for the problem layer's
+// verdict.
+struct run_evidence {
+    // Asked by the caller: end the run once its progress is down to the
+    // noise in the values (noise_level then says so).
+    bool watch_noise = false;
+    bool noise_level = false;
+    // The last reductions of the radius were forced by failed
+    // evaluations: the point is held at the edge of the region where the
+    // functions fail without the models showing it is a minimum there.
+    bool edge_unresolved = false;
+};
+
+// Doubles and ints of the failure edge's storage for n variables and m
+// constraints.
+std::size_t edge_storage_doubles(int n, int m);
+std::size_t edge_storage_ints(int m);
 
 // What a caller adds to the run beyond the arguments of cobyla().
 struct run_hooks {
@@ -24,6 +44,11 @@ struct run_hooks {
     const double *lower = nullptr;
     const double *upper = nullptr;
     bool failed_evaluations = false;
+    // Storage for the failure edge (run_in_workspace gives it when
+    // failed_evaluations is set), and what the run's end shows of it.
+    double *edge_storage = nullptr;
+    int *edge_ints = nullptr;
+    run_evidence *evidence = nullptr;
 };
 
 // Runs one minimisation on the arrays that cobyla() cut from its

@@ -9,10 +9,14 @@
 
 #include <cstddef>
 
+#include "edge/failure_edge.h"
 #include "tamri/cobyla.h"
 #include "messages.h"
 
 namespace tamri {
+
+// Reductions of the radius the noise watch looks back over.
+constexpr int kNoiseHistory = 4;
 
 struct solver_state {
     // Problem and caller's settings.
@@ -85,6 +89,53 @@ struct solver_state {
     // point's evaluation.
     double pred_cv_reduction;
     double pred_merit_reduction;
+
+    // With failed evaluations handled: the edge of the region where the
+    // functions fail, learned from the points on either side of it, and
+    // what the trust-region program needs to keep its step inside it (a
+    // copy of the models with the edge as one more constraint). Null
+    // otherwise, and the method is the one of cobyla().
+    failure_edge *edge;
+    double *edge_grad;    // n x (m + 2)
+    double *edge_rhs;     // m + 2
+    double *edge_lp;      // n*n + 3n + 2m + 4
+    int *edge_active;     // m + 2
+    double *edge_normal;  // n
+    // A trial that succeeded after failed tries is held (its point, step
+    // and values: n + n + m + 2) while its segment's bracket is bisected
+    // further, then evaluated by the acceptance as if it came alone.
+    double *held;
+    bool holding;
+    int probes;
+    // Probes across the edge made for this trial, after its step along
+    // the edge failed (the step is kept in proj_dist meanwhile), and
+    // whether the point being evaluated is one.
+    int across;
+    bool across_pending;
+    // The bracket of the trial's segment while its step is being halved
+    // (-1: none).
+    int edge_slot;
+    // The latest trust-region step kept to the learned edge: its failed
+    // tries follow the edge (else those of a run without it); and
+    // whether that edge's normal was the guess of a lone bracket.
+    bool edge_in_step;
+    bool edge_guessed;
+    // Failed tries, not a short step or a poor trial, ended the work at
+    // this radius; whether they did so for the latest reductions (bit 0
+    // the latest).
+    bool edge_forced;
+    unsigned forced_history;
+    // Failed evaluations at the latest radii (bit 0 the current one).
+    unsigned failure_history;
+
+    // The watch for progress at the noise level (watch_noise): at the
+    // latest reductions of the radius, the spread of the objective over
+    // the simplex and the simplex's reach from the pole.
+    bool watch_noise;
+    bool noise_level;
+    int noise_count;
+    double noise_spread[kNoiseHistory];
+    double noise_reach[kNoiseHistory];
 };
 
 // Element accessors (0-based).
@@ -152,6 +203,10 @@ next_step radius_reduction_step(solver_state &s);
 // pred_merit_reduction under the current penalty; returns the objective's
 // predicted value change (as its model row gives it).
 double predict_trial(solver_state &s);
+
+// The trust-region program from the pole into s.step: the models' own,
+// or with the failure edge as one more constraint when it passes near.
+void solve_trust_subproblem(solver_state &s);
 
 // Ends the run once rho has reached rho_final, else halves rho (to
 // rho_final near it) and lowers the penalty; next, the optimal vertex.

@@ -101,7 +101,8 @@ extern "C" COBYLA_API int tamri_default_max_evals(int n)
 
 int tamri::minimize_keeping_models(int n, int m, double *x, cobyla_eval_fn eval_fn,
                                    void *eval_data, const tamri_settings *settings,
-                                   tamri_outcome *outcome, final_models *models)
+                                   tamri_outcome *outcome, final_models *models,
+                                   run_evidence *evidence)
 {
     if (settings == nullptr) {
         tamri_settings silent;
@@ -118,7 +119,7 @@ int tamri::minimize_keeping_models(int n, int m, double *x, cobyla_eval_fn eval_
     const double rho_final = tamri::reachable_rho_final(s.rho_initial, s.rho_final);
     int evaluations = s.max_evals == 0 ? tamri_default_max_evals(n) : s.max_evals;
     tamri_outcome ignored;
-    const run_hooks hooks{sink_or_stdout(s.message_fn, s.message_data),
+    run_hooks hooks{sink_or_stdout(s.message_fn, s.message_data),
                           s.progress_fn,
                           s.progress_data,
                           true,
@@ -127,6 +128,7 @@ int tamri::minimize_keeping_models(int n, int m, double *x, cobyla_eval_fn eval_
                           s.lower,
                           s.upper,
                           s.failed_evaluations != 0};
+    hooks.evidence = evidence;
     const int result =
         run_in_workspace(n, m, x, s.rho_initial, rho_final, s.verbosity, &evaluations, eval_fn,
                          eval_data, workspace_doubles(n, m), hooks);

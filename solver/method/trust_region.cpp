@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "box.h"
+#include "failed_evaluation.h"
 #include "lp_linalg.h"
 #include "lp_trust_step.h"
 #include "state.h"
@@ -12,7 +13,7 @@ namespace tamri {
 
 namespace {
 
-void solve_subproblem(solver_state &s)
+void solve_plain_subproblem(solver_state &s)
 {
     const std::ptrdiff_t n = s.n, m = s.m;
     double *ortho_basis = s.lp_work;
@@ -24,6 +25,47 @@ void solve_subproblem(solver_state &s)
     lp_trust_step(&s.n, &s.m, s.lin_grad, s.cur_values, &s.rho, s.step,
                   &s.full_step, s.active_set, ortho_basis, basis_dot, mult,
                   search_dir, trial_step, trial_mult);
+}
+
+// The program with the failure edge a x <= b as constraint m + 1 (value
+// room = b - a pole at the pole, gradient -a), the objective's row moved
+// after it.
+void solve_edge_subproblem(solver_state &s, double room)
+{
+    const std::ptrdiff_t n = s.n, m = s.m;
+    for (std::ptrdiff_t k = 0; k < m; ++k) {
+        const double *g = lin_grad_col(s, static_cast<int>(k));
+        for (std::ptrdiff_t i = 0; i < n; ++i)
+            s.edge_grad[i + k * n] = g[i];
+        s.edge_rhs[k] = s.cur_values[k];
+    }
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        s.edge_grad[i + m * n] = -s.edge_normal[i];
+        s.edge_grad[i + (m + 1) * n] = lin_grad_at(s, static_cast<int>(i), static_cast<int>(m));
+    }
+    s.edge_rhs[m] = -room;
+    s.edge_rhs[m + 1] = s.cur_values[m];
+    const int rows = s.m + 1;
+    double *ortho_basis = s.edge_lp;
+    double *basis_dot = ortho_basis + n * n;
+    double *mult = basis_dot + n;
+    double *search_dir = mult + (m + 2);
+    double *trial_step = search_dir + n;
+    double *trial_mult = trial_step + n;
+    lp_trust_step(&s.n, &rows, s.edge_grad, s.edge_rhs, &s.rho, s.step, &s.full_step,
+                  s.edge_active, ortho_basis, basis_dot, mult, search_dir, trial_step,
+                  trial_mult);
+}
+
+void solve_subproblem(solver_state &s)
+{
+    double room = 0.0;
+    s.edge_in_step = edge_near_pole(s, &room);
+    s.edge_guessed = s.edge_in_step && s.edge->chords == 0 && s.n > 1;
+    if (s.edge_in_step)
+        solve_edge_subproblem(s, room);
+    else
+        solve_plain_subproblem(s);
 }
 
 // Zeroes, in every model's gradient, the coordinates where the pole sits
@@ -123,6 +165,11 @@ bool freeze_coordinates_pushed_out(solver_state &s)
 
 }  // namespace
 
+void solve_trust_subproblem(solver_state &s)
+{
+    solve_subproblem(s);
+}
+
 double predict_trial(solver_state &s)
 {
     const int n = s.n, m = s.m;
@@ -152,6 +199,11 @@ next_step trust_region_step(solver_state &s)
     const int n = s.n;
     solve_subproblem(s);
     s.tries = 0;
+    s.edge_slot = -1;
+    s.holding = false;
+    s.probes = 0;
+    s.across = 0;
+    s.across_pending = false;
 
     double length_sq = 0.0;
     for (int i = 0; i < n; ++i)

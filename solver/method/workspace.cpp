@@ -1,5 +1,10 @@
 #include "workspace.h"
 
+#include <new>
+
+#include "iterate.h"
+#include "edge/failure_edge.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -60,9 +65,43 @@ int run_in_workspace(int n, int m, double *x, double rho_initial, double rho_fin
     double *step = proj_dist + nz;
     double *lp_work = step + nz;
 
+    // The failure edge's storage, when failed evaluations are handled: one
+    // block more, allocated with the workspace.
+    run_hooks with_edge = hooks;
+    double *ew = nullptr;
+    int *ei = nullptr;
+    if (hooks.failed_evaluations) {
+        ew = static_cast<double *>(std::malloc(edge_storage_doubles(n, m) * sizeof(double)));
+        ei = static_cast<int *>(std::malloc(edge_storage_ints(m) * sizeof(int)));
+        with_edge.edge_storage = ew;
+        with_edge.edge_ints = ei;
+    }
+    const freed_on_exit ew_owner{ew};
+    const freed_on_exit ei_owner{ei};
+    if (hooks.failed_evaluations && (ew == nullptr || ei == nullptr)) {
+        *max_evals = 0;
+        return COBYLA_OUT_OF_MEMORY;
+    }
     return cobyla_iterate(n, m, m + 2, x, rho_initial, rho_final, verbosity, max_evals,
                           cur_values, simplex, simplex_inv, vertex_values, lin_grad, face_dist,
-                          edge_len, proj_dist, step, lp_work, iw, eval_fn, user_data, &hooks);
+                          edge_len, proj_dist, step, lp_work, iw, eval_fn, user_data, &with_edge);
+}
+
+std::size_t edge_storage_doubles(int n, int m)
+{
+    const std::size_t nz = static_cast<std::size_t>(n), mz = static_cast<std::size_t>(m);
+    // The edge's brackets, the models with the edge (n x (m + 2)), the
+    // program's right-hand side (m + 2) and work, the normal, a held
+    // trial; and the
+    // record of the edge itself.
+    return edge_doubles(n) + nz * (mz + 2) + (mz + 2) + (nz * nz + 3 * nz + 2 * mz + 4) + nz +
+           (2 * nz + mz + 2) +
+           (sizeof(failure_edge) + sizeof(double) - 1) / sizeof(double);
+}
+
+std::size_t edge_storage_ints(int m)
+{
+    return static_cast<std::size_t>(m) + 2;
 }
 
 bool valid_rho_initial(double rho)

@@ -137,6 +137,7 @@ std::vector<double> scale_factors(const problem &p, const solve_options &opts,
     for (std::size_t i = 0; i < n; ++i) {
         if (!opts.typical_x.empty())
             scale[i] = nearest_power_of_two(opts.typical_x[i]);
+        bool from_bounds = false;
         if (opts.scale_by_bounds && !p.lower.empty() && !p.upper.empty()) {
             // Bounds far wider than the start's magnitude (at least 1)
             // only fence the variable in and say nothing of its size:
@@ -144,8 +145,26 @@ std::vector<double> scale_factors(const problem &p, const solve_options &opts,
             // radii are far too coarse where the run goes.
             const double width = p.upper[i] - p.lower[i];
             if (std::isfinite(width) && width > 0.0 &&
-                width <= 10.0 * std::fmax(1.0, std::fabs(start[i])))
+                width <= 10.0 * std::fmax(1.0, std::fabs(start[i]))) {
                 scale[i] = nearest_power_of_two(width);
+                from_bounds = true;
+            }
+        }
+        // Neither typical_x nor the bounds give this variable a size: its
+        // start does, where it is far from the order one that the default
+        // radii suit (a start of 0 says nothing of it; one of 4 or 0.1 is
+        // as well served by those radii, and a scale from it costs
+        // evaluations on the published problems). A small start is often
+        // just near 0 rather than the variable's size: only one of a
+        // thousandth or less is taken for it (scaled by 1/64, a start of
+        // 0.016 with its optimum at 1.5 crawls there).
+        if (opts.scale_by_start && opts.typical_x.empty() && !from_bounds &&
+            std::isfinite(start[i]) && start[i] != 0.0) {
+            // Beyond the powers of two that scales keep to, the start's
+            // size is not one a scale can give.
+            const double s = nearest_power_of_two(start[i]);
+            if ((s >= 16.0 || s <= 1.0 / 1024.0) && std::fabs(start[i] / s) <= 2.0)
+                scale[i] = s;
         }
         if (scale[i] != 1.0)
             scale[i] = exact_scale(scale[i], p, opts, i, start[i]);

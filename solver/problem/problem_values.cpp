@@ -67,12 +67,21 @@ exit_flag exit_flag_for(int code, double f, double violation, double tol_con) no
     case COBYLA_NONFINITE_VALUES:
     case COBYLA_NONFINITE_RESULT:
         return EXIT_NONFINITE;
+    case COBYLA_EDGE_UNRESOLVED:
+    case COBYLA_SCALE_UNRESOLVED:
+    case COBYLA_NOISE_LEVEL:
     case COBYLA_NORMAL_RETURN:
     case COBYLA_ROUNDING_DAMAGE:
         if (!std::isfinite(f) || !std::isfinite(violation))
             return EXIT_NONFINITE;
         if (!(violation <= tol_con))
             return EXIT_INFEASIBLE;
+        if (code == COBYLA_EDGE_UNRESOLVED)
+            return EXIT_EDGE_UNRESOLVED;
+        if (code == COBYLA_SCALE_UNRESOLVED)
+            return EXIT_SCALE_UNRESOLVED;
+        if (code == COBYLA_NOISE_LEVEL)
+            return EXIT_NOISE_LEVEL;
         return code == COBYLA_NORMAL_RETURN ? EXIT_CONVERGED : EXIT_ROUNDING_FEASIBLE;
     }
     return EXIT_STOPPED;
@@ -95,6 +104,12 @@ const char *exit_message(int exitflag) noexcept
         return "The run was stopped at the user's request.";
     case EXIT_INFEASIBLE:
         return "No feasible point was found: the run ended at a point that violates a constraint by more than the tolerance.";
+    case EXIT_NOISE_LEVEL:
+        return "Progress came down to the noise in the values: the changes the models predict within the radius are below the scatter of the values, and the point satisfies every constraint within the tolerance.";
+    case EXIT_EDGE_UNRESOLVED:
+        return "The point is held at the edge of the region where the functions fail (NaN or Inf), and is not known to be a minimum there: failed evaluations, not the models, ended the run's progress.";
+    case EXIT_SCALE_UNRESOLVED:
+        return "The trust-region radius ended far below a variable's scale while the models still show descent: the point is not known to be a minimum; give the variables' typical magnitudes (TypicalX).";
     case EXIT_NONFINITE:
         return "The function returned values that are not finite (NaN or Inf), or they overflowed; the run ended at the best point evaluated.";
     }

@@ -30,6 +30,12 @@ const char *verdict(exit_flag flag, cobyla_result code) noexcept
         return "no feasible point";
     case exit_flag::nonfinite:
         return "non-finite values";
+    case exit_flag::noise_level:
+        return "converged to the noise level";
+    case exit_flag::edge_unresolved:
+        return "held at the edge of failed evaluations";
+    case exit_flag::scale_unresolved:
+        return "stopped far below a variable's scale";
     }
     return "unknown end";
 }

@@ -5,6 +5,7 @@
 // since the method's copy of a point may differ from the point evaluated
 // by a rounding error.
 #include "problem_layer.h"
+#include "method/iterate.h"
 #include "quadratic/quadratic.h"
 
 #include <algorithm>
@@ -315,6 +316,75 @@ int problem_progress(const ::tamri_progress *state, void *user_data) noexcept
 
 }  // namespace
 
+namespace {
+
+// The layer's verdict on a normal end of the method, from what the end
+// shows.
+int verdict_code(const run_evidence &evidence)
+{
+    if (evidence.edge_unresolved)
+        return COBYLA_EDGE_UNRESOLVED;
+    if (evidence.noise_level)
+        return COBYLA_NOISE_LEVEL;
+    return COBYLA_NORMAL_RETURN;
+}
+
+/* A run that ended normally with a variable far larger than the radii
+ * could ever move it (its magnitude over a thousand first radii, in its
+ * own scale) may have stopped where the models still descend along it:
+ * the radius came down to rho_final before a step of the variable's size
+ * was ever tried. Two evaluations tell: the point moved by a thousandth
+ * of that magnitude either way. A feasible point lower by more than a
+ * rounding makes the verdict its own (the caller sees that the best point
+ * is a probe). Returns the evaluations made, at most `left`. */
+int probe_scale(problem_run &run, const std::vector<double> &last_u, int left, bool &lower,
+                bool &stopped)
+{
+    lower = false;
+    stopped = false;
+    const int n = run.layout->n;
+    const solve_options &opts = *run.opts;
+    int widest = -1;
+    double widest_ratio = 1e3;
+    for (int i = 0; i < n; ++i) {
+        const double ratio = std::fabs(last_u[static_cast<std::size_t>(i)]) / opts.rho_initial;
+        if (ratio >= widest_ratio) {
+            widest = i;
+            widest_ratio = ratio;
+        }
+    }
+    if (widest < 0 || left < 2 || run.completed == 0)
+        return 0;
+    const double *at_end = run.record(run.best);
+    const double f0 = at_end[n], v0 = at_end[n + 1];
+    if (!(std::isfinite(f0) && v0 <= opts.tol_con))
+        return 0;
+    std::vector<double> u = last_u;
+    std::vector<double> con(static_cast<std::size_t>(run.layout->m));
+    const std::size_t k = static_cast<std::size_t>(widest);
+    const double move = 1e-3 * std::fabs(last_u[k]);
+    int made = 0;
+    for (const double sign : {1.0, -1.0}) {
+        u[k] = last_u[k] + sign * move;
+        double f = 0.0;
+        // A call that asks to stop was made all the same: it counts, and
+        // ends the run as a stop.
+        stopped = run.at(u.data(), f, con.data());
+        ++made;
+        if (stopped)
+            break;
+        const double *r = run.record(static_cast<std::size_t>(run.completed) - 1);
+        if (std::isfinite(r[n]) && r[n + 1] <= opts.tol_con &&
+            r[n] < f0 - 1e-6 * std::fmax(1.0, std::fabs(f0))) {
+            lower = true;
+            break;
+        }
+    }
+    return made;
+}
+
+}  // namespace
+
 solution solve_plain(const problem &p, std::vector<double> start, problem_evaluate_ref evaluate,
                      progress_ref progress, const solve_options &opts)
 {
@@ -384,11 +454,15 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         make_model_room(p, layout, opts.honor_bounds, room);
     ::tamri_outcome outcome;
     final_models *models = opts.estimate_multipliers ? &room.models : nullptr;
+    // The failure edge, the noise watch and their evidence belong to the
+    // first method.
+    run_evidence evidence;
+    evidence.watch_noise = opts.noise_stop;
     int code = opts.algorithm == solver_algorithm::quadratic
                    ? quadratic::minimize(layout.n, layout.m, u.data(), &problem_point, &run,
                                          &settings, &outcome, models)
                    : minimize_keeping_models(layout.n, layout.m, u.data(), &problem_point,
-                                             &run, &settings, &outcome, models);
+                                             &run, &settings, &outcome, models, &evidence);
     if (run.error)
         std::rethrow_exception(run.error);
     if (code < 0)
@@ -396,7 +470,18 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     if (code == COBYLA_USER_STOP && run.end != 0)
         code = run.end;
     // The point the iteration limit refused was never evaluated.
-    const int evaluations = outcome.evaluations - (run.refused_point ? 1 : 0);
+    int evaluations = outcome.evaluations - (run.refused_point ? 1 : 0);
+    if (code == COBYLA_NORMAL_RETURN)
+        code = verdict_code(evidence);
+    if (code == COBYLA_NORMAL_RETURN) {
+        const int left = limit - evaluations;
+        bool lower = false, stopped = false;
+        evaluations += probe_scale(run, u, left, lower, stopped);
+        if (stopped)
+            code = COBYLA_USER_STOP;
+        else if (lower)
+            code = COBYLA_SCALE_UNRESOLVED;
+    }
 
     // The point returned (see solution::x) is an evaluated one, with its
     // own values, so that the point, its values and the verdict agree: the
@@ -408,7 +493,8 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     for (std::size_t i = 0; i < run.scale.size(); ++i)
         last[i] *= run.scale[i];
     const double *converged = nullptr;
-    if (code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE) {
+    if (code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE ||
+        code == COBYLA_NOISE_LEVEL) {
         const double *r = run.record_at(last.data());
         if (r != nullptr && std::isfinite(r[n]) && r[n + 1] <= opts.tol_con)
             converged = r;
@@ -432,7 +518,10 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
     // A normal end of the method at a point without finite values is no
     // answer.
     const bool finite_values = std::isfinite(out.f) && std::isfinite(out.violation);
-    if ((code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE) && !finite_values)
+    if ((code == COBYLA_NORMAL_RETURN || code == COBYLA_ROUNDING_DAMAGE ||
+         code == COBYLA_EDGE_UNRESOLVED || code == COBYLA_SCALE_UNRESOLVED ||
+         code == COBYLA_NOISE_LEVEL) &&
+        !finite_values)
         code = COBYLA_NONFINITE_RESULT;
     out.exitflag = exit_flag_for(code, out.f, out.violation, opts.tol_con);
     out.message = exit_message(out.exitflag);

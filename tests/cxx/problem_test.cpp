@@ -1032,8 +1032,10 @@ TEST(Problem, ExitFlags)
             << "code " << w.code << " f " << w.f << " violation " << w.violation;
     for (int flag = -5; flag <= 2; ++flag)
         EXPECT_STRNE(tamri::exit_message(flag), "Unknown exit flag.") << flag;
+    for (int flag : {6, -6, -7})
+        EXPECT_STRNE(tamri::exit_message(flag), "Unknown exit flag.") << flag;
     EXPECT_STREQ(tamri::exit_message(3), "Unknown exit flag.");
-    EXPECT_STREQ(tamri::exit_message(-6), "Unknown exit flag.");
+    EXPECT_STREQ(tamri::exit_message(-8), "Unknown exit flag.");
     // The numbers interpreters show: fmincon's, and -5 for non-finite
     // values, which it leaves unused.
     EXPECT_EQ(tamri::to_int(tamri::EXIT_CONVERGED), 1);
@@ -1541,6 +1543,7 @@ TEST(Problem, ScalingCutsEvaluations)
         opts.typical_x = r.typical_x;
         opts.scale_by_bounds = r.by_bounds;
         opts.scale_values = false;
+        opts.scale_by_start = false;
         // (y = (-10, -1): bounds no wider than ten times the start's
         // magnitude scale the variable.)
         const tamri::solution s = tamri::solve(p, {-1e4, -1e-3}, fn, opts);

@@ -38,6 +38,7 @@ TEST(Options, DefaultsWhenNoneAreGiven)
     EXPECT_TRUE(r.opts.scale_by_bounds && r.opts.scale_values && r.opts.honor_bounds);
     EXPECT_FALSE(r.opts.check_values);
     EXPECT_TRUE(r.opts.journal.empty());
+    EXPECT_TRUE(r.opts.noise_stop);
 }
 
 TEST(Options, ValuesReachTheSolverSettings)
@@ -57,6 +58,7 @@ TEST(Options, ValuesReachTheSolverSettings)
               {"HonorBounds", call::boolean(false)},
               {"FunValCheck", c.text("on")},
               {"Journal", c.text("run.journal")},
+              {"NoiseStop", call::boolean(false)},
               {"OutputFcn", call::cell({c.function("a"), c.function("b")})},
               {"PlotFcn", c.function("p")},
               {"TolX", c.empty()}},  // [] is not set, so no clash with StepTolerance
@@ -73,6 +75,7 @@ TEST(Options, ValuesReachTheSolverSettings)
     EXPECT_FALSE(r.opts.scale_by_bounds || r.opts.scale_values || r.opts.honor_bounds);
     EXPECT_TRUE(r.opts.check_values);
     EXPECT_EQ(r.opts.journal, "run.journal");
+    EXPECT_FALSE(r.opts.noise_stop);
     EXPECT_EQ(r.output_fcns.size(), 2u);
     EXPECT_EQ(r.plot_fcns.size(), 1u);
 }
@@ -220,6 +223,9 @@ TEST(Options, RefusalsInEachDialect)
         {"HonorBounds", [] { return call::text("bounds"); },
          "options.HonorBounds must be true or false",
          "Wrong value for input argument #10: options.HonorBounds must be %t or %f."},
+        {"NoiseStop", [] { return call::text("off"); },
+         "options.NoiseStop must be true or false",
+         "Wrong value for input argument #10: options.NoiseStop must be %t or %f."},
         {"Journal", [] { return call::text(""); },
          "options.Journal must be the path of a file (a string that is not empty)", nullptr},
         {"OutputFcn", [&] { return call::cell({c.function("f"), c.number(1)}); },
@@ -266,7 +272,7 @@ TEST(Options, UnknownNameListsTheKnownOnes)
     const std::string said = refusal_of([&] { read(c, {{"Bogus", c.number(1)}}, octave); });
     EXPECT_EQ(said.rfind("options.Bogus is not an option of tamrimin (known: Display, FunValCheck", 0),
               0u);
-    EXPECT_NE(said.find("Journal, MaxFunctionEvaluations"), std::string::npos);
+    EXPECT_NE(said.find("Journal, NoiseStop, MaxFunctionEvaluations"), std::string::npos);
     EXPECT_NE(said.find("ProjectionCGAbsTolerance)"), std::string::npos);
 }
 
@@ -291,7 +297,7 @@ TEST(Options, DefaultsForOptimsetAvoidNamesThatExtendAnother)
     // PlotFcn is the beginning of PlotFcns, TolCon of TolConSQP, MaxIter
     // of MaxIterations: optimset could not tell them apart.
     EXPECT_FALSE(has("PlotFcn") || has("TolConSQP") || has("MaxIterations"));
-    EXPECT_EQ(fe::option_defaults(false).size(), 14u);
+    EXPECT_EQ(fe::option_defaults(false).size(), 15u);
 }
 
 }  // namespace

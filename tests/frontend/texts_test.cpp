@@ -49,6 +49,36 @@ TEST(Summary, DisplayDecidesWhenItSpeaks)
     EXPECT_EQ(fe::summary(r, converged, octave).substr(0, 11), "\ntamrimin: ");
 }
 
+// The verdicts that a point may not be a minimum make notify speak, and
+// their message says what to do in the interpreter's own words (how to
+// turn the noise stop off); a plain verdict is the layer's sentence alone.
+TEST(Summary, VerdictsThatThePointMayNotBeAMinimumSayWhatToDo)
+{
+    fe::request r;
+    r.display = fe::display_level::notify;
+    const struct {
+        tamri::exit_flag flag;
+        const char *octave_says, *scilab_says;
+    } cases[] = {
+        {tamri::exit_flag::noise_level, "optimset (\"NoiseStop\", false)",
+         "options.NoiseStop = %f"},
+        {tamri::exit_flag::edge_unresolved, "(NaN, Inf", "(%nan, %inf"},
+        {tamri::exit_flag::scale_unresolved, "optimset (\"TypicalX\"", "options.TypicalX"},
+    };
+    for (const auto &c : cases) {
+        const tamri::solution s = ended(c.flag, 0.25);
+        r.words = &octave;
+        const std::string in_octave = fe::summary(r, s, octave);
+        EXPECT_EQ(in_octave.rfind("tamrimin: How it ended. ", 0), 0u) << in_octave;
+        EXPECT_NE(in_octave.find(c.octave_says), std::string::npos) << in_octave;
+        r.words = &scilab;
+        const std::string in_scilab = fe::verdict(r, s);
+        EXPECT_EQ(in_scilab.rfind("How it ended. ", 0), 0u) << in_scilab;
+        EXPECT_NE(in_scilab.find(c.scilab_says), std::string::npos) << in_scilab;
+    }
+    EXPECT_EQ(fe::verdict(r, ended(tamri::exit_flag::converged, 0.25)), "How it ended.");
+}
+
 TEST(Summary, EachInterpreterSpellsNaNItsWayAndCountsTheJournal)
 {
     fe::request r;

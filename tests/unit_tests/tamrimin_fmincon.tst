@@ -119,7 +119,7 @@ assert_checkequal(run71(struct("ScaleProblem", %t)), run71(struct("ScaleProblem"
 // them once, before its table.
 honoured = ["Display", "FunValCheck", "MaxFunEvals", "MaxIter", "TolX", "InitTrustRegionRadius", ..
             "TolCon", "ObjectiveLimit", "TypicalX", "ScaleProblem", "AlwaysHonorConstraints", ..
-            "OutputFcn", "PlotFcns", "Journal"];
+            "OutputFcn", "PlotFcns", "Journal", "NoiseStop"];
 newer = ["MaxFunctionEvaluations", "MaxIterations", "StepTolerance", "ConstraintTolerance", "HonorBounds", "PlotFcn"];
 unused = ["TolFun", "FunctionTolerance", "OptimalityTolerance", ..
           "Algorithm", "UseParallel", ..

@@ -162,7 +162,21 @@ typedef enum cobyla_result {
     COBYLA_TIME_LIMIT = 7,
     /* "The iteration limit was reached": the method made as many
      * iterations as it was allowed (tamri::solve_options::max_iterations). */
-    COBYLA_ITERATION_LIMIT = 8
+    COBYLA_ITERATION_LIMIT = 8,
+    /* Verdicts of the C++ problem layer on a run that the method ended
+     * normally, when its end shows that the point is not known to be a
+     * minimum, or is as good as the values allow. */
+    /* "The point is held at the edge of the region where the functions
+     * fail, not known to be a minimum there": the last reductions of the
+     * radius were forced by failed evaluations rather than by the models. */
+    COBYLA_EDGE_UNRESOLVED = 20,
+    /* "Progress is down to the noise in the values": the changes the
+     * models predict within the radius are below the scatter of the
+     * values about them. */
+    COBYLA_NOISE_LEVEL = 21,
+    /* "The radius ended far below a variable's scale while the models
+     * still show descent": the point is not known to be a minimum. */
+    COBYLA_SCALE_UNRESOLVED = 22
 } cobyla_result;
 
 /* The descriptive text of a result code (quoted above), or "Unknown
@@ -219,6 +233,12 @@ static inline const char *cobyla_result_text(int code)
         return "The time limit was reached";
     case COBYLA_ITERATION_LIMIT:
         return "The iteration limit was reached";
+    case COBYLA_EDGE_UNRESOLVED:
+        return "The point is held at the edge of the region where the functions fail, not known to be a minimum there";
+    case COBYLA_NOISE_LEVEL:
+        return "Progress is down to the noise in the values";
+    case COBYLA_SCALE_UNRESOLVED:
+        return "The radius ended far below a variable's scale while the models still show descent";
     }
     return "Unknown result code";
 }

@@ -298,6 +298,14 @@ struct solve_options {
      * when they are honored): bounds that much wider than the start only
      * fence the variable in. */
     bool scale_by_bounds = true;
+    /* Scale each variable that neither typical_x nor scale_by_bounds
+     * scales, and whose start is far from order one (|start_i| nearest a
+     * power of two of at least 16 or at most 1/1024), by that power of two
+     * (start held within the bounds when they are honored). A run whose
+     * variable stays over a thousand first radii in size ends with two
+     * evaluations more, which tell whether it moved along that variable
+     * at all (EXIT_SCALE_UNRESOLVED when not). */
+    bool scale_by_start = true;
     /* Scale the values the method works on: the objective and each of
      * its constraints (bounds, linear rows, c, c_eq) divided by the power
      * of two nearest max(1, |value at the first evaluation|). Feasibility
@@ -314,6 +322,12 @@ struct solve_options {
      * constraints like the others, which points between the method's
      * steps may violate. */
     bool honor_bounds = true;
+    /* End the run, with EXIT_NOISE_LEVEL, once its progress is down to
+     * the noise in the values: when, over several reductions of the
+     * radius, the values at the simplex's vertices stop shrinking with
+     * the radius while the models' predicted changes fall below their
+     * scatter. false: the run goes on to rho_final or the limit. */
+    bool noise_stop = true;
     /* Empty, or the path of an evaluation journal. Every evaluation is
      * appended to it and synced to the disk as soon as the callable
      * returns; a later solve() of the same problem (same start, radii,
@@ -350,6 +364,16 @@ struct solve_options {
  *   COBYLA_USER_STOP            3     stopped
  *   COBYLA_NONFINITE_VALUES     4     nonfinite
  *   COBYLA_NONFINITE_RESULT     5     nonfinite
+ *   COBYLA_NOISE_LEVEL         21     noise_level    infeasible
+ *   COBYLA_EDGE_UNRESOLVED     20     edge_unresolved
+ *   COBYLA_SCALE_UNRESOLVED    22     scale_unresolved
+ *
+ * The last three are verdicts of solve() on a run the method ended
+ * normally (code 0): its end shows that progress is down to the noise in
+ * the values (a success: the point is as good as the values can tell),
+ * or that the point is not known to be a minimum (held at the edge of a
+ * region of failed evaluations, or a radius far below a variable's scale
+ * with descent left in the models).
  *
  * The numbers are fmincon's where it has the same end (-3 is its
  * ObjectiveLimit); nonfinite takes -5, which it leaves unused. A positive
@@ -367,7 +391,19 @@ enum class exit_flag : int {
     /* The method's arithmetic overflowed, or no evaluated point had
      * finite values: the solution is the best evaluated point with
      * finite values, if any. */
-    nonfinite = -5
+    nonfinite = -5,
+    /* Progress came down to the noise in the values, at a feasible point
+     * (solve_options::noise_stop). */
+    noise_level = 6,
+    /* The last reductions of the radius were forced by failed
+     * evaluations, or the run ended at the edge of the region where the
+     * functions fail with the objective's model still descending along
+     * it: the point is not known to be a minimum there. */
+    edge_unresolved = -6,
+    /* The radius ended far below a variable's size (over a thousand
+     * first radii) and a step of a thousandth of it still lowered the
+     * objective: the point is not a minimum; give typical_x. */
+    scale_unresolved = -7
 };
 
 /* The flag's number, as interpreters show it. */
@@ -385,6 +421,9 @@ constexpr exit_flag EXIT_STOPPED = exit_flag::stopped;
 constexpr exit_flag EXIT_INFEASIBLE = exit_flag::infeasible;
 constexpr exit_flag EXIT_NONFINITE = exit_flag::nonfinite;
 constexpr exit_flag EXIT_TIME_LIMIT = exit_flag::time_limit;
+constexpr exit_flag EXIT_NOISE_LEVEL = exit_flag::noise_level;
+constexpr exit_flag EXIT_EDGE_UNRESOLVED = exit_flag::edge_unresolved;
+constexpr exit_flag EXIT_SCALE_UNRESOLVED = exit_flag::scale_unresolved;
 
 /* Which step of the method ordered an evaluation (tamri_step_kind). */
 enum step_kind {
