@@ -63,7 +63,7 @@ else
   status=1
 fi
 
-lib=$build/module/libtamri_scilab.so
+lib=$build/scilab/module/libtamri_scilab.so
 scilab=$(command -v scilab-cli || true)
 
 # Runs Scilab code with the toolbox loaded; stdout (the console) goes to $1.
