@@ -11,6 +11,8 @@
 // Writes the table, one line per problem, and the summary lines
 //   design-problems-solved: K of M at default options
 //   design-problems-evaluations: E (all runs), S (the solved ones)
+// and the same two with Algorithm "quadratic" (-quadratic after their
+// names).
 funcprot(0);
 exec(bench_dir + "/design_problems.sce", -1);
 
@@ -52,36 +54,55 @@ if ~isdef("design_options") then
     design_options = [];
 end
 problems = design_problems();
-lines = [];
 checks = [];
-solved = 0;
-evals_all = 0;
-evals_solved = 0;
 for i = 1:size(problems)
     p = problems(i);
     fun = p.fun;
     // The definition at the published point.
     checks($ + 1) = msprintf("%-16s f(xopt) gap %9.2e, violation %9.2e", p.name, ..
                              gap_of(p, fun(p.xopt)), violation_at(p, p.xopt));
-    [x, fval, exitflag, output] = tamrimin(p.fun, p.x0, p.A, p.b, p.Aeq, p.beq, p.lb, p.ub, ..
-                                           p.nonlcon, design_options);
-    viol = violation_at(p, x);
-    gap = gap_of(p, fval);
-    ok = or(exitflag == [1 2]) & abs(gap) <= 1e-6 & viol <= 1e-6;
-    evals_all = evals_all + output.funcCount;
-    if ok then
-        solved = solved + 1;
-        evals_solved = evals_solved + output.funcCount;
-        verdict = "solved";
-    else
-        verdict = "-";
-    end
-    lines($ + 1) = msprintf("%-16s %16.10g %10.2e %10.2e %4d %8d  %s", p.name, fval, gap, ..
-                            viol, exitflag, output.funcCount, verdict);
 end
 head = msprintf("%-16s %16s %10s %10s %4s %8s", "problem", "f", "gap", "violation", "flag", "evals");
-summary = [msprintf("design-problems-solved: %d of %d at default options", solved, size(problems));
-           msprintf("design-problems-evaluations: %d (all runs), %d (the solved ones)", ..
-                    evals_all, evals_solved)];
-mputl([head; lines; ""; "definitions at the published points:"; checks; ""; summary], ..
+text = [];
+summary = [];
+for algorithm = ["cobyla", "quadratic"]
+    options = design_options;
+    if options == [] then
+        options = struct();
+    end
+    options.Algorithm = algorithm;
+    suffix = "";
+    if algorithm <> "cobyla" then
+        suffix = "-" + algorithm;
+    end
+    lines = [];
+    solved = 0;
+    evals_all = 0;
+    evals_solved = 0;
+    for i = 1:size(problems)
+        p = problems(i);
+        [x, fval, exitflag, output] = tamrimin(p.fun, p.x0, p.A, p.b, p.Aeq, p.beq, p.lb, p.ub, ..
+                                               p.nonlcon, options);
+        viol = violation_at(p, x);
+        gap = gap_of(p, fval);
+        ok = or(exitflag == [1 2]) & abs(gap) <= 1e-6 & viol <= 1e-6;
+        evals_all = evals_all + output.funcCount;
+        if ok then
+            solved = solved + 1;
+            evals_solved = evals_solved + output.funcCount;
+            verdict = "solved";
+        else
+            verdict = "-";
+        end
+        lines($ + 1) = msprintf("%-16s %16.10g %10.2e %10.2e %4d %8d  %s", p.name, fval, gap, ..
+                                viol, exitflag, output.funcCount, verdict);
+    end
+    text = [text; "Algorithm """ + algorithm + """:"; head; lines; ""];
+    summary = [summary;
+               msprintf("design-problems-solved%s: %d of %d at default options", suffix, solved, ..
+                        size(problems));
+               msprintf("design-problems-evaluations%s: %d (all runs), %d (the solved ones)", ..
+                        suffix, evals_all, evals_solved)];
+end
+mputl([text; "definitions at the published points:"; checks; ""; summary], ..
       out_dir + "/design.txt");

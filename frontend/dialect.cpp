@@ -78,6 +78,9 @@ const char *const octave_texts[] = {
     /* after_scale_unresolved */
     "Run again from x with optimset (\"TypicalX\", ...) giving each variable's size.",
     /* rule_max_time */ "a real > 0, or Inf for no limit",
+    /* rule_algorithm */
+    "\"cobyla\", \"quadratic\" (or fmincon's \"interior-point\", \"sqp\", \"sqp-legacy\", "
+    "\"active-set\", \"trust-region-reflective\", which mean \"cobyla\")",
 };
 
 // Scilab's: arguments by their numbers, in the sentences of Scilab's own
@@ -163,6 +166,9 @@ const char *const scilab_texts[] = {
     /* after_scale_unresolved */
     "Run again from x with options.TypicalX giving each variable's size.",
     /* rule_max_time */ "a real > 0, or %inf for no limit",
+    /* rule_algorithm */
+    "\"cobyla\" or \"quadratic\" (or fmincon's \"interior-point\", \"sqp\", \"sqp-legacy\", "
+    "\"active-set\", \"trust-region-reflective\", which mean \"cobyla\")",
 };
 
 // Python's: arguments by the names of tamri.minimize's keywords, entries
@@ -234,6 +240,9 @@ const char *const python_texts[] = {
     /* after_scale_unresolved */
     "Run again from x with options={\"TypicalX\": ...} giving each variable's size.",
     /* rule_max_time */ "a real > 0, or math.inf for no limit",
+    /* rule_algorithm */
+    "\"cobyla\" or \"quadratic\" (or fmincon's \"interior-point\", \"sqp\", \"sqp-legacy\", "
+    "\"active-set\", \"trust-region-reflective\", which mean \"cobyla\")",
 };
 
 // The options Python's tamri.minimize reads beside the shared ones.

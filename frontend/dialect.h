@@ -79,6 +79,7 @@ enum class text_id {
     after_edge_unresolved,   // exitflag -6
     after_scale_unresolved,  // exitflag -7
     rule_max_time,        // MaxTime (a dialect's own option)
+    rule_algorithm,       // Algorithm's values
     count                 // how many there are; not a sentence
 };
 

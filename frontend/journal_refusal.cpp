@@ -153,6 +153,12 @@ std::string journal_reason(const tamri::journal_error &e, const command_words &w
         return at_start(nonlcon + " gives " + d::vector_entry(w.c, diff.entry) + " =");
     case journal_field::c_eq:
         return at_start(nonlcon + " gives " + d::vector_entry(w.ceq, diff.entry) + " =");
+    case journal_field::algorithm: {
+        const auto name = [](double code) { return quoted(code == 1 ? "quadratic" : "cobyla"); };
+        return "it was written by another method: Algorithm is " + name(diff.there) + " there, " +
+               name(diff.here) + " here: remove the journal, name another one, or set Algorithm " +
+               name(diff.there) + " to resume it";
+    }
     }
     return e.reason();
 }

@@ -37,6 +37,7 @@ const std::vector<option_name> table = {
     {"PlotFcns", role::honoured, nullptr},
     {"Journal", role::honoured, nullptr},
     {"NoiseStop", role::honoured, nullptr},
+    {"Algorithm", role::honoured, nullptr},
     {"MaxFunctionEvaluations", role::newer, "MaxFunEvals"},
     {"MaxIterations", role::newer, "MaxIter"},
     {"StepTolerance", role::newer, "TolX"},
@@ -46,7 +47,6 @@ const std::vector<option_name> table = {
     {"TolFun", role::ignored, nullptr},
     {"FunctionTolerance", role::ignored, nullptr},
     {"OptimalityTolerance", role::ignored, nullptr},
-    {"Algorithm", role::ignored, nullptr},
     {"UseParallel", role::ignored, nullptr},
     {"GradObj", role::ignored, nullptr},
     {"SpecifyObjectiveGradient", role::ignored, nullptr},
@@ -109,6 +109,7 @@ const std::vector<option_default> defaults = {
     {"AlwaysHonorConstraints", default_kind::text, 0.0, "bounds"},
     {"Journal", default_kind::empty, 0.0, nullptr},
     {"NoiseStop", default_kind::truth, 1.0, nullptr},
+    {"Algorithm", default_kind::text, 0.0, "cobyla"},
 };
 // Options that some interpreters' tamrimin reads beyond fmincon's names,
 // each where its dialect lists it (dialect::own_options): a wall-clock
@@ -521,6 +522,15 @@ void read_option(const char *name, const char *key, const value_view &v, const d
         if (!(v.is_one_string() && !v.strings[0].empty() && v.rows <= 1))
             bad_option(d, name, text_id::rule_journal);
         o.journal = v.strings[0];
+    } else if (k == "Algorithm") {
+        // fmincon's own algorithms all need derivatives: a setting written
+        // for fmincon runs here with the default method.
+        const int w = word_of(v, {"cobyla", "quadratic", "interior-point", "sqp", "sqp-legacy",
+                                  "active-set", "trust-region-reflective"},
+                              d);
+        if (w < 0)
+            bad_option(d, name, text_id::rule_algorithm);
+        o.algorithm = w == 1 ? tamri::solver_algorithm::quadratic : tamri::solver_algorithm::linear;
     } else if (k == "OutputFcn") {
         r.output_fcns = monitors(v, name, d);
         // An output function returns its stop value (as fminsearch asks).
@@ -619,6 +629,7 @@ void read_options(const value_view &options, const dialect &d, request &r)
     o.noise_stop = true;
     o.journal.clear();
     o.max_seconds = HUGE_VAL;
+    o.algorithm = tamri::solver_algorithm::linear;
     r.display = display_level::notify;
     r.radius_given = false;
     r.ignored.clear();

@@ -271,7 +271,9 @@ std::vector<out_field> output_fields(const request &r, const tamri::solution &s)
     count("funcCount", s.evaluations);
     number("constrviolation", s.violation);
     text("message", verdict(r, s));
-    text("algorithm", "COBYLA: constrained optimization by linear approximations");
+    text("algorithm", r.opts.algorithm == tamri::solver_algorithm::quadratic
+                          ? "quadratic: trust-region SQP on quadratic interpolation models"
+                          : "COBYLA: constrained optimization by linear approximations");
     count("journalCount", s.from_journal);
     count("computedCount", s.computed);
     count("nonfiniteCount", s.nonfinite);

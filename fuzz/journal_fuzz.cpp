@@ -32,7 +32,7 @@ const char *const fuzz_target_name = "journal_fuzz";
 
 namespace {
 
-constexpr std::size_t header_bytes = 8 + 9 * 4 + 2 * 8 + 4 * 2 * 8 + 8;  // n = 2, no A
+constexpr std::size_t header_bytes = 8 + 10 * 4 + 2 * 8 + 4 * 2 * 8 + 8;  // n = 2, no A
 constexpr std::size_t record_bytes = 8 + 2 * 8 + 3 * 8 + 8;
 
 std::string scratch;  // a directory of this process

@@ -16,16 +16,20 @@
 #   9. tamrimin's overhead per evaluation in Octave (the package installed
 #      in a place of its own, bench/octave_overhead.m);
 #  10. the published collection in Octave (bench/collection/run_collection.m):
-#      tamrimin beside sqp and fminsearch on a penalty, and the data profile
-#      doc/collection-profile.png;
+#      tamrimin (Algorithm "cobyla" and "quadratic") beside sqp and
+#      fminsearch on a penalty, and the data profile
+#      doc/collection-profile.png; a logistic ODE fit in Octave (lsode),
+#      tamrimin beside fminsearch on a penalty (bench/ode_fit.m);
 #  11. tamrimultistart on worker sessions against in turn, Scilab 6.1
 #      (bench/multistart_parallel.sce);
 #  12. the multipliers' estimates of tamri::solve against the run's time;
 #  13. the collection with noise of 1e-6 and 1e-4 on the objective's values
 #      (bench/collection_noise.m), judged on the clean problems: tamrimin,
 #      with and without its noise stop, beside sqp.
-# Ends with the lines design-problems-solved, collection-solved, noise-1e-06-solved, noise-0.0001-solved,
-# evaluations-outside-bounds, journal-cost-per-eval-us, bridge-overhead-ratio,
+# Ends with the lines design-problems-solved (and -quadratic),
+# collection-solved (and -quadratic), collection-profile-at-A,
+# collection-evals-vs-sqp, noise-1e-06-solved, noise-0.0001-solved,
+# evaluations-outside-bounds, ode-fit-evaluations, journal-cost-per-eval-us, bridge-overhead-ratio,
 # frontend-overhead-ratio, frontend-call-cost-ms, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
 # solver-seconds-n200, progress-hook-ratio, multistart-parallel-ratio and
 # multipliers-cost-ratio-n1000. Results and logs stay in <build-dir>/bench-out.
@@ -59,7 +63,7 @@ else
   status=1
 fi
 
-lib=$build/module/libtamri_scilab.so
+lib=$build/scilab/module/libtamri_scilab.so
 scilab=$(command -v scilab-cli || true)
 
 # Runs Scilab code with the toolbox loaded; stdout (the console) goes to $1.
@@ -141,6 +145,8 @@ else
     cat "$out/design.txt"
     design_solved=$(sed -n 's/^design-problems-solved: //p' "$out/design.txt")
     design_evals=$(sed -n 's/^design-problems-evaluations: //p' "$out/design.txt")
+    design_solved_quadratic=$(sed -n 's/^design-problems-solved-quadratic: //p' "$out/design.txt")
+    design_evals_quadratic=$(sed -n 's/^design-problems-evaluations-quadratic: //p' "$out/design.txt")
   fi
 
   echo
@@ -250,13 +256,19 @@ fi
 # of their bounds, tamrimin at default options beside Octave's sqp and
 # fminsearch on a penalty; the data profile goes to doc/.
 echo
-echo "== 10. the published collection in Octave: tamrimin, sqp, fminsearch on a penalty"
+echo "== 10. the published collection in Octave: tamrimin (cobyla, quadratic), sqp, fminsearch on a penalty"
 collection_solved="collection-solved: n/a"
+collection_quadratic="collection-solved-quadratic: n/a"
+collection_profile="collection-profile-at-5: n/a"
+collection_ratio="collection-evals-vs-sqp: n/a"
 collection_outside="evaluations-outside-bounds: n/a"
 if [ $octave_installed = yes ]; then
   if COLLECTION_OCTAVE_WORK="$out/octave/work" sh "$top/scripts/collection.sh" "$out/collection"; then
     echo "per-problem table: $out/collection/collection.txt"
     collection_solved=$(grep '^collection-solved:' "$out/collection/summary.txt")
+    collection_quadratic=$(grep '^collection-solved-quadratic:' "$out/collection/summary.txt")
+    collection_profile=$(grep '^collection-profile-at-' "$out/collection/summary.txt")
+    collection_ratio=$(grep '^collection-evals-vs-sqp:' "$out/collection/summary.txt")
     collection_outside=$(grep '^evaluations-outside-bounds:' "$out/collection/summary.txt")
     runs=$(sed -n 's/^collection-problems: \([0-9]*\) .*, \([0-9]*\) runs$/\2 runs of \1 problems/p' \
       "$out/collection/summary.txt")
@@ -270,6 +282,22 @@ if [ $octave_installed = yes ]; then
     fi
   else
     status=1
+  fi
+fi
+
+# A three-parameter logistic model fitted to its ODE's solution by least
+# squares within bounds: evaluations of tamrimin's two methods beside
+# fminsearch on a penalty (bench/ode_fit.m).
+echo
+echo "== 10b. a logistic ODE fit in Octave (lsode): tamrimin cobyla, quadratic, fminsearch on a penalty"
+ode_fit="ode-fit-evaluations: n/a"
+if [ $octave_installed = yes ]; then
+  if ODE_FIT_OUT="$out/ode_fit.txt" sh "$top/tests/octave/octave_pkg.sh" "$octave" "$out/octave/work" \
+      run "$top/bench/ode_fit.m" >"$out/ode_fit.log" 2>&1 && [ -f "$out/ode_fit.txt" ]; then
+    cat "$out/ode_fit.txt"
+    ode_fit=$(grep '^ode-fit-evaluations:' "$out/ode_fit.txt")
+  else
+    tail -n 20 "$out/ode_fit.log"; status=1
   fi
 fi
 
@@ -289,8 +317,13 @@ fi
 
 echo
 echo "design-problems-solved: $design_solved (evaluations: $design_evals)"
+echo "design-problems-solved-quadratic: ${design_solved_quadratic:-n/a} (evaluations: ${design_evals_quadratic:-n/a})"
 echo "$collection_solved"
+echo "$collection_quadratic"
+echo "$collection_profile"
+echo "$collection_ratio"
 echo "$collection_outside"
+echo "$ode_fit"
 echo "$noise_solved"
 echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
 echo "bridge-overhead-ratio: $bridge_ratio"

@@ -9,6 +9,6 @@ set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 case $build in /*) ;; *) build=$top/$build ;; esac
-module=$build/module/libtamri_scilab.so
+module=$build/scilab/module/libtamri_scilab.so
 [ -f "$module" ] || { echo "cluster-demo: $module not found: the Scilab module was not built" >&2; exit 1; }
 exec sh "$top/tests/cluster/cluster_test.sh" scilab "$top" "$module"

@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -ge 1 ] || { echo "usage: $0 <build-dir>" >&2; exit 2; }
 build=$(cd "$1" 2>/dev/null && pwd) || { echo "demo: no build directory $1" >&2; exit 1; }
 
-module="$build/module/libtamri_scilab.so"
+module="$build/scilab/module/libtamri_scilab.so"
 if [ ! -f "$module" ]; then
     why="scilab-cli and its headers are needed"
     [ -f "$build/scilab-module-not-built.txt" ] && why=$(cat "$build/scilab-module-not-built.txt")

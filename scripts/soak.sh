@@ -15,7 +15,7 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 fi
 cmake --build "$dir" -j "$jobs" --target tamri_scilab tamri_macros tamri_scilab_testfns >/dev/null || exit 1
 
-lib=$(find "$dir/module" -maxdepth 1 -name 'libtamri_scilab.so' | head -n 1)
+lib=$(find "$dir/scilab/module" -maxdepth 1 -name 'libtamri_scilab.so' | head -n 1)
 testfns=$(find "$dir/tests/scilab" -maxdepth 1 -name '*tamri_scilab_testfns*.so' | head -n 1)
 [ -n "$lib" ] && [ -n "$testfns" ] || { echo "soak: module or test functions not built" >&2; exit 1; }
 

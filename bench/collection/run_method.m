@@ -6,6 +6,7 @@
 ##                          honor, when not empty, as AlwaysHonorConstraints);
 ##                          solved also needs exitflag 1 or 2. An evaluation
 ##                          is one call of fun and one of nonlcon.
+##   "tamrimin-quadratic"   the same with Algorithm "quadratic".
 ##   "sqp"                  Octave's sqp with its defaults (100 iterations,
 ##                          tolerance sqrt(eps)), gradients by its forward
 ##                          differences, bounds as its lb and ub, the linear
@@ -30,8 +31,11 @@ function r = run_method (method, p, x0, honor)
   note = "";
   try
     switch (method)
-      case "tamrimin"
+      case {"tamrimin", "tamrimin-quadratic"}
         opts = optimset ("Display", "off");
+        if (strcmp (method, "tamrimin-quadratic"))
+          opts = optimset (opts, "Algorithm", "quadratic");
+        endif
         if (! isempty (honor))
           opts = optimset (opts, "AlwaysHonorConstraints", honor);
         endif
@@ -100,7 +104,7 @@ function r = run_method (method, p, x0, honor)
   r.x = x;
   r.evaluations = evaluations;
   r.outside = rec.outside;
-  r.solved = isempty (note) && is_solved_point (p, r.f, x) && (! strcmp (method, "tamrimin") || any (flag == [1 2]));
+  r.solved = isempty (note) && is_solved_point (p, r.f, x) && (! strncmp (method, "tamrimin", 8) || any (flag == [1 2]));
   r.first = Inf;
   if (r.solved)
     r.first = min (rec.first_solved, evaluations);

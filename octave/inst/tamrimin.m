@@ -247,9 +247,20 @@
 ## values at the start differ from the journal's, bit for bit. A function
 ## that changed only away from the start cannot be detected: after such a
 ## change remove the journal or name another one.
-## @item TolFun, Algorithm, UseParallel, @dots{}
+## @item Algorithm
+## the method: @qcode{"cobyla"} (default), linear models on n + 1 points,
+## the fewest evaluations to start with and steady on kinks and noise;
+## @qcode{"quadratic"}, quadratic models on 2n + 1 points and trust-region
+## SQP steps, often far fewer evaluations on smooth curved problems, at more
+## work of its own per evaluation (dense algebra of order n^3: for up to a
+## few dozen variables).  fmincon's @qcode{"interior-point"},
+## @qcode{"sqp"}, @qcode{"sqp-legacy"}, @qcode{"active-set"} and
+## @qcode{"trust-region-reflective"} need derivatives: they run the
+## default.  A journal records the method; a resume with the other one is
+## refused.
+## @item TolFun, UseParallel, @dots{}
 ## accepted and not used: TolFun (FunctionTolerance,
-## OptimalityTolerance), Algorithm, UseParallel, GradObj
+## OptimalityTolerance), UseParallel, GradObj
 ## (SpecifyObjectiveGradient), GradConstr (SpecifyConstraintGradient),
 ## DerivativeCheck (CheckGradients), Diagnostics, LargeScale, FinDiffType
 ## (FiniteDifferenceType), FinDiffRelStep (FiniteDifferenceStepSize),
@@ -259,7 +270,7 @@
 ## MaxSQPIter, PrecondBandWidth, RelLineSrchBnd, RelLineSrchBndDuration,
 ## SubproblemAlgorithm, TolConSQP, TolPCG, TolProjCG (ProjectionCGTolerance),
 ## TolProjCGAbs (ProjectionCGAbsTolerance).  A method without derivatives has
-## no gradients, Hessians, finite differences or algorithm to choose, and the
+## no gradients, Hessians or finite differences, and the
 ## run ends on @code{TolX}, @code{MaxFunEvals} and @code{MaxIter}, not on a
 ## test on f.  One run is one sequence of evaluations: runs
 ## from many starts in worker sessions are @code{tamrimultistart}'s

@@ -45,13 +45,14 @@ namespace {
 class journal {
 public:
     /* Opens (or creates) the file at path, checks its header against
-     * `expected`, reads its records and drops a damaged last one. */
-    journal(std::string path, const constraint_layout &layout,
-            const journal_format::header &expected)
+     * the one of problem p from start with opts, reads its records and
+     * drops a damaged last one. */
+    journal(std::string path, const problem &p, const constraint_layout &layout,
+            const std::vector<double> &start, const solve_options &opts)
         : path_(std::move(path))
     {
         try {
-            open(layout, expected);
+            open(p, layout, start, opts);
         } catch (...) {
             journal_file::close(file_);
             throw;
@@ -179,7 +180,8 @@ private:
 
     std::size_t values() const noexcept { return 1 + nonlinear_ + nonlinear_eq_; }
 
-    void open(const constraint_layout &layout, const journal_format::header &expected)
+    void open(const problem &p, const constraint_layout &layout, const std::vector<double> &start,
+              const solve_options &opts)
     {
         namespace jf = journal_format;
         n_ = static_cast<std::size_t>(layout.n);
@@ -194,6 +196,9 @@ private:
         if (in_use)
             fail("it is in use by another run");
         const std::vector<unsigned char> bytes = read_all();
+        // A new journal has this library's format; one written in the
+        // older format goes on in it.
+        const jf::header expected = jf::make_header(p, layout, start, opts);
         const std::vector<unsigned char> &want = expected.bytes;
 
         // Shorter than the header and the beginning of it (or empty, or
@@ -208,11 +213,14 @@ private:
             served_end_ = end_;
             return;
         }
-        if (bytes.size() < want.size() || !std::equal(want.begin(), want.end(), bytes.begin())) {
-            const jf::refusal why = jf::header_difference(expected, bytes.data(), bytes.size());
+        const jf::header found =
+            jf::expected_header(p, layout, start, opts, bytes.data(), bytes.size());
+        const std::vector<unsigned char> &its = found.bytes;
+        if (bytes.size() < its.size() || !std::equal(its.begin(), its.end(), bytes.begin())) {
+            const jf::refusal why = jf::header_difference(found, bytes.data(), bytes.size());
             throw journal_error(path_, why.reason, why.difference);
         }
-        read_records(bytes, want.size());
+        read_records(bytes, its.size());
     }
 
     std::size_t record_size(std::uint32_t kind) const noexcept
@@ -393,7 +401,7 @@ solution solve_with_journal(const problem &p, std::vector<double> start,
                             const solve_options &opts)
 {
     const constraint_layout layout = checked_layout(p, start, opts);
-    journal file(opts.journal, layout, journal_format::make_header(p, layout, start, opts));
+    journal file(opts.journal, p, layout, start, opts);
     journaled_evaluate journaled{evaluate, &file, opts.check_values};
     solution out = solve_plain(p, std::move(start), problem_evaluate_ref(journaled), progress, opts);
     out.from_journal = file.from_journal();
@@ -459,14 +467,17 @@ journal_size journal_problem_size(const std::string &path)
     journal_file::close(file);
     check(read, "cannot read it");  // a directory, say
     if (size < sizeof bytes) {
-        // Cut short while it was created: the beginning of a header of
-        // this version, or zeros.
-        unsigned char start[jf::identity_offset];
-        std::memcpy(start, jf::magic, sizeof jf::magic);
-        jf::put_u32(start + sizeof jf::magic, jf::version);
-        const std::size_t known = std::min(size, sizeof start);
-        if (std::equal(bytes, bytes + known, start) ||
-            std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; }))
+        // Cut short while it was created: the beginning of a header of a
+        // version this library reads, or zeros.
+        const std::size_t known = std::min(size, std::size_t(jf::identity_offset));
+        bool beginning = false;
+        for (std::uint32_t v = jf::oldest_version; v <= jf::version; ++v) {
+            unsigned char start[jf::identity_offset];
+            std::memcpy(start, jf::magic, sizeof jf::magic);
+            jf::put_u32(start + sizeof jf::magic, v);
+            beginning = beginning || std::equal(bytes, bytes + known, start);
+        }
+        if (beginning || std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; }))
             return out;
     }
     const std::string wrong_format = jf::format_problem(bytes, size);
@@ -476,6 +487,8 @@ journal_size journal_problem_size(const std::string &path)
         (jf::get_u32(bytes + jf::counts_end - 4) < jf::counts_end + 8 ||
          (!whole.empty() && jf::header_damaged(whole.data(), whole.size()))))
         throw journal_error(path, "its header is damaged");
+    if (size < sizeof bytes)
+        throw journal_error(path, "its header is cut short");
     std::uint32_t counts[3];
     for (int k = 0; k < 3; ++k) {
         counts[k] = jf::get_u32(bytes + jf::identity_offset + 4 * k);
@@ -516,7 +529,13 @@ void check_journal(const std::string &path, const problem &p, std::vector<double
         (std::equal(bytes.begin(), bytes.end(), want.begin()) ||
          std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; })))
         return;
-    const jf::refusal why = jf::header_difference(expected, bytes.data(), bytes.size());
+    // One in the older format (a shorter header) that solve() goes on in.
+    const jf::header found = jf::expected_header(p, layout, start, opts, bytes.data(), got);
+    const std::vector<unsigned char> &its = found.bytes;
+    if (found.version != expected.version && got >= its.size() &&
+        std::equal(its.begin(), its.end(), bytes.begin()))
+        return;
+    const jf::refusal why = jf::header_difference(found, bytes.data(), bytes.size());
     throw journal_error(path, why.reason, why.difference);
 }
 

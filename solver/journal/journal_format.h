@@ -1,12 +1,12 @@
-// The evaluation journal's file format, version 2 (every number
+// The evaluation journal's file format, version 3 (every number
 // little-endian; a double as its IEEE 754 bits):
 //
-//   header   "TAMRIJNL" (8 bytes), u32 version = 2, u32 n,
+//   header   "TAMRIJNL" (8 bytes), u32 version = 3, u32 n,
 //            u32 nonlinear, u32 nonlinear_eq, u32 rows of A,
 //            u32 rows of A_eq, u32 header bytes,
 //            u32 honor_bounds (0 or 1), u32 scaling (bit 0
-//            scale_by_bounds, bit 1 scale_values),
-//            f64 rho_initial, f64 rho_final, f64 start[n],
+//            scale_by_bounds, bit 1 scale_values), u32 algorithm
+//            (solver_algorithm: 0 linear, 1 quadratic), f64 rho_initial, f64 rho_final, f64 start[n],
 //            f64 lower[n] (-inf: none), f64 upper[n] (+inf: none),
 //            f64 scale[n] (the scale factors; 1 when not scaled),
 //            f64 A[rows * n], f64 b[rows], f64 A_eq[rows_eq * n],
@@ -23,7 +23,10 @@
 // first point are in the first record, which a run compares with the
 // values it computes there. Settings that only decide where the run stops
 // or what it reports (max_evals, tol_con, check_values, the progress
-// callable) are not part of it. Not installed.
+// callable) are not part of it. Version 2 is version 3 without the
+// algorithm, written by the linear method before there was another: such
+// a journal is still read and appended to, by the linear method only.
+// Not installed.
 #ifndef TAMRI_JOURNAL_FORMAT_H
 #define TAMRI_JOURNAL_FORMAT_H
 
@@ -42,7 +45,8 @@ namespace detail {
 namespace journal_format {
 
 constexpr char magic[8] = {'T', 'A', 'M', 'R', 'I', 'J', 'N', 'L'};
-constexpr std::uint32_t version = 2;
+constexpr std::uint32_t version = 3;
+constexpr std::uint32_t oldest_version = 2;  // the last without the algorithm
 constexpr std::uint32_t kind_values = 1;
 constexpr std::uint32_t kind_no_values = 2;
 
@@ -105,16 +109,29 @@ inline double get_f64(const unsigned char *in) noexcept
 constexpr std::size_t identity_offset = sizeof magic + 4;
 constexpr std::size_t counts_end = identity_offset + 6 * 4;
 
+/* The format version of a file that begins with `found`; 0 when it
+ * holds too little to say. */
+inline std::uint32_t version_of(const unsigned char *found, std::size_t size) noexcept
+{
+    return size >= identity_offset ? get_u32(found + sizeof magic) : 0;
+}
+
 /* Why a file that begins with `found` is not a journal this library
  * reads; empty when its magic and version are right. */
 inline std::string format_problem(const unsigned char *found, std::size_t size)
 {
     if (size < sizeof magic || std::memcmp(found, magic, sizeof magic) != 0)
         return "it is not an evaluation journal";
-    if (size >= identity_offset && get_u32(found + sizeof magic) != version)
-        return "it has format version " + std::to_string(get_u32(found + sizeof magic)) +
-               "; this library reads version " + std::to_string(version);
+    const std::uint32_t v = version_of(found, size);
+    if (size >= identity_offset && (v < oldest_version || v > version))
+        return "it has format version " + std::to_string(v) + "; this library reads versions " +
+               std::to_string(oldest_version) + " to " + std::to_string(version);
     return "";
+}
+
+inline const char *algorithm_name(double code)
+{
+    return code == 0 ? "linear" : code == 1 ? "quadratic" : "unknown";
 }
 
 /* One field of the header: its name for messages, and where it lies. */
@@ -136,17 +153,24 @@ struct refusal {
 struct header {
     std::vector<unsigned char> bytes;
     std::vector<field> fields;  // after the magic, in file order
+    std::uint32_t version = journal_format::version;
+    std::uint32_t algorithm = 0;  // solver_algorithm
 };
 
 /* The header of problem p (checked by check_problem(), layout) solved
- * from start with opts. */
+ * from start with opts, in format file_version (oldest_version only for
+ * the linear method, which it does not name). */
 inline header make_header(const problem &p, const constraint_layout &layout,
-                          const std::vector<double> &start, const solve_options &opts)
+                          const std::vector<double> &start, const solve_options &opts,
+                          std::uint32_t file_version = version)
 {
     const std::size_t n = static_cast<std::size_t>(layout.n);
     const std::size_t rows = static_cast<std::size_t>(layout.rows);
     const std::size_t rows_eq = static_cast<std::size_t>(layout.rows_eq);
     header h;
+    h.version = file_version;
+    h.algorithm = static_cast<std::uint32_t>(opts.algorithm);
+    const bool names_algorithm = file_version >= 3;
     std::size_t at = sizeof magic;
     using id = journal_field;
     auto add = [&](const char *name, journal_field field_id, std::size_t count, bool is_u32) {
@@ -166,6 +190,8 @@ inline header make_header(const problem &p, const constraint_layout &layout,
     add("header size", id::none, 1, true);
     add("honor_bounds", id::honor_bounds, 1, true);
     add("the scaling", id::scaling, 1, true);
+    if (names_algorithm)
+        add("the algorithm", id::algorithm, 1, true);
     add("rho_initial", id::rho_initial, 1, false);
     add("rho_final", id::rho_final, 1, false);
     add("the start point", id::start, n, false);
@@ -181,7 +207,7 @@ inline header make_header(const problem &p, const constraint_layout &layout,
     h.bytes.assign(size, 0);
     unsigned char *out = h.bytes.data();
     std::memcpy(out, magic, sizeof magic);
-    const std::uint32_t counts[] = {version,
+    const std::uint32_t counts[] = {file_version,
                                     static_cast<std::uint32_t>(n),
                                     static_cast<std::uint32_t>(layout.nonlinear),
                                     static_cast<std::uint32_t>(layout.nonlinear_eq),
@@ -190,16 +216,20 @@ inline header make_header(const problem &p, const constraint_layout &layout,
                                     static_cast<std::uint32_t>(size),
                                     opts.honor_bounds ? 1u : 0u,
                                     (opts.scale_by_bounds ? 1u : 0u) |
-                                        (opts.scale_values ? 2u : 0u)};
-    for (std::size_t k = 0; k < 9; ++k)
+                                        (opts.scale_values ? 2u : 0u),
+                                    h.algorithm};
+    const std::size_t u32_fields = names_algorithm ? 10 : 9;
+    for (std::size_t k = 0; k < u32_fields; ++k)
         put_u32(out + h.fields[k].offset, counts[k]);
     auto put_all = [&](std::size_t k, const double *v, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i)
             put_f64(out + h.fields[k].offset + 8 * i, v[i]);
     };
-    put_all(9, &opts.rho_initial, 1);
-    put_all(10, &opts.rho_final, 1);
-    put_all(11, start.data(), n);
+    // The f64 fields, from the first.
+    const std::size_t f = u32_fields;
+    put_all(f, &opts.rho_initial, 1);
+    put_all(f + 1, &opts.rho_final, 1);
+    put_all(f + 2, start.data(), n);
     // Absent bounds are written as what they mean, so that no bounds and
     // infinite ones are the same problem; likewise the scale factors that
     // typical_x or the bounds give, not the settings that give them.
@@ -212,14 +242,14 @@ inline header make_header(const problem &p, const constraint_layout &layout,
             put_all(k, v.data(), n);
         }
     };
-    put_or(12, p.lower, -HUGE_VAL);
-    put_or(13, p.upper, HUGE_VAL);
+    put_or(f + 3, p.lower, -HUGE_VAL);
+    put_or(f + 4, p.upper, HUGE_VAL);
     const std::vector<double> scale = scale_factors(p, opts, start);
-    put_all(14, scale.data(), n);
-    put_all(15, p.a.data(), rows * n);
-    put_all(16, p.b.data(), rows);
-    put_all(17, p.a_eq.data(), rows_eq * n);
-    put_all(18, p.b_eq.data(), rows_eq);
+    put_all(f + 5, scale.data(), n);
+    put_all(f + 6, p.a.data(), rows * n);
+    put_all(f + 7, p.b.data(), rows);
+    put_all(f + 8, p.a_eq.data(), rows_eq * n);
+    put_all(f + 9, p.b_eq.data(), rows_eq);
     put_u64(out + at, checksum(out, at));
     return h;
 }
@@ -249,6 +279,19 @@ inline bool header_damaged(const unsigned char *found, std::size_t size) noexcep
     return checksum(found, header_size - 8) != get_u64(found + header_size - 8);
 }
 
+/* The header a journal that begins with `found` must have for this run:
+ * in its own format when that is the older one and this run's method the
+ * linear one, which wrote it; else in this library's. */
+inline header expected_header(const problem &p, const constraint_layout &layout,
+                              const std::vector<double> &start, const solve_options &opts,
+                              const unsigned char *found, std::size_t size)
+{
+    const bool older = size >= sizeof magic && std::memcmp(found, magic, sizeof magic) == 0 &&
+                       version_of(found, size) == oldest_version &&
+                       opts.algorithm == solver_algorithm::linear;
+    return make_header(p, layout, start, opts, older ? oldest_version : version);
+}
+
 inline refusal header_difference(const header &expected, const unsigned char *found,
                                  std::size_t size)
 {
@@ -258,6 +301,16 @@ inline refusal header_difference(const header &expected, const unsigned char *fo
     // A damaged byte would otherwise read as a setting of another problem.
     if (header_damaged(found, size))
         return {"its header is damaged", {}};
+    // A journal of the older format was written by the linear method.
+    if (version_of(found, size) == oldest_version && expected.version != oldest_version) {
+        journal_difference d;
+        d.field = journal_field::algorithm;
+        d.there = 0;
+        d.here = expected.algorithm;
+        return {std::string("it was written by another method: the algorithm is linear there, ") +
+                    algorithm_name(d.here) + " here",
+                d};
+    }
     for (const field &f : expected.fields) {
         const std::size_t width = f.is_u32 ? 4 : 8;
         for (std::size_t i = 0; i < f.count; ++i) {
@@ -270,7 +323,7 @@ inline refusal header_difference(const header &expected, const unsigned char *fo
             if (f.id == journal_field::none)
                 return {"its header is damaged", {}};
             std::string what = f.name;
-            const bool vector = f.id >= journal_field::start;
+            const bool vector = f.id >= journal_field::start && f.id <= journal_field::b_eq;
             if (vector)
                 what += " (entry " + std::to_string(i + 1) + ")";
             journal_difference d;
@@ -278,6 +331,11 @@ inline refusal header_difference(const header &expected, const unsigned char *fo
             d.entry = vector ? i + 1 : 0;
             d.there = f.is_u32 ? get_u32(found + at) : get_f64(found + at);
             d.here = f.is_u32 ? get_u32(want) : get_f64(want);
+            if (f.id == journal_field::algorithm)
+                return {std::string("it was written by another method: the algorithm is ") +
+                            algorithm_name(d.there) + " there, " + algorithm_name(d.here) +
+                            " here",
+                        d};
             const std::string there =
                 f.is_u32 ? std::to_string(get_u32(found + at)) : number_text(d.there);
             const std::string here = f.is_u32 ? std::to_string(get_u32(want)) : number_text(d.here);

@@ -69,10 +69,9 @@ bool rebuild(interpolation_set &s, const double *base)
 bool replace_point(interpolation_set &s, int t, const double *z)
 {
     const int n = s.n, npt = s.npt, size = s.size;
-    double *column = s.spare, *shift = s.spare + size;
-    double *p = s.column, *q = s.product;  // free scratch here
-    // The new column t of W.
-    double *zb = column + npt + 1;
+    double *w = s.spare, *hw = s.spare + size;
+    double *p = s.column, *column = s.product;  // free scratch here
+    double *zb = w + npt + 1;
     double zz = 0.0;
     for (int i = 0; i < n; ++i) {
         zb[i] = (z[i] - s.base[i]) / s.scale;
@@ -81,7 +80,7 @@ bool replace_point(interpolation_set &s, int t, const double *z)
     double *inner = s.inner;
     // A point the set holds already (a step held on a bound where
     // another point was) would make W singular, which rounding can hide
-    // from the test of det S below.
+    // from the test of sigma below.
     for (int k = 0; k < npt; ++k) {
         if (k == t)
             continue;
@@ -91,38 +90,46 @@ bool replace_point(interpolation_set &s, int t, const double *z)
         if (!(apart > 1e-10))
             return false;
     }
+    // w = w(z) against the points as they are (point t still the old
+    // one), as lagrange_values forms it.
     for (int k = 0; k < npt; ++k) {
         const double v = dot(s.offsets + k * n, zb, n);
         inner[k] = v;
-        column[k] = 0.5 * v * v;
+        w[k] = 0.5 * v * v;
     }
-    inner[t] = zz;
-    column[t] = 0.5 * zz * zz;
-    column[npt] = 1.0;
-    // W' = W + e_t u' + u e_t' with u = column - W e_t - (column_t -
-    // W_tt) e_t / 2: U C U' for U = [e_t, u], C = [0 1; 1 0], so that
-    // H' = H - H U S^-1 U' H, S = C + U' H U (Woodbury).
-    for (int k = 0; k < size; ++k)
-        shift[k] = column[k] - s.w[k * size + t];
-    shift[t] *= 0.5;
+    w[npt] = 1.0;
     for (int k = 0; k < size; ++k) {
         p[k] = s.inverse[k * size + t];
-        q[k] = dot(s.inverse + k * size, shift, size);
+        hw[k] = dot(s.inverse + k * size, w, size);
     }
-    const double s11 = p[t], s12 = 1.0 + q[t], s22 = dot(shift, q, size);
-    const double det = s11 * s22 - s12 * s12;
-    // A zero ratio det W' / det W = -det S: the new set is degenerate.
-    double scale = std::fabs(s12 * s12) + std::fabs(s11 * s22);
-    if (!(std::fabs(det) > 1e-12 * scale) || !std::isfinite(det)) {
+    // H' = H + (alpha v v' - beta p p' + tau (p v' + v p')) / sigma with
+    // p = H e_t, v = e_t - H w, alpha = H_tt, tau = (H w)_t, beta =
+    // |z - b|^4 / 2 - w'H w and sigma = alpha beta + tau^2 = det W' / det
+    // W. alpha and beta are never negative, so sigma is a sum and keeps
+    // its digits; the same determinant formed as a difference of products
+    // of the 2 x 2 Woodbury matrix loses them as the set nears
+    // degeneracy, and the inverse drifts.
+    const double alpha = p[t], tau = hw[t];
+    const double beta = 0.5 * zz * zz - dot(w, hw, size);
+    const double sigma = alpha * beta + tau * tau;
+    const double magnitude = std::fabs(alpha * beta) + tau * tau;
+    if (!(std::fabs(sigma) > 1e-12 * magnitude) || !std::isfinite(sigma))
         return false;
-    }
-    const double a = s22 / det, b = -s12 / det, c = s11 / det;
+    double *v = hw;
+    for (int k = 0; k < size; ++k)
+        v[k] = (k == t ? 1.0 : 0.0) - hw[k];
+    const double a = alpha / sigma, b = -beta / sigma, c = tau / sigma;
     for (int k = 0; k < size; ++k) {
         double *row = s.inverse + k * size;
-        const double pk = p[k], qk = q[k];
+        const double vk = v[k], pk = p[k];
         for (int l = 0; l < size; ++l)
-            row[l] -= a * pk * p[l] + b * (pk * q[l] + qk * p[l]) + c * qk * q[l];
+            row[l] += a * vk * v[l] + b * pk * p[l] + c * (pk * v[l] + vk * p[l]);
     }
+    // W's row and column t for the new point.
+    for (int k = 0; k < size; ++k)
+        column[k] = w[k];
+    inner[t] = zz;
+    column[t] = 0.5 * zz * zz;
     for (int k = 0; k < size; ++k)
         s.w[k * size + t] = s.w[t * size + k] = column[k];
     for (int i = 0; i < n; ++i) {

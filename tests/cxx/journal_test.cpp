@@ -452,6 +452,59 @@ TEST_F(Journal, AnotherProblemIsRefused)
     EXPECT_EQ(tamri::solve(empty_lower, hs71_start, hs71, near_one).computed, 1);
 }
 
+// The method is part of what a journal records: a resume with the other
+// one is refused before anything is evaluated, both ways. A journal of
+// format version 2 (before the method was recorded, so the linear one's)
+// is still resumed by the linear method, and refused by the quadratic.
+TEST_F(Journal, AnotherMethodIsRefused)
+{
+    tamri::solve_options linear = with_journal();
+    linear.max_evals = 30;
+    tamri::solve_options quadratic = linear;
+    quadratic.algorithm = tamri::solver_algorithm::quadratic;
+    const auto refused_by = [&](const tamri::solve_options &o, double there, double here) {
+        try {
+            run(o);
+            ADD_FAILURE() << "not refused";
+        } catch (const tamri::journal_error &e) {
+            EXPECT_EQ(e.difference().field, tamri::journal_field::algorithm);
+            EXPECT_EQ(e.difference().there, there);
+            EXPECT_EQ(e.difference().here, here);
+            EXPECT_EQ(e.reason(), std::string("it was written by another method: the algorithm is ") +
+                                      (there == 0 ? "linear" : "quadratic") + " there, " +
+                                      (here == 0 ? "linear" : "quadratic") + " here");
+            EXPECT_THROW(tamri::check_journal(path, p, hs71_start, o), tamri::journal_error);
+        }
+        EXPECT_TRUE(calls.empty());
+    };
+
+    run(quadratic);
+    const std::string written = read_file(path);
+    refused_by(linear, 1, 0);
+    EXPECT_EQ(read_file(path), written);
+    std::remove(path.c_str());
+    run(linear);
+    refused_by(quadratic, 0, 1);
+
+    // The same journal as version 2 wrote it: no algorithm field.
+    std::string bytes = read_file(path);
+    const std::size_t algorithm_at = jf::counts_end + 8;
+    const std::size_t header = header_size(bytes) - 4;
+    bytes.erase(algorithm_at, 4);
+    auto *b = reinterpret_cast<unsigned char *>(&bytes[0]);
+    jf::put_u32(b + 8, 2);
+    jf::put_u32(b + jf::counts_end - 4, static_cast<std::uint32_t>(header));
+    jf::put_u64(b + header - 8, jf::checksum(b, header - 8));
+    write_file(path, bytes);
+    refused_by(quadratic, 0, 1);
+    const tamri::journal_size size = tamri::journal_problem_size(path);
+    EXPECT_TRUE(size.known && size.n == 4 && size.nonlinear == 1 && size.nonlinear_eq == 1);
+    tamri::check_journal(path, p, hs71_start, linear);
+    const tamri::solution resumed = run(linear);
+    EXPECT_EQ(resumed.from_journal, 29);  // the first point is computed again
+    EXPECT_EQ(read_file(path), bytes);
+}
+
 // A journal written with another callable: its values at the first point
 // differ from the first record's (by a single bit, say), and it is refused
 // before any record is served, naming the value, with the file left as it
@@ -610,7 +663,7 @@ TEST_F(Journal, FilesThatAreNotAUsableJournal)
     write_file(path, bytes);
     EXPECT_NE(refusal(with_journal()).find("it has format version " +
                                            std::to_string(jf::version + 1) +
-                                           "; this library reads version " +
+                                           "; this library reads versions 2 to " +
                                            std::to_string(jf::version)),
               std::string::npos);
 

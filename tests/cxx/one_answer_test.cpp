@@ -143,6 +143,9 @@ void set_option(tamri::solve_options &opts, const std::string &name, const std::
         opts.scale_values = value == "obj-and-constr";
     } else if (name == "AlwaysHonorConstraints" && (value == "bounds" || value == "none"))
         opts.honor_bounds = value == "bounds";
+    else if (name == "Algorithm" && (value == "cobyla" || value == "quadratic"))
+        opts.algorithm = value == "quadratic" ? tamri::solver_algorithm::quadratic
+                                              : tamri::solver_algorithm::linear;
     else
         ADD_FAILURE() << "unknown option " << name << "=" << value;
 }

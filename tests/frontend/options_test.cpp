@@ -39,6 +39,46 @@ TEST(Options, DefaultsWhenNoneAreGiven)
     EXPECT_FALSE(r.opts.check_values);
     EXPECT_TRUE(r.opts.journal.empty());
     EXPECT_TRUE(r.opts.noise_stop);
+    EXPECT_EQ(r.opts.algorithm, tamri::solver_algorithm::linear);
+}
+
+// Algorithm picks the method; fmincon's own algorithms need derivatives,
+// so a setting written for fmincon runs the default, without a notice.
+TEST(Options, AlgorithmPicksTheMethod)
+{
+    const auto linear = tamri::solver_algorithm::linear;
+    const auto quadratic = tamri::solver_algorithm::quadratic;
+    const struct {
+        const char *value;
+        const fe::dialect *d;
+        tamri::solver_algorithm method;
+    } cases[] = {
+        {"cobyla", &octave, linear},
+        {"quadratic", &octave, quadratic},
+        {"quadratic", &scilab, quadratic},
+        {"Quadratic", &octave, quadratic},  // Octave's words in any case
+        {"interior-point", &octave, linear},
+        {"sqp", &scilab, linear},
+        {"sqp-legacy", &octave, linear},
+        {"active-set", &scilab, linear},
+        {"trust-region-reflective", &octave, linear},
+    };
+    for (const auto &k : cases) {
+        call c;
+        const fe::request r =
+            read(c, {{"Algorithm", c.text(k.value)}, {"Display", c.text("iter")}}, *k.d);
+        EXPECT_EQ(r.opts.algorithm, k.method) << k.value;
+        EXPECT_TRUE(r.ignored.empty()) << k.value;
+    }
+    call c;
+    EXPECT_EQ(refusal_of([&] { read(c, {{"Algorithm", c.text("Quadratic")}}, scilab); }),
+              "Wrong value for input argument #10: options.Algorithm must be \"cobyla\" or "
+              "\"quadratic\" (or fmincon's \"interior-point\", \"sqp\", \"sqp-legacy\", "
+              "\"active-set\", \"trust-region-reflective\", which mean \"cobyla\").");
+    EXPECT_EQ(refusal_of([&] { read(c, {{"Algorithm", c.number(1)}}, octave); }),
+              "options.Algorithm must be \"cobyla\", \"quadratic\" (or fmincon's "
+              "\"interior-point\", \"sqp\", \"sqp-legacy\", \"active-set\", "
+              "\"trust-region-reflective\", which mean \"cobyla\")");
 }
 
 TEST(Options, ValuesReachTheSolverSettings)
@@ -132,11 +172,11 @@ TEST(Options, IgnoredNamesAreRecordedAndNamedByDisplayIter)
 {
     call c;
     const fe::request r = read(
-        c, {{"Algorithm", c.text("sqp")}, {"GradObj", c.text("on")}, {"Display", c.text("iter")}},
+        c, {{"TolFun", c.number(1e-9)}, {"GradObj", c.text("on")}, {"Display", c.text("iter")}},
         octave);
-    EXPECT_EQ(r.ignored, (std::vector<std::string>{"Algorithm", "GradObj"}));
+    EXPECT_EQ(r.ignored, (std::vector<std::string>{"TolFun", "GradObj"}));
     EXPECT_EQ(fe::ignored_notice(r, octave),
-              "tamrimin: options this method does not use, ignored: Algorithm, GradObj.\n");
+              "tamrimin: options this method does not use, ignored: TolFun, GradObj.\n");
     fe::request quiet = r;
     quiet.display = fe::display_level::final;
     EXPECT_EQ(fe::ignored_notice(quiet, octave), "");
@@ -272,7 +312,7 @@ TEST(Options, UnknownNameListsTheKnownOnes)
     const std::string said = refusal_of([&] { read(c, {{"Bogus", c.number(1)}}, octave); });
     EXPECT_EQ(said.rfind("options.Bogus is not an option of tamrimin (known: Display, FunValCheck", 0),
               0u);
-    EXPECT_NE(said.find("Journal, NoiseStop, MaxFunctionEvaluations"), std::string::npos);
+    EXPECT_NE(said.find("Journal, NoiseStop, Algorithm, MaxFunctionEvaluations"), std::string::npos);
     EXPECT_NE(said.find("ProjectionCGAbsTolerance)"), std::string::npos);
 }
 
@@ -319,7 +359,7 @@ TEST(Options, DefaultsForOptimsetAvoidNamesThatExtendAnother)
     // PlotFcn is the beginning of PlotFcns, TolCon of TolConSQP, MaxIter
     // of MaxIterations: optimset could not tell them apart.
     EXPECT_FALSE(has("PlotFcn") || has("TolConSQP") || has("MaxIterations"));
-    EXPECT_EQ(fe::option_defaults(false).size(), 15u);
+    EXPECT_EQ(fe::option_defaults(false).size(), 16u);
 }
 
 }  // namespace

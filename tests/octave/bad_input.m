@@ -87,6 +87,7 @@ cases = {
   {1, [], [], [], [], [], [], [], o("TypicalX", [1 2])},       'options.TypicalX must be \[\] or 1 finite nonzero reals'
   {1, [], [], [], [], [], [], [], o("TypicalX", 0)},           'options.TypicalX must be'
   {1, [], [], [], [], [], [], [], o("ScaleProblem", "all")},   'options.ScaleProblem must be "none", "bounds", "obj-and-constr"'
+  {1, [], [], [], [], [], [], [], o("Algorithm", "bfgs")},      'options.Algorithm must be "cobyla", "quadratic" \(or fmincon.s "interior-point", .*which mean "cobyla"\)'
   {1, [], [], [], [], [], [], [], o("AlwaysHonorConstraints", "all")}, 'options.AlwaysHonorConstraints must be "none", "bounds"'
   {1, [], [], [], [], [], [], [], o("Journal", 3)},            'options.Journal must be the path of a file'
   {1, [], [], [], [], [], [], [], o("Journal", "")},           'options.Journal must be the path of a file \(a string that is not empty\)'

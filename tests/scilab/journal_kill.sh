@@ -27,9 +27,9 @@ TAMRI_JOURNAL_STEP=run sh "$here/run_tst.sh" "$@" "$here/journal_kill.sce" \
     >"$work/run.log" 2>&1 </dev/null &
 launcher=$!
 
-# Killed once the journal holds 20 evaluations (header 196 bytes, 72 per
+# Killed once the journal holds 20 evaluations (header 200 bytes, 72 per
 # record); the wait is bounded, in case the session never gets there.
-want=$((196 + 20 * 72))
+want=$((200 + 20 * 72))
 tries=0
 while :; do
     size=0
@@ -57,11 +57,11 @@ resume() {
 resume "$@"
 
 # abort ends the session at evaluation 30: 29 records and a failed one
-# (header 196 bytes, 72 per record, 48 for one without values).
+# (header 200 bytes, 72 per record, 48 for one without values).
 rm -f "$work/hs71.journal"
 TAMRI_JOURNAL_STEP=abort sh "$here/run_tst.sh" "$@" "$here/journal_kill.sce" \
     >"$work/run.log" 2>&1 </dev/null
 size=$(wc -c <"$work/hs71.journal")
-[ "$size" -eq $((196 + 29 * 72 + 48)) ] || fail "after abort the journal has $size bytes"
+[ "$size" -eq $((200 + 29 * 72 + 48)) ] || fail "after abort the journal has $size bytes"
 echo "aborted at evaluation 30 with the journal at $size bytes"
 resume "$@"

@@ -99,6 +99,43 @@ TEST(QuadraticInterpolation, RankTwoUpdateMatchesAFreshInverseAndItsRatio)
     }
 }
 
+// A long run of replacements, points drawn in towards one corner as a
+// shrinking trust region draws them, each replacing the point whose
+// removal keeps the set best poised: the update alone keeps the inverse
+// accurate (it is never formed again: accuracy, set when it is, stays),
+// and the Lagrange functions at the end are still cardinal.
+TEST(QuadraticInterpolation, ManyUpdatesKeepTheInverseWithoutFormingItAgain)
+{
+    const int n = 12;
+    set_fixture f(n);
+    const std::vector<double> base(f.points.begin(), f.points.begin() + n);
+    ASSERT_TRUE(rebuild(f.s, base.data()));
+    const double accuracy = f.s.accuracy;
+    std::vector<double> z(n);
+    for (int step = 0; step < 200; ++step) {
+        SCOPED_TRACE(step);
+        const double radius = 0.5 * std::pow(0.98, step);
+        for (int i = 0; i < n; ++i)
+            z[i] = base[i] + radius * std::sin(0.9 * step + 2.3 * i + 0.4);
+        lagrange_values(f.s, z.data());
+        int t = 0;
+        double best = 0.0;
+        for (int k = 0; k < f.npt; ++k) {
+            const double r = std::fabs(replacement_ratio(f.s, z.data(), k));
+            if (r > best) {
+                best = r;
+                t = k;
+            }
+        }
+        ASSERT_TRUE(replace_point(f.s, t, z.data()));
+        ASSERT_EQ(f.s.accuracy, accuracy);
+    }
+    for (int k = 0; k < f.npt; ++k)
+        for (int j = 0; j < f.npt; ++j)
+            EXPECT_NEAR(lagrange_value(f.s, k, f.points.data() + j * n), k == j ? 1.0 : 0.0, 1e-8)
+                << k << " at " << j;
+}
+
 TEST(QuadraticInterpolation, ADegenerateReplacementIsRefusedAndChangesNothing)
 {
     set_fixture f(3);

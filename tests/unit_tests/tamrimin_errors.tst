@@ -23,6 +23,7 @@ o_typ = optimset(); o_typ.TypicalX = [1 0];
 o_rho = optimset(); o_rho.InitTrustRegionRadius = 0;
 o_tolcon = optimset(); o_tolcon.TolCon = %nan;
 o_scale = optimset(); o_scale.ScaleProblem = "yes";
+o_algorithm = struct("Algorithm", "bfgs");
 o_honor = optimset(); o_honor.AlwaysHonorConstraints = "all";
 o_journal = optimset(); o_journal.Journal = ["a", "b"];
 o_big = optimset(); o_big.InitTrustRegionRadius = 2;
@@ -54,7 +55,7 @@ cases = [
   "[1 1], [], [], [], [], [], [], 3", "Wrong type for input argument #9: A function or a list starting with a function expected."
   "[1 1], [], [], [], [], [], [], list(1)", "Wrong type for input argument #9: A function or a list starting with a function expected."
   "[1 1], [], [], [], [], [], [], [], 1", "Wrong type for input argument #10: A struct (from optimset) expected."
-  "[1 1], [], [], [], [], [], [], [], o_unknown", "Wrong value for input argument #10: unknown option ""Foo"" (known: Display, FunValCheck, MaxFunEvals, MaxIter, TolX, InitTrustRegionRadius, TolCon, ObjectiveLimit, TypicalX, ScaleProblem, AlwaysHonorConstraints, OutputFcn, PlotFcns, Journal, NoiseStop, MaxFunctionEvaluations, MaxIterations, StepTolerance, ConstraintTolerance, HonorBounds, PlotFcn, TolFun, FunctionTolerance, OptimalityTolerance, Algorithm, UseParallel, GradObj, SpecifyObjectiveGradient, GradConstr, SpecifyConstraintGradient, DerivativeCheck, CheckGradients, Diagnostics, LargeScale, FinDiffType, FiniteDifferenceType, FinDiffRelStep, FiniteDifferenceStepSize, DiffMaxChange, DiffMinChange, Hessian, HessianApproximation, HessFcn, HessianFcn, HessMult, HessianMultiplyFcn, HessPattern, InitBarrierParam, BarrierParamUpdate, EnableFeasibilityMode, MaxPCGIter, MaxProjCGIter, MaxSQPIter, PrecondBandWidth, RelLineSrchBnd, RelLineSrchBndDuration, SubproblemAlgorithm, TolConSQP, TolPCG, TolProjCG, TolProjCGAbs, ProjectionCGTolerance, ProjectionCGAbsTolerance)."
+  "[1 1], [], [], [], [], [], [], [], o_unknown", "Wrong value for input argument #10: unknown option ""Foo"" (known: Display, FunValCheck, MaxFunEvals, MaxIter, TolX, InitTrustRegionRadius, TolCon, ObjectiveLimit, TypicalX, ScaleProblem, AlwaysHonorConstraints, OutputFcn, PlotFcns, Journal, NoiseStop, Algorithm, MaxFunctionEvaluations, MaxIterations, StepTolerance, ConstraintTolerance, HonorBounds, PlotFcn, TolFun, FunctionTolerance, OptimalityTolerance, UseParallel, GradObj, SpecifyObjectiveGradient, GradConstr, SpecifyConstraintGradient, DerivativeCheck, CheckGradients, Diagnostics, LargeScale, FinDiffType, FiniteDifferenceType, FinDiffRelStep, FiniteDifferenceStepSize, DiffMaxChange, DiffMinChange, Hessian, HessianApproximation, HessFcn, HessianFcn, HessMult, HessianMultiplyFcn, HessPattern, InitBarrierParam, BarrierParamUpdate, EnableFeasibilityMode, MaxPCGIter, MaxProjCGIter, MaxSQPIter, PrecondBandWidth, RelLineSrchBnd, RelLineSrchBndDuration, SubproblemAlgorithm, TolConSQP, TolPCG, TolProjCG, TolProjCGAbs, ProjectionCGTolerance, ProjectionCGAbsTolerance)."
   "[1 1], [], [], [], [], [], [], [], optimset(""Display"", ""loud"")", ""
   "[1 1], [], [], [], [], [], [], [], struct(""Display"", ""loud"")", "Wrong value for input argument #10: options.Display must be ""off"", ""none"", ""notify"", ""final"" or ""iter"" (or ""notify-detailed"", ""final-detailed"", ""iter-detailed"")."
   "[1 1], [], [], [], [], [], [], [], struct(""Display"", ""off-detailed"")", "Wrong value for input argument #10: options.Display must be ""off"", ""none"", ""notify"", ""final"" or ""iter"" (or ""notify-detailed"", ""final-detailed"", ""iter-detailed"")."
@@ -81,6 +82,7 @@ cases = [
   "[1 1], [], [], [], [], [], [], [], o_tolcon", "Wrong value for input argument #10: options.TolCon must be a finite real >= 0."
   "[1 1], [], [], [], [], [], [], [], o_typ", "Wrong value for input argument #10: options.TypicalX must be [] or 2 finite nonzero reals."
   "[1 1], [], [], [], [], [], [], [], o_scale", "Wrong value for input argument #10: options.ScaleProblem must be ""none"", ""bounds"" or ""obj-and-constr""."
+  "[1 1], [], [], [], [], [], [], [], o_algorithm", "Wrong value for input argument #10: options.Algorithm must be ""cobyla"" or ""quadratic"" (or fmincon''s ""interior-point"", ""sqp"", ""sqp-legacy"", ""active-set"", ""trust-region-reflective"", which mean ""cobyla"")."
   "[1 1], [], [], [], [], [], [], [], o_honor", "Wrong value for input argument #10: options.AlwaysHonorConstraints must be ""bounds"" or ""none""."
   "[1 1], [], [], [], [], [], [], [], o_journal", "Wrong value for input argument #10: options.Journal must be the path of a file (a string that is not empty)."
   "[1 1], [], [], [], [], [], [], [], optimset(""OutputFcn"", 3)", "Wrong value for input argument #10: options.OutputFcn must be a function or a list of functions."

@@ -114,15 +114,15 @@ assert_checkequal(run71(struct("ScaleProblem", %f)), run71(struct("ScaleProblem"
 assert_checkequal(run71(struct("ScaleProblem", %t)), run71(struct("ScaleProblem", "obj-and-constr")));
 
 // ---- The names without a meaning here -----------------------------------
-// Set all at once (as code copied from MATLAB does, Algorithm first):
-// the same run as without them, nothing printed; Display "iter" names
-// them once, before its table.
+// Set all at once (as code copied from MATLAB does): the same run as
+// without them, nothing printed; Display "iter" names them once, before
+// its table. fmincon's algorithms run the default method, silently.
 honoured = ["Display", "FunValCheck", "MaxFunEvals", "MaxIter", "TolX", "InitTrustRegionRadius", ..
             "TolCon", "ObjectiveLimit", "TypicalX", "ScaleProblem", "AlwaysHonorConstraints", ..
-            "OutputFcn", "PlotFcns", "Journal", "NoiseStop"];
+            "OutputFcn", "PlotFcns", "Journal", "NoiseStop", "Algorithm"];
 newer = ["MaxFunctionEvaluations", "MaxIterations", "StepTolerance", "ConstraintTolerance", "HonorBounds", "PlotFcn"];
 unused = ["TolFun", "FunctionTolerance", "OptimalityTolerance", ..
-          "Algorithm", "UseParallel", ..
+          "UseParallel", ..
           "GradObj", "SpecifyObjectiveGradient", "GradConstr", "SpecifyConstraintGradient", ..
           "DerivativeCheck", "CheckGradients", "Diagnostics", "LargeScale", ..
           "FinDiffType", "FiniteDifferenceType", "FinDiffRelStep", "FiniteDifferenceStepSize", ..
@@ -133,7 +133,7 @@ unused = ["TolFun", "FunctionTolerance", "OptimalityTolerance", ..
           "RelLineSrchBnd", "RelLineSrchBndDuration", "SubproblemAlgorithm", ..
           "TolConSQP", "TolPCG", "TolProjCG", "TolProjCGAbs", ..
           "ProjectionCGTolerance", "ProjectionCGAbsTolerance"];
-o = struct();
+o = struct("Algorithm", "sqp");
 for name = unused
     o(name) = "whatever";
 end

@@ -42,6 +42,7 @@ enum class journal_field {
     f,             // the values computed at the first point
     c,
     c_eq,
+    algorithm,     // the method (solver_algorithm: 0 linear, 1 quadratic)
 };
 
 struct journal_difference {

@@ -2,10 +2,10 @@
  * host_api.h - what the gateway uses of the interpreter that loads it.
  *
  * The gateway is built against this header only, so the same sources run
- * on every back end of it: the standalone host of host/standalone (tests)
- * and the Scilab 6.1 module. Each back end defines every symbol declared
- * here; the gateway library leaves them undefined and takes them from
- * whichever back end loads it.
+ * on every back end of it: the standalone host of scilab/host/standalone
+ * (tests) and the Scilab 6.1 module. Each back end defines every symbol
+ * declared here; the gateway library leaves them undefined and takes them
+ * from whichever back end loads it.
  *
  * Conventions (those of the interpreter's old Fortran-style interface):
  * - Functions whose names end in an underscore take every integer by

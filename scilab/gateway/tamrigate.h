@@ -3,7 +3,7 @@
  *
  * The interpreter loads the gateway library, looks up tamrigate_ and calls
  * it with Fin set, once per invocation of a command of its table (only
- * "cobyla"). The gateway is built against host/host_api.h alone, so the
+ * "cobyla"). The gateway is built against scilab/host/host_api.h alone, so the
  * same code runs on every back end of the host interface.
  */
 #ifndef TAMRI_TAMRIGATE_H

@@ -1,10 +1,11 @@
 // The toolbox's composition root: the entry that Scilab's addinter calls
 // once per command name, and which piece of the toolbox serves each name.
-//   cobyla          the classic gateway (gateway/), run through the host
-//                   adaptor (host/scilab) as command number 1 of its table
-//   tamrimin_run  the builtin behind the tamrimin macro (tamrimin/)
+//   cobyla          the classic gateway (scilab/gateway/), run through the
+//                   host adaptor (scilab/host/scilab) as command number 1
+//                   of its table
+//   tamrimin_run  the builtin behind the tamrimin macro (scilab/tamrimin/)
 //   tamri_records the multi-start's files, for the tamrimultistart
-//                 macros (tamrimin/)
+//                 macros (scilab/tamrimin/)
 // Any other name is registered as a command that refuses to run, saying
 // it is not a command of this library.
 #include <cwchar>
