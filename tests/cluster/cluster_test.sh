@@ -8,11 +8,16 @@
 #   cluster_test.sh scilab ROOT MODULE          the toolbox of ROOT, with MODULE
 #   cluster_test.sh octave ROOT OCTAVE_WORK     the package installed in
 #                                               OCTAVE_WORK (tests/octave)
+#   cluster_test.sh python ROOT PYTHON_DIR      tamri for Python built in
+#                                               PYTHON_DIR (python3, or
+#                                               TAMRI_PYTHON), the example
+#                                               of python/examples/cluster
+#                                               and compare.py
 # Exit status 77 (skipped) when Slurm cannot run here: not root, or its
 # packages missing. Everything started is stopped on the way out, whatever
 # happened.
 set -u
-[ $# -eq 3 ] || { echo "usage: $0 scilab|octave ROOT MODULE|OCTAVE_WORK" >&2; exit 2; }
+[ $# -eq 3 ] || { echo "usage: $0 scilab|octave|python ROOT MODULE|OCTAVE_WORK|PYTHON_DIR" >&2; exit 2; }
 lang=$1
 root=$(cd "$2" && pwd)
 extra=$3
@@ -68,8 +73,13 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-case $lang in scilab) problem=problem.sce ;; *) problem=problem.m ;; esac
-starts=$(sed -n 's/.*"NumStarts", *\([0-9]*\).*/\1/p' "$root/examples/cluster/$problem")
+examples=$root/examples/cluster
+case $lang in
+  scilab) problem=problem.sce ;;
+  python) problem=problem.py; examples=$root/python/examples/cluster ;;
+  *) problem=problem.m ;;
+esac
+starts=$(sed -n 's/.*"NumStarts"[,:] *\([0-9]*\).*/\1/p' "$examples/$problem")
 [ -n "$starts" ] || { echo "FAILED: no NumStarts in $problem"; exit 1; }
 # A CPU for every task, so that they all run at once.
 out=$(TAMRI_SLURM_CPUS=$starts sh "$here/slurm.sh" start "$scratch/slurm")
@@ -84,7 +94,7 @@ PATH=$PATH:/usr/sbin
 
 work=$scratch/work
 mkdir -p "$work/runs"
-cp "$root"/examples/cluster/* "$work/"
+cp "$examples"/* "$work/"
 cd "$work" || exit 1
 # A gate in the test's copy of the objective, which changes no value:
 # from its 15th evaluation in a session, a run waits while the file
@@ -92,6 +102,27 @@ cd "$work" || exit 1
 # thus in the middle of its evaluations, its journal holding them, when
 # the test requeues it, however slowly a loaded machine runs the tasks.
 touch gate-closed
+if [ "$lang" = python ]; then
+  # The same gate in Python's camel, defined before the script's task runs.
+  awk '/^X0 = /{
+         print "_gate_count = [0]"
+         print ""
+         print ""
+         print "def camel_gate():"
+         print "    _gate_count[0] += 1"
+         print "    if _gate_count[0] >= 15 and os.path.isfile(\"gate-closed\"):"
+         print "        open(\"held-\" + os.environ.get(\"SLURM_ARRAY_TASK_ID\", \"\"), \"w\").close()"
+         print "        while os.path.isfile(\"gate-closed\"):"
+         print "            time.sleep(0.05)"
+         print ""
+         print ""
+       }
+       { print }
+       /^    time\.sleep\(0\.02\)$/{ print "    camel_gate()" }' problem.py >problem.gated &&
+    mv problem.gated problem.py
+  grep -q '^    camel_gate()$' problem.py && grep -q '^def camel_gate' problem.py ||
+    { echo "FAILED: the gate could not be put into the example's objective"; exit 1; }
+else
 cat >>camel.m <<'GATE'
 function camel_gate ()
   persistent count = 0;
@@ -108,6 +139,7 @@ sed -i 's/^  pause (0\.02);$/  pause (0.02);\n  camel_gate ();/' camel.m
 sed -i 's/^    sleep(20);$/    sleep(20);\n    global camel_count; if camel_count == [] then camel_count = 0; end; camel_count = camel_count + 1;\n    if camel_count >= 15 \& isfile("gate-closed") then mputl("", "held-" + getenv("SLURM_ARRAY_TASK_ID", "")); while isfile("gate-closed") do sleep(50); end; end/' problem.sce
 grep -q 'camel_gate ();' camel.m && grep -q 'camel_count >= 15' problem.sce ||
   { echo "FAILED: the gate could not be put into the example's objective"; exit 1; }
+fi
 case $lang in
 scilab)
   export TAMRI="$root" TAMRI_SCILAB_LIB="$extra"
@@ -129,6 +161,16 @@ octave)
   problem=problem.m
   compare() {
     octave-cli -q --no-history --norc --eval "source ('$here/compare.m');" </dev/null
+  }
+  ;;
+python)
+  PYTHONPATH=$extra${PYTHONPATH:+:$PYTHONPATH}
+  PYTHON=${TAMRI_PYTHON:-python3}
+  export PYTHONPATH PYTHON
+  "$PYTHON" -c "import tamri" </dev/null || { echo "FAILED: tamri for Python is not in $extra"; exit 1; }
+  script=multistart-python.sbatch
+  compare() {
+    "$PYTHON" "$here/compare.py" "$root/tests/python/camel_multistart.txt" </dev/null
   }
   ;;
 *)
