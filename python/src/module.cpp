@@ -132,7 +132,7 @@ void add_multistart(py::module_ &m);
 
 PYBIND11_MODULE(_tamri, m)
 {
-    m.doc() = "The compiled part of tamri: tamri.minimize calls it.";
+    m.doc() = "The compiled part of tamri: tamri.minimize and tamri.multistart call it.";
     m.def("run", &run, py::arg("fun"), py::arg("x0"), py::arg("args"), py::arg("A"),
           py::arg("b"), py::arg("Aeq"), py::arg("beq"), py::arg("lb"), py::arg("ub"),
           py::arg("nonlcon"), py::arg("options"),
