@@ -1,4 +1,5 @@
 #include "first_steps.h"
+#include "journal_refusal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,8 +36,8 @@ std::string first_steps_refusal(const tamri::problem &problem,
         const double u = first[i] / scale[i];
         if (!std::isfinite(u) || u + rho != u)
             continue;
-        const std::string k = std::to_string(i + 1);
-        const std::string start = std::string(words.x0) + "(" + k + ") = " + first_step_number(first[i]);
+        const std::string start =
+            entry_text(words.x0, i + 1, words.first_index) + " = " + first_step_number(first[i]);
         const std::string radius =
             radius_given ? "options.InitTrustRegionRadius = " + first_step_number(rho)
                          : "the initial trust-region radius " + first_step_number(rho) +
@@ -54,9 +55,11 @@ std::string first_steps_refusal(const tamri::problem &problem,
         const bool by_bounds =
             std::fabs(tamri::variable_scales(problem, bounds_only, first)[i]) != 1.0;
         const std::string from =
-            by_bounds ? std::string(words.ub) + "(" + k + ") - " + words.lb + "(" + k +
-                            ") (ScaleProblem \"bounds\")"
-                      : "options.TypicalX(" + k + ") = " + first_step_number(opts.typical_x[i]);
+            by_bounds ? bound_entry_text(words.ub, i + 1, words.first_index) + " - " +
+                            bound_entry_text(words.lb, i + 1, words.first_index) +
+                            " (ScaleProblem \"bounds\")"
+                      : "options." + entry_text("TypicalX", i + 1, words.first_index) + " = " +
+                            first_step_number(opts.typical_x[i]);
         return radius + ", measured in units of each variable's scale, cannot move " + start +
                ": its scale " + first_step_number(std::fabs(scale[i])) + ", from " + from +
                " (a power of two, at most 2^512), leaves it at " + first_step_number(std::fabs(u)) +

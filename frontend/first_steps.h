@@ -20,6 +20,7 @@ struct first_step_words {
     const char *lb;
     const char *ub;
     const char *given;
+    int first_index = 1;  // as command_words's
 };
 
 // The sentence that refuses the start, or "" when every coordinate moves.

@@ -66,20 +66,31 @@ std::string scaling_name(double code)
     return "scaling " + std::to_string(static_cast<int>(code));
 }
 
-std::string matrix_entry(const char *name, std::size_t entry, std::size_t n)
+std::string matrix_entry(const char *name, std::size_t entry, std::size_t n, int first_index)
 {
     const std::size_t k = entry - 1;
+    if (first_index == 0)
+        return std::string(name) + "[" + std::to_string(k / n) + ", " + std::to_string(k % n) + "]";
     return std::string(name) + "(" + std::to_string(k / n + 1) + "," + std::to_string(k % n + 1) +
            ")";
 }
 
-std::string vector_entry(const char *name, std::size_t entry)
-{
-    return std::string(name) + "(" + std::to_string(entry) + ")";
-}
-
 }  // namespace journal_words_detail
 }  // namespace
+
+std::string entry_text(const char *name, std::size_t k, int first_index)
+{
+    if (first_index == 0)
+        return std::string(name) + "[" + std::to_string(k - 1) + "]";
+    return std::string(name) + "(" + std::to_string(k) + ")";
+}
+
+std::string bound_entry_text(const char *side, std::size_t k, int first_index)
+{
+    if (first_index == 0)
+        return "bounds[" + std::to_string(k - 1) + "]'s " + side;
+    return entry_text(side, k, first_index);
+}
 
 std::string journal_reason(const tamri::journal_error &e, const command_words &w,
                                   std::size_t n, const tamri::solve_options &opts)
@@ -127,32 +138,38 @@ std::string journal_reason(const tamri::journal_error &e, const command_words &w
     case journal_field::rho_final:
         return setting("TolX", number(diff.there), number(diff.here));
     case journal_field::start:
-        return setting(d::vector_entry(w.x0, diff.entry) +
+        return setting(entry_text(w.x0, diff.entry, w.first_index) +
                            (opts.honor_bounds ? std::string(" held within the bounds") : ""),
                        number(diff.there), number(diff.here));
     case journal_field::lower:
-        return setting(d::vector_entry(w.lb, diff.entry), number(diff.there), number(diff.here));
+        return setting(bound_entry_text(w.lb, diff.entry, w.first_index), number(diff.there),
+                       number(diff.here));
     case journal_field::upper:
-        return setting(d::vector_entry(w.ub, diff.entry), number(diff.there), number(diff.here));
+        return setting(bound_entry_text(w.ub, diff.entry, w.first_index), number(diff.there),
+                       number(diff.here));
     case journal_field::scale:
-        return setting("the scale of variable " + std::to_string(diff.entry) +
+        return setting("the scale of variable " +
+                           std::to_string(diff.entry - 1 + static_cast<std::size_t>(w.first_index)) +
                            " (from TypicalX, or from its bounds with ScaleProblem)",
                        number(diff.there), number(diff.here));
     case journal_field::a:
-        return setting(d::matrix_entry(w.a, diff.entry, n), number(diff.there), number(diff.here));
+        return setting(d::matrix_entry(w.a, diff.entry, n, w.first_index), number(diff.there),
+                       number(diff.here));
     case journal_field::b:
-        return setting(d::vector_entry(w.b, diff.entry), number(diff.there), number(diff.here));
+        return setting(entry_text(w.b, diff.entry, w.first_index), number(diff.there),
+                       number(diff.here));
     case journal_field::a_eq:
-        return setting(d::matrix_entry(w.a_eq, diff.entry, n), number(diff.there),
+        return setting(d::matrix_entry(w.a_eq, diff.entry, n, w.first_index), number(diff.there),
                        number(diff.here));
     case journal_field::b_eq:
-        return setting(d::vector_entry(w.b_eq, diff.entry), number(diff.there), number(diff.here));
+        return setting(entry_text(w.b_eq, diff.entry, w.first_index), number(diff.there),
+                       number(diff.here));
     case journal_field::f:
         return at_start(std::string(w.fun) + " gives");
     case journal_field::c:
-        return at_start(nonlcon + " gives " + d::vector_entry(w.c, diff.entry) + " =");
+        return at_start(nonlcon + " gives " + entry_text(w.c, diff.entry, w.first_index) + " =");
     case journal_field::c_eq:
-        return at_start(nonlcon + " gives " + d::vector_entry(w.ceq, diff.entry) + " =");
+        return at_start(nonlcon + " gives " + entry_text(w.ceq, diff.entry, w.first_index) + " =");
     case journal_field::algorithm: {
         const auto name = [](double code) { return quoted(code == 1 ? "quadratic" : "cobyla"); };
         return "it was written by another method: Algorithm is " + name(diff.there) + " there, " +

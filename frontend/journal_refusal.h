@@ -18,7 +18,15 @@ namespace tamri_frontend {
 struct command_words {
     const char *x0, *lb, *ub, *a, *b, *a_eq, *b_eq, *fun, *nonlcon, *c, *ceq;
     const char *inf, *nan;
+    // The index of a first entry: 1 (x0(2), lb(2)), or 0 as Python counts
+    // (x0[1], bounds[1]'s low: lb and ub are the sides of its pairs).
+    int first_index = 1;
 };
+
+// Entry k (from 1) of a vector, and of the lower or upper bounds (side:
+// lb or ub), as the user names it.
+std::string entry_text(const char *name, std::size_t k, int first_index);
+std::string bound_entry_text(const char *side, std::size_t k, int first_index);
 
 // v as the user would type it: the fewest digits that read back as v,
 // without an exponent from 1e-5 to 1e16, and with no padding in one

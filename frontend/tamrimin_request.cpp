@@ -818,7 +818,8 @@ request read_arguments(const tamrimin_arguments *args, const dialect &d, bool wa
 std::string start_refusal(const request &r, const dialect &d)
 {
     const tamri_command::first_step_words words = {d.argument[1], d.argument[6], d.argument[7],
-                                                    d.texts[static_cast<int>(text_id::option_prefix)]};
+                                                    d.texts[static_cast<int>(text_id::option_prefix)],
+                                                    d.first_index};
     const std::string refused =
         tamri_command::first_steps_refusal(r.problem, r.opts, r.x0, r.radius_given, words);
     return r.from_problem ? in_problem_terms(refused) : refused;

@@ -28,7 +28,7 @@ command_words words_of(const dialect &d)
 {
     return {d.argument[1], d.argument[6], d.argument[7], d.argument[2], d.argument[3],
             d.argument[4], d.argument[5], d.argument[0], d.argument[8], d.c,
-            d.ceq,         d.inf,         d.nan};
+            d.ceq,         d.inf,         d.nan,         d.first_index};
 }
 
 std::string dims_text(const value_view &v)

@@ -83,3 +83,22 @@ def test_refused_for_another_function(tmp_path):
     with pytest.raises(RuntimeError, match="it holds another problem"):
         tamri.minimize(hs71, [1.0, 5.0, 5.0, 1.0], bounds=[(1, 6)] * 4, constraints=CONSTRAINTS,
                        journal=journal)
+
+
+@pytest.mark.parametrize("x0, bounds, said", [
+    ([0.5, 0.25], [(0, 2), (-1, 1)], "x0[1] held within the bounds is 0.5 there, 0.25 here"),
+    ([0.5, 0.5], [(0, 2), (-1, 3)], "bounds[1]'s high is 1 there, 3 here"),
+    ([0.5, 0.5], [(0.25, 2), (-1, 1)], "bounds[0]'s low is 0 there, 0.25 here"),
+])
+def test_another_problem_is_named_as_python_counts(tmp_path, x0, bounds, said):
+    journal = tmp_path / "j"
+    fun = lambda x: (x[0] - 1) ** 2 + x[1] ** 2  # noqa: E731
+    tamri.minimize(fun, [0.5, 0.5], bounds=[(0, 2), (-1, 1)], journal=journal)
+    with pytest.raises(RuntimeError, match="it holds another problem: " + said.replace("[", r"\[").replace("]", r"\]")):
+        tamri.minimize(fun, x0, bounds=bounds, journal=journal)
+
+
+def test_a_start_the_first_steps_cannot_move_is_named_as_python_counts():
+    with pytest.raises(RuntimeError, match=r"cannot move x0\[0\] = 1e\+20"):
+        tamri.minimize(lambda x: x[0] ** 2 + x[1] ** 2, [1e20, 0.0],
+                       options={"TypicalX": [1.0, 1.0], "InitTrustRegionRadius": 1e-30})
