@@ -319,7 +319,7 @@ fi
 
 # The collection again with deterministic noise on f (bench/collection_noise.m).
 echo
-echo "== 13. the published collection with noise in Octave: tamrimin, without its noise stop, sqp"
+echo "== 13. the published collection with noise in Octave: tamrimin (cobyla, without its noise stop, quadratic), sqp"
 noise_solved="noise-solved: n/a"
 if [ $octave_installed = yes ]; then
   if sh "$top/tests/octave/octave_pkg.sh" "$octave" "$out/octave/work" \
