@@ -13,11 +13,15 @@
 ## (violation <= 1e-6) with a clean f <= fstar + 10 eps max(1, |fstar|):
 ## the noise on f there is at most eps |f|, so from that point on the
 ## values could no longer tell the method which way is down, and the rest
-## of its budget went on the noise. Run with the tamri package loaded,
+## of its budget went on the noise. Where fstar = 0 the noise vanishes at
+## the optimum and the bound is 10 eps absolute: a run counted there may
+## be a slow valley as much as noise (compare the clean collection's
+## flags). Run with the tamri package loaded,
 ## from this folder. Prints, per level,
 ##   noise-EPS-solved: cobyla K1, cobyla-nostop K2, quadratic K3, sqp K4 of M (1e-4); ... (1e-2)
 ##   noise-EPS-evaluations: cobyla E1 (S ended by the noise stop), cobyla-nostop E2, quadratic E3, sqp E4
 ##   noise-EPS-limit-after-noise: cobyla L1, cobyla-nostop L2, quadratic L3 (of Z1, Z2, Z3 ended by the limit)
+##     those runs: METHOD PROBLEM (START, E evaluations); ...
 ## COLLECTION_PROBLEMS restricts the problems as in run_collection.m.
 1;
 addpath (fullfile (fileparts (mfilename ("fullpath")), "collection"));
@@ -74,6 +78,7 @@ for level = [1e-6 1e-4]
   evaluations = zeros (1, K);
   limit_ends = zeros (1, K);
   after_noise = zeros (1, K);
+  after_noise_runs = {};
   noise_stops = 0;
   for k = 1:M
     p = problems(runs(k).problem);
@@ -89,6 +94,10 @@ for level = [1e-6 1e-4]
       evaluations(j) += r.evaluations;
       limit_ends(j) += r.flag == 0;
       after_noise(j) += r.flag == 0 && noise_level_reached;
+      if (r.flag == 0 && noise_level_reached)
+        after_noise_runs{end + 1} = sprintf ("%s %s (%s, %d evaluations)", names{j}, p.name, ...
+                                             runs(k).start, r.evaluations);
+      endif
       if (j == 1)
         noise_stops += r.flag == 6;
       endif
@@ -105,4 +114,7 @@ for level = [1e-6 1e-4]
           level, evaluations(1), noise_stops, evaluations(2:4));
   printf ("noise-%g-limit-after-noise: cobyla %d, cobyla-nostop %d, quadratic %d (of %d, %d, %d ended by the limit)\n", ...
           level, after_noise(1:3), limit_ends(1:3));
+  if (! isempty (after_noise_runs))
+    printf ("  those runs: %s\n", strjoin (after_noise_runs, "; "));
+  endif
 endfor
