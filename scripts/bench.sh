@@ -25,10 +25,13 @@
 #  12. the multipliers' estimates of tamri::solve against the run's time;
 #  13. the collection with noise of 1e-6 and 1e-4 on the objective's values
 #      (bench/collection_noise.m), judged on the clean problems: tamrimin,
-#      with and without its noise stop, beside sqp.
+#      cobyla with and without its noise stop, and quadratic, beside sqp;
+#  14. tamri::solve's two methods at the edge of a region of failed
+#      evaluations (bench/failure_edges.cpp): their verdicts against f*.
 # Ends with the lines design-problems-solved (and -quadratic),
 # collection-solved (and -quadratic), collection-profile-at-A,
-# collection-evals-vs-sqp, noise-1e-06-solved, noise-0.0001-solved,
+# collection-evals-vs-sqp, noise-1e-06-solved, noise-0.0001-solved (and
+# -limit-after-noise), edge-table-cobyla, edge-table-quadratic,
 # evaluations-outside-bounds, ode-fit-evaluations, journal-cost-per-eval-us, bridge-overhead-ratio,
 # frontend-overhead-ratio, frontend-call-cost-ms, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
 # solver-seconds-n200, progress-hook-ratio, multistart-parallel-ratio and
@@ -226,6 +229,19 @@ else
   status=1
 fi
 
+# Both methods where the functions fail beyond an edge holding the
+# optimum: how often each ends there, and with which verdict.
+echo
+echo "== 14. failure edges: tamri::solve's verdicts, cobyla and quadratic"
+edge_table="edge-table: n/a"
+if [ -x "$build/bench/bench_failure_edges" ]; then
+  "$build/bench/bench_failure_edges" | tee "$out/failure-edges.txt" || status=1
+  edge_table=$(grep '^edge-table-' "$out/failure-edges.txt")
+else
+  echo "bench_failure_edges not built"
+  status=1
+fi
+
 echo
 echo "== 9. tamrimin in Octave: overhead per evaluation"
 octave_ratio=n/a
@@ -303,7 +319,7 @@ fi
 
 # The collection again with deterministic noise on f (bench/collection_noise.m).
 echo
-echo "== 13. the published collection with noise in Octave: tamrimin, without its noise stop, sqp"
+echo "== 13. the published collection with noise in Octave: tamrimin (cobyla, without its noise stop, quadratic), sqp"
 noise_solved="noise-solved: n/a"
 if [ $octave_installed = yes ]; then
   if sh "$top/tests/octave/octave_pkg.sh" "$octave" "$out/octave/work" \
@@ -325,6 +341,7 @@ echo "$collection_ratio"
 echo "$collection_outside"
 echo "$ode_fit"
 echo "$noise_solved"
+echo "$edge_table"
 echo "journal-cost-per-eval-us: ${journal_cost:-n/a} (in memory: ${journal_cost_memory:-n/a}; interpreter call: ${interpreter_call:-n/a} us)"
 echo "bridge-overhead-ratio: $bridge_ratio"
 echo "frontend-overhead-ratio: $frontend_ratio"

@@ -113,15 +113,19 @@
 ## best point evaluated with finite values.
 ## @item 6
 ## Progress came down to the noise in the values, at a feasible point:
-## @var{x} is as good as the values can tell (expect it from a function with
-## a relative noise of about 1e-6 or more, a simulation's); option
-## @code{NoiseStop} false runs on to @code{TolX} instead.
+## @var{x} is as good as the values can tell.  The test is cautious: it reads
+## the spread of @var{fun} at a feasible point with the constraints
+## satisfied exactly, so many noisy runs end 1 instead, and some spend
+## @code{MaxFunEvals}; option @code{NoiseStop} false runs on to @code{TolX}.
 ## @item -6
 ## @var{x} is held at the edge of the region where @var{fun} or @var{nonlcon}
 ## fail (NaN, Inf or complex values, @code{FunValCheck} @qcode{"off"}) and is
-## not known to be a minimum there.  A smooth edge (a line, a curve) is
-## learned and followed to its optimum, exitflag 1; expect -6 where the edge
-## turns a corner or is rough.  A constraint in @var{nonlcon} that keeps the
+## not known to be a minimum there.  With @code{Algorithm} @qcode{"cobyla"} a
+## smooth edge (a line, a curve) is learned and followed to its optimum,
+## exitflag 1, to about 1e-4 in @var{x} (the edge is known only to the
+## brackets' width); expect -6 where the edge turns a corner or is rough.
+## @qcode{"quadratic"} does not learn the edge: failures in its last steps
+## give -6.  A constraint in @var{nonlcon} that keeps the
 ## run from where the functions fail, or another @var{x0}, may settle it.
 ## @item -7
 ## The trust region ended far below a variable's size while a step of a

@@ -454,13 +454,13 @@ solution solve_plain(const problem &p, std::vector<double> start, problem_evalua
         make_model_room(p, layout, opts.honor_bounds, room);
     ::tamri_outcome outcome;
     final_models *models = opts.estimate_multipliers ? &room.models : nullptr;
-    // The failure edge, the noise watch and their evidence belong to the
-    // first method.
+    // The failure edge and the noise watch belong to the first method; the
+    // second says only whether failures came at its last resolutions.
     run_evidence evidence;
     evidence.watch_noise = opts.noise_stop;
     int code = opts.algorithm == solver_algorithm::quadratic
                    ? quadratic::minimize(layout.n, layout.m, u.data(), &problem_point, &run,
-                                         &settings, &outcome, models)
+                                         &settings, &outcome, models, &evidence)
                    : minimize_keeping_models(layout.n, layout.m, u.data(), &problem_point,
                                              &run, &settings, &outcome, models, &evidence);
     if (run.error)

@@ -75,6 +75,8 @@ evaluated evaluate(run_state &s, const double *z, tamri_step_kind kind, double &
             return evaluated::ended;
         }
     }
+    if (!finite)
+        s.failure_history |= 1u;
     return finite ? evaluated::ok : evaluated::failed;
 }
 

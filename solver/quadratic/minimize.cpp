@@ -184,7 +184,8 @@ int refuse(const tamri_settings &settings, int code, tamri_outcome *outcome)
 }  // namespace
 
 int minimize(int n, int m, double *x, cobyla_eval_fn eval_fn, void *eval_data,
-             const tamri_settings *settings, tamri_outcome *outcome, final_models *models)
+             const tamri_settings *settings, tamri_outcome *outcome, final_models *models,
+             run_evidence *evidence)
 {
     if (settings == nullptr) {
         tamri_settings silent;
@@ -246,6 +247,8 @@ int minimize(int n, int m, double *x, cobyla_eval_fn eval_fn, void *eval_data,
     }
     if (!std::isfinite(f) && code == COBYLA_NORMAL_RETURN)
         code = COBYLA_NONFINITE_RESULT;
+    if (evidence != nullptr && code == COBYLA_NORMAL_RETURN)
+        evidence->edge_unresolved = (s.failure_history & 3u) != 0;
     if (s.verbosity >= 1)
         say(s.sink, "quadratic: %s; %d evaluations, f = %.10g, violation %.3g\n",
             cobyla_result_text(code), s.evaluations, f, v);

@@ -9,6 +9,7 @@
 #define TAMRI_QUADRATIC_QUADRATIC_H
 
 #include "method/final_models.h"
+#include "method/iterate.h"
 #include "tamri/cobyla.h"
 
 namespace tamri {
@@ -17,9 +18,11 @@ namespace quadratic {
 // As minimize_keeping_models(): the same checks and refusals, x in: the
 // start, out: the result point; models (may be null) receive n + 1
 // points near the result with the models' values there, for the
-// multipliers' estimates.
+// multipliers' estimates; evidence (may be null) receives
+// edge_unresolved when evaluations failed at the last two resolutions.
 int minimize(int n, int m, double *x, cobyla_eval_fn eval_fn, void *eval_data,
-             const tamri_settings *settings, tamri_outcome *outcome, final_models *models);
+             const tamri_settings *settings, tamri_outcome *outcome, final_models *models,
+             run_evidence *evidence = nullptr);
 
 }  // namespace quadratic
 }  // namespace tamri

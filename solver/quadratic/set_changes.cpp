@@ -147,6 +147,7 @@ int reduce_rho(run_state &s)
     else
         s.rho = s.rho_final;
     s.delta = std::fmax(0.5 * old, s.rho);
+    s.failure_history <<= 1;
     if (s.verbosity >= 2)
         say(s.sink, "quadratic: rho %.3g after %d evaluations, f = %.10g, violation %.3g\n",
             s.rho, s.evaluations, s.f[s.kopt], s.violation[s.kopt]);

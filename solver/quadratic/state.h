@@ -29,6 +29,11 @@ struct run_state {
     double mu = 0.0;                    // penalty of the merit function
     double last_ratio = 0.0;            // of the last trust-region step
     int evaluations = 0, limit = 0, iterations = 0, verbosity = 0;
+    // Bit k: an evaluation failed at the resolution k reductions ago. This
+    // method does not learn the edge of the region where the functions
+    // fail, so an end after failures in its last resolutions is no proof
+    // of a minimum there.
+    unsigned failure_history = 0;
 
     cobyla_eval_fn eval_fn = nullptr;
     void *eval_data = nullptr;

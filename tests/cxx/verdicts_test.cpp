@@ -88,6 +88,36 @@ TEST(Verdicts, FailureRegionOfAnyShapeEndsAtItsOptimum)
     }
 }
 
+// The quadratic method does not follow an edge it has not modelled: where
+// it stops short of the edge's optimum after failures, its verdict says
+// the point is not known to be a minimum, never "converged".
+TEST(Verdicts, QuadraticMethodNeverClaimsAPointHeldByFailures)
+{
+    const std::vector<std::vector<double>> starts = {{0, 0}, {1.9, 0}, {-1, -1}, {0.5, 0.3}};
+    for (const failure_region &r : regions) {
+        for (const std::vector<double> &start : starts) {
+            if (r.fails(start.data()))
+                continue;
+            SCOPED_TRACE(std::string(r.name) + ", from (" + std::to_string(start[0]) + ", " +
+                         std::to_string(start[1]) + ")");
+            tamri::solve_options o = front_end_options();
+            o.algorithm = tamri::solver_algorithm::quadratic;
+            const tamri::solution s = tamri::solve(
+                tamri::problem{}, start,
+                [&](const double *x, double &f, double *, double *) {
+                    f = r.fails(x) ? nan
+                                   : (x[0] - 3) * (x[0] - 3) + (x[1] - 2) * (x[1] - 2);
+                },
+                o);
+            ASSERT_TRUE(std::isfinite(s.f));
+            if (s.exitflag == tamri::EXIT_CONVERGED)
+                EXPECT_NEAR(s.f, r.f_optimum, 1e-4) << s.message;
+            else
+                EXPECT_EQ(s.exitflag, tamri::EXIT_EDGE_UNRESOLVED) << s.message;
+        }
+    }
+}
+
 // Past the disc's far end (1.9, 0), and in three and five variables with
 // a plane or a sphere for edge: the run ends at the optimum, the same to
 // 1e-6 from any start, rather than where the first brackets' guess of the
