@@ -303,7 +303,11 @@ def minimize(fun, x0, *, args=(), bounds=None, constraints=(), options=None, cal
                  TypicalX, ScaleProblem ("obj-and-constr", "bounds",
                  "none"), AlwaysHonorConstraints ("bounds", "none") or
                  HonorBounds (True, False), FunValCheck ("off", "on"),
-                 Display ("notify", "off", "final", "iter"), OutputFcn.
+                 Display ("notify", "off", "final", "iter"), OutputFcn,
+                 Algorithm ("cobyla", linear models, the default;
+                 "quadratic", quadratic models: often far fewer
+                 evaluations on smooth problems of a few dozen variables),
+                 NoiseStop (True: end at the noise level, status 6).
                  Names of fmincon's options that mean nothing here are
                  accepted and ignored; others are refused.
     callback     callback(intermediate_result) after each evaluation,
