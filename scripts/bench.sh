@@ -27,15 +27,17 @@
 #      (bench/collection_noise.m), judged on the clean problems: tamrimin,
 #      cobyla with and without its noise stop, and quadratic, beside sqp;
 #  14. tamri::solve's two methods at the edge of a region of failed
-#      evaluations (bench/failure_edges.cpp): their verdicts against f*.
+#      evaluations (bench/failure_edges.cpp): their verdicts against f*;
+#  15. tamri.minimize in Python against a bare Python loop over the same
+#      points (bench/python_overhead.py).
 # Ends with the lines design-problems-solved (and -quadratic),
 # collection-solved (and -quadratic), collection-profile-at-A,
 # collection-evals-vs-sqp, noise-1e-06-solved, noise-0.0001-solved (and
 # -limit-after-noise), edge-table-cobyla, edge-table-quadratic,
 # evaluations-outside-bounds, ode-fit-evaluations, journal-cost-per-eval-us, bridge-overhead-ratio,
 # frontend-overhead-ratio, frontend-call-cost-ms, octave-overhead-ratio, evals-ratio-vs-fminsearch, solver-flops-ratio,
-# solver-seconds-n200, progress-hook-ratio, multistart-parallel-ratio and
-# multipliers-cost-ratio-n1000. Results and logs stay in <build-dir>/bench-out.
+# solver-seconds-n200, progress-hook-ratio, multistart-parallel-ratio,
+# multipliers-cost-ratio-n1000 and python-overhead-ratio. Results and logs stay in <build-dir>/bench-out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build-bench}
@@ -331,6 +333,22 @@ if [ $octave_installed = yes ]; then
   fi
 fi
 
+# The Python binding: tamri.minimize against a bare Python loop over the
+# same points, with the extension of this build.
+echo
+echo "== 15. tamri.minimize in Python: overhead per evaluation"
+python_ratio=n/a
+if [ -d "$build/python/tamri" ] && [ -x /usr/bin/python3 ]; then
+  if PYTHONPATH=$build/python /usr/bin/python3 "$top/bench/python_overhead.py" >"$out/python.txt" 2>&1; then
+    cat "$out/python.txt"
+    python_ratio=$(sed -n 's/^python-overhead-ratio: //p' "$out/python.txt")
+  else
+    tail -n 20 "$out/python.txt"; status=1
+  fi
+else
+  echo "the Python extension is not built here (pybind11 or numpy missing?): skipped"
+fi
+
 echo
 echo "design-problems-solved: $design_solved (evaluations: $design_evals)"
 echo "design-problems-solved-quadratic: ${design_solved_quadratic:-n/a} (evaluations: ${design_evals_quadratic:-n/a})"
@@ -354,4 +372,5 @@ echo "solver-seconds-n200: $solver_seconds"
 echo "progress-hook-ratio: ${progress_ratio:-n/a}"
 echo "multistart-parallel-ratio: $multistart_ratio"
 echo "multipliers-cost-ratio-n1000: ${multipliers_ratio:-n/a}"
+echo "python-overhead-ratio: $python_ratio"
 exit $status
