@@ -63,17 +63,6 @@ py::dict defaults()
     return d;
 }
 
-std::vector<py::ssize_t> shape_of(py::handle x0)
-{
-    std::vector<py::ssize_t> shape;
-    if (py::isinstance<py::array>(x0)) {
-        const py::array a = py::reinterpret_borrow<py::array>(x0);
-        for (py::ssize_t k = 0; k < a.ndim(); ++k)
-            shape.push_back(a.shape(k));
-    }
-    return shape;
-}
-
 py::dict run(py::object fun, py::object x0, py::tuple args, py::object a, py::object b,
              py::object a_eq, py::object b_eq, py::object lb, py::object ub, py::object nonlcon,
              py::object options)

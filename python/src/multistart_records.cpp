@@ -159,17 +159,6 @@ py::dict output_dict(const tamri::detail::run_record &r)
     return d;
 }
 
-std::vector<py::ssize_t> shape_of(py::handle x0)
-{
-    std::vector<py::ssize_t> shape;
-    if (py::isinstance<py::array>(x0)) {
-        const py::array a = py::reinterpret_borrow<py::array>(x0);
-        for (py::ssize_t k = 0; k < a.ndim(); ++k)
-            shape.push_back(a.shape(k));
-    }
-    return shape;
-}
-
 py::dict plan(py::object x0, py::object lb, py::object ub, py::object options, py::object ms)
 {
     python_views views;

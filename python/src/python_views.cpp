@@ -198,3 +198,14 @@ value_view python_views::view(py::handle given)
     out.handle = v.ptr();
     return out;
 }
+
+std::vector<pybind11::ssize_t> shape_of(pybind11::handle x0)
+{
+    std::vector<pybind11::ssize_t> shape;
+    if (pybind11::isinstance<pybind11::array>(x0)) {
+        const pybind11::array a = pybind11::reinterpret_borrow<pybind11::array>(x0);
+        for (pybind11::ssize_t k = 0; k < a.ndim(); ++k)
+            shape.push_back(a.shape(k));
+    }
+    return shape;
+}

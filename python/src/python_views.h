@@ -9,6 +9,7 @@
 #define TAMRI_PYTHON_VIEWS_H
 
 #include <deque>
+#include <vector>
 
 #include <pybind11/pybind11.h>
 
@@ -31,5 +32,9 @@ private:
 // The view of a value a user's function returned: numbers only are read;
 // keep holds what the view points into, and must outlive it.
 tamri_frontend::value_view returned_view(pybind11::handle v, pybind11::object &keep);
+
+// x0's dimensions when it is a numpy array, for the points handed back in
+// its shape; empty otherwise (a list or a number: a 1-d result).
+std::vector<pybind11::ssize_t> shape_of(pybind11::handle x0);
 
 #endif

@@ -119,6 +119,20 @@ namespace {
 // edge's direction to a twentieth of a radian.
 constexpr double kSureChord = 20.0;
 
+// v without its components along the first `kept` rows of an
+// orthonormal basis, one row after another (Gram-Schmidt's order).
+void remove_components(double *basis, int kept, int n, double *v)
+{
+    for (int q = 0; q < kept; ++q) {
+        const double *u = row(basis, n, q);
+        double t = 0.0;
+        for (int i = 0; i < n; ++i)
+            t += u[i] * v[i];
+        for (int i = 0; i < n; ++i)
+            v[i] -= t * u[i];
+    }
+}
+
 // A bracket's width across the edge: along `across` (unit) when given,
 // else its whole length. A bracket that grazes the edge is long but
 // narrow across it, and its midpoint is as sure as a short one's.
@@ -215,14 +229,7 @@ bool estimate_halfspace(failure_edge &e, const double *at, double reach, const d
             length_sq += chord[i] * chord[i];
         }
         const double length = std::sqrt(length_sq);
-        for (int q = 0; q < kept; ++q) {
-            const double *v = row(basis, n, q);
-            double t = 0.0;
-            for (int i = 0; i < n; ++i)
-                t += v[i] * chord[i];
-            for (int i = 0; i < n; ++i)
-                chord[i] -= t * v[i];
-        }
+        remove_components(basis, kept, n, chord);
         double left_sq = 0.0;
         for (int i = 0; i < n; ++i)
             left_sq += chord[i] * chord[i];
@@ -240,14 +247,7 @@ bool estimate_halfspace(failure_edge &e, const double *at, double reach, const d
     // rounding is no direction, and the bracket's own is kept then.
     for (int i = 0; i < n; ++i)
         chord[i] = a[i];
-    for (int q = 0; q < kept; ++q) {
-        const double *v = row(basis, n, q);
-        double t = 0.0;
-        for (int i = 0; i < n; ++i)
-            t += v[i] * chord[i];
-        for (int i = 0; i < n; ++i)
-            chord[i] -= t * v[i];
-    }
+    remove_components(basis, kept, n, chord);
     double norm_sq = 0.0;
     for (int i = 0; i < n; ++i)
         norm_sq += chord[i] * chord[i];
