@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -27,6 +28,23 @@ void say(const message_sink &sink, const char *fmt, ...)
     std::vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
     sink.fn(text, sink.data);
+}
+
+int refuse_run(const tamri_settings &settings, int code, tamri_outcome *outcome,
+               const char *method)
+{
+    if (settings.verbosity >= 1)
+        say(sink_or_stdout(settings.message_fn, settings.message_data), "%s: %s.\n", method,
+            cobyla_result_text(code));
+    if (outcome != nullptr) {
+        outcome->evaluations = 0;
+        outcome->iterations = 0;
+        outcome->f = std::nan("");
+        outcome->maxcv = std::nan("");
+        outcome->rho = settings.rho_initial;
+        outcome->parmu = 0.0;
+    }
+    return code;
 }
 
 }  // namespace tamri

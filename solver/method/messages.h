@@ -26,6 +26,12 @@ void say(const message_sink &sink, const char *fmt, ...)
 #endif
     ;
 
+// A refusal of a method's entry: "<method>: <the code's text>." on the
+// settings' sink at verbosity >= 1, the outcome of a run that made no
+// evaluation; returns code.
+int refuse_run(const tamri_settings &settings, int code, tamri_outcome *outcome,
+               const char *method);
+
 }  // namespace tamri
 
 #endif

@@ -15,18 +15,7 @@ namespace {
 // A refusal: its text on the sink at verbosity >= 1, x untouched.
 int refuse(const tamri_settings &settings, int code, tamri_outcome *outcome)
 {
-    if (settings.verbosity >= 1)
-        say(sink_or_stdout(settings.message_fn, settings.message_data), "cobyla: %s.\n",
-            cobyla_result_text(code));
-    if (outcome != nullptr) {
-        outcome->evaluations = 0;
-        outcome->iterations = 0;
-        outcome->f = std::nan("");
-        outcome->maxcv = std::nan("");
-        outcome->rho = settings.rho_initial;
-        outcome->parmu = 0.0;
-    }
-    return code;
+    return refuse_run(settings, code, outcome, "cobyla");
 }
 
 }  // namespace

@@ -167,18 +167,7 @@ void keep_models(const run_state &s, final_models &out)
 
 int refuse(const tamri_settings &settings, int code, tamri_outcome *outcome)
 {
-    if (settings.verbosity >= 1)
-        say(sink_or_stdout(settings.message_fn, settings.message_data), "quadratic: %s.\n",
-            cobyla_result_text(code));
-    if (outcome != nullptr) {
-        outcome->evaluations = 0;
-        outcome->iterations = 0;
-        outcome->f = std::nan("");
-        outcome->maxcv = std::nan("");
-        outcome->rho = settings.rho_initial;
-        outcome->parmu = 0.0;
-    }
-    return code;
+    return refuse_run(settings, code, outcome, "quadratic");
 }
 
 }  // namespace
